@@ -1,0 +1,51 @@
+#!/bin/sh
+# Set-up, build and run in one step on Debian 12 (run as root for the
+# package install). Usage:
+#   ./fenwray.sh run [arguments...]   build and start the converter
+#   ./fenwray.sh test                 build and run every test
+# Set FENWRAY_SANITIZE_PASS=1 with "test" to run the suite a second time
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+cmd=${1:-run}
+[ $# -gt 0 ] && shift
+
+packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev zlib1g-dev tzdata"
+case "$cmd" in test) packages="$packages xauth" ;; esac
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+build() {
+    dir=$1; shift
+    cmake -S "$here" -B "$here/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$here/$dir" -j "$jobs"
+}
+
+case "$cmd" in
+run)
+    build build -DFENWRAY_TESTS=OFF
+    exec "$here/build/src/fenwray" "$@"
+    ;;
+test)
+    build build
+    (cd "$here/build" && ctest --output-on-failure -j "$jobs")
+    if [ "${FENWRAY_SANITIZE_PASS:-0}" = 1 ]; then
+        build build-asan -DFENWRAY_SANITIZE=ON
+        (cd "$here/build-asan" && \
+         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+         ctest --output-on-failure -j "$jobs")
+    fi
+    ;;
+*)
+    echo "usage: $0 run [arguments...] | test" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <cmath>
+
+// Dates are day numbers counted from 30 December 1899 with the time of day
+// as the fraction; 0 means "no date".
+using TDate = double;
+
+namespace DateUtil {
+
+inline QDate Epoch() { return QDate(1899, 12, 30); }
+
+inline TDate FromQDate(const QDate &d)
+{
+    return d.isValid() ? double(Epoch().daysTo(d)) : 0.0;
+}
+
+inline TDate FromQDateTime(const QDateTime &dt)
+{
+    if (!dt.isValid())
+        return 0.0;
+    const QTime t = dt.time();
+    const double frac = (t.hour() * 3600000.0 + t.minute() * 60000.0 + t.second() * 1000.0 + t.msec()) / 86400000.0;
+    return FromQDate(dt.date()) + frac;
+}
+
+// Whole day of a date value (the day of -0.5 is 30 Dec 1899, as on Windows:
+// the fraction is always the time after midnight of the day).
+inline long long DayOf(TDate v) { return static_cast<long long>(std::trunc(v)); }
+
+inline QDate ToQDate(TDate v)
+{
+    if (v == 0.0 || !std::isfinite(v) || std::fabs(v) > 3.0e6)
+        return QDate();
+    return Epoch().addDays(DayOf(v));
+}
+
+inline QTime ToQTime(TDate v)
+{
+    if (!std::isfinite(v))
+        return QTime(0, 0);
+    const double frac = std::fabs(v - std::trunc(v));
+    long long ms = std::llround(frac * 86400000.0);
+    if (ms >= 86400000)
+        ms = 86399999;
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
+}
+
+inline QDateTime ToQDateTime(TDate v)
+{
+    const QDate d = ToQDate(v);
+    if (!d.isValid())
+        return QDateTime();
+    return QDateTime(d, ToQTime(v));
+}
+
+// The date with the time of day 13:00 that recognised dates carry.
+inline TDate AtOnePm(const QDate &d)
+{
+    return d.isValid() ? FromQDate(d) + 780.0 / 1440.0 : 0.0;
+}
+
+inline TDate Encode(int year, int month, int day)
+{
+    return FromQDate(QDate(year, month, day));
+}
+
+} // namespace DateUtil

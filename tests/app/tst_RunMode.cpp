@@ -1,0 +1,78 @@
+#include "app/RunMode.h"
+
+#include <QtTest>
+
+namespace {
+int gCopies = 0;
+int gStarts = 0;
+bool gCopyResult = false;
+bool gStartResult = false;
+bool FakeCopy(const QString &, const QString &) { ++gCopies; return gCopyResult; }
+bool FakeStart(const QString &) { ++gStarts; return gStartResult; }
+} // namespace
+
+class TestRunMode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        SetSetupCopyFailed(false);
+        gCopies = gStarts = 0;
+    }
+
+    void decide_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("copyOk");
+        QTest::addColumn<bool>("startOk");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("failedAfter");
+        QTest::addColumn<int>("copies");
+
+        const int setup = int(TRunMode::Setup), quiet = int(TRunMode::Quiet), gui = int(TRunMode::Interactive);
+        QTest::newRow("no arguments") << QStringList{} << true << true << gui << false << 0;
+        QTest::newRow("qif to qfx") << QStringList{"a.qif", "out.qfx"} << true << true << quiet << false << 0;
+        QTest::newRow("extension in any case") << QStringList{"a.qif", "out.QFX"} << true << true << quiet << false << 0;
+        QTest::newRow("two inputs") << QStringList{"a.qif", "b.qif", "out.qfx"} << true << true << quiet << false << 0;
+        QTest::newRow("single qfx is interactive") << QStringList{"out.qfx"} << true << true << gui << false << 0;
+        QTest::newRow("last not qfx") << QStringList{"a.qif", "b.qif"} << true << true << gui << false << 0;
+        QTest::newRow("qfx only in the middle") << QStringList{"a.qfx", "b.qif"} << true << true << gui << false << 0;
+        QTest::newRow("setup succeeds") << QStringList{"setup", "/opt/f/fenwray"} << true << true << setup << false << 1;
+        QTest::newRow("setup copy fails") << QStringList{"setup", "/opt/f/fenwray"} << false << true << gui << true << 1;
+        QTest::newRow("setup start fails") << QStringList{"setup", "/opt/f/fenwray"} << true << false << gui << true << 1;
+        // After a failed setup step the arguments are ignored, even one that
+        // looks like an output file.
+        QTest::newRow("failed setup ignores qfx") << QStringList{"setup", "x.qfx"} << false << false << gui << true << 1;
+        QTest::newRow("Setup with capital S") << QStringList{"Setup", "/opt/f/fenwray"} << true << true << gui << false << 0;
+        QTest::newRow("setup with three args") << QStringList{"setup", "a", "b.qfx"} << true << true << quiet << false << 0;
+    }
+
+    void decide()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, copyOk);
+        QFETCH(bool, startOk);
+        QFETCH(int, mode);
+        QFETCH(bool, failedAfter);
+        QFETCH(int, copies);
+        gCopyResult = copyOk;
+        gStartResult = startOk;
+        QCOMPARE(int(DecideRunMode(args, "/tmp/new/fenwray", &FakeCopy, &FakeStart)), mode);
+        QCOMPARE(SetupCopyFailed(), failedAfter);
+        QCOMPARE(gCopies, copies);
+        QCOMPARE(IsCommandLineQuiet(args), mode == int(TRunMode::Quiet));
+    }
+
+    void startNotTriedAfterFailedCopy()
+    {
+        gCopyResult = false;
+        gStartResult = true;
+        DecideRunMode({"setup", "/opt/f/fenwray"}, "/tmp/new/fenwray", &FakeCopy, &FakeStart);
+        QCOMPARE(gStarts, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRunMode)
+#include "tst_RunMode.moc"
