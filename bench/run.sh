@@ -1,0 +1,51 @@
+#!/bin/sh
+# One benchmark command: builds an optimised tree, generates large statement
+# files, runs the headless conversion on each and prints one table with two
+# floors measured on the same file (wc -l, and a std::getline line splitter).
+# Usage: bench/run.sh [counts...]   (default: 100000 1000000)
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+out="$here/bench/out"
+build="$here/build-bench"
+counts=${*:-"100000 1000000"}
+mkdir -p "$out"
+
+command -v /usr/bin/time >/dev/null 2>&1 || {
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time >/dev/null
+}
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENWRAY_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" >/dev/null
+
+# Wall seconds and peak RSS (KB) of a command, as "secs kb".
+measure() {
+    /usr/bin/time -f "%e %M" -o "$out/time.txt" "$@" >/dev/null 2>"$out/stderr.txt" || {
+        echo "failed: $*" >&2; cat "$out/stderr.txt" >&2; return 1; }
+    cat "$out/time.txt"
+}
+
+cfg="$out/config"
+mkdir -p "$cfg"
+export XDG_CONFIG_HOME="$cfg"
+
+printf "%-6s %9s %8s %8s %9s %12s %7s %7s %8s %7s\n" \
+    kind txns inputMB wall_s peakMB txn_per_s wc_s x_wc getl_s x_getl
+for kind in qif ofx ofx1; do
+    for n in $counts; do
+        ext=$kind; [ "$kind" = ofx1 ] && ext=ofx
+        file="$out/$kind-$n.$ext"
+        [ -f "$file" ] || "$build/bench/gen_statements" "$kind" "$n" "$file"
+        bytes=$(stat -c %s "$file")
+        set -- $(measure "$build/src/fenwray" "$file" "$out/$kind-$n.qfx"); wall=$1; rss=$2
+        set -- $(measure wc -l "$file"); wcs=$1
+        set -- $(measure "$build/bench/getline_floor" "$file"); gls=$1
+        awk -v k="$kind" -v n="$n" -v b="$bytes" -v w="$wall" -v r="$rss" -v wc="$wcs" -v gl="$gls" 'BEGIN {
+            m = (w > 0 ? w : 0.01); wcd = (wc > 0 ? wc : 0.01); gld = (gl > 0 ? gl : 0.01);
+            printf "%-6s %9d %8.1f %8.2f %9.1f %12.0f %7.2f %7.1f %8.2f %7.1f\n",
+                k, n, b / 1048576, w, r / 1024, n / m, wc, w / wcd, gl, w / gld }'
+    done
+done
+for prog in bench_model bench_recognize bench_qif bench_ofx bench_reload; do
+    if [ -x "$build/bench/$prog" ]; then
+        echo; echo "== $prog"; "$build/bench/$prog"
+    fi
+done
