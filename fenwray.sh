@@ -11,7 +11,7 @@ cmd=${1:-run}
 [ $# -gt 0 ] && shift
 
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev zlib1g-dev tzdata"
-case "$cmd" in test) packages="$packages xauth" ;; esac
+case "$cmd" in test) packages="$packages ofx" ;; esac
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
