@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Tests whether a statement text is, starts with or contains one of a list
+// of keywords, ignoring case, blanks and the punctuation that banks scatter
+// around their texts ("POS Purchase - 1234", "PMT*ACME").
+class TMatchHelper
+{
+public:
+    // MatchesAsString is a comma text of keywords ("JAN","FEB"); ExtraValue,
+    // when not empty, is one more keyword. HasToBeExact: the normalised text
+    // must equal a keyword. Otherwise HastoStartWith: the keyword must stand
+    // at the start of the normalised text; else anywhere in it.
+    static bool Match(const QString &s, const QString &MatchesAsString, bool HasToBeExact,
+                      bool HastoStartWith, const QString &ExtraValue = QString());
+
+    // The text as Match compares it: without the listed punctuation and
+    // blanks, "payment s" kept apart from "payments", in upper case.
+    static QString NormalizeText(const QString &s);
+
+    // The keyword list of a comma text, as Match compares it.
+    static QStringList Keywords(const QString &MatchesAsString);
+};
