@@ -1,0 +1,236 @@
+#include "recognize/AmountHelper.h"
+
+#include "support/platform/LocaleFacts.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr int MaxAmountLength = 120;
+constexpr double MaxAmount = 999999999999.99;
+
+bool IsControlOrBlank(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+QString TrimControls(const QString &s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && IsControlOrBlank(s.at(b)))
+        ++b;
+    while (e > b && IsControlOrBlank(s.at(e - 1)))
+        --e;
+    return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
+}
+
+void UpperAsciiInPlace(QString &s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c >= u'a' && c <= u'z')
+            s[i] = QChar(char16_t(c - 32));
+    }
+}
+
+void ReplaceFirst(QString &t, QLatin1StringView from, QLatin1StringView to)
+{
+    const qsizetype p = t.indexOf(from);
+    if (p >= 0)
+        t.replace(p, from.size(), to);
+}
+
+bool IsDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// Optional sign, digits, at most one decimal separator, digits; at least one
+// digit. Thousands separators and exponents are not accepted.
+bool ReadPlainNumber(const QString &t, QChar decimal, double &number)
+{
+    std::string ascii;
+    ascii.reserve(size_t(t.size()));
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+'))) {
+        if (t.at(i) == QLatin1Char('-'))
+            ascii.push_back('-');
+        ++i;
+    }
+    bool seenDecimal = false;
+    bool seenDigit = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (IsDigit(c)) {
+            ascii.push_back(char(c.unicode()));
+            seenDigit = true;
+        } else if (c == decimal && !seenDecimal) {
+            ascii.push_back('.');
+            seenDecimal = true;
+        } else {
+            return false;
+        }
+    }
+    if (!seenDigit)
+        return false;
+    const char *first = ascii.data();
+    const char *last = ascii.data() + ascii.size();
+    const auto res = std::from_chars(first, last, number, std::chars_format::fixed);
+    return res.ec == std::errc() && res.ptr == last && std::isfinite(number);
+}
+
+} // namespace
+
+bool TryStrToAmount(const QString &s, double &value)
+{
+    if (s.size() > MaxAmountLength)
+        return false;
+
+    const QChar D = LocaleFacts().DecimalSeparator;
+
+    QString t = TrimControls(s);
+    UpperAsciiInPlace(t);
+    const bool inParentheses = t.contains(QLatin1Char('(')) && t.contains(QLatin1Char(')'));
+
+    // An en dash of code page 1252 read as a code point.
+    t.replace(QChar(0x0096), QLatin1Char('-'));
+    t.remove(QLatin1StringView("--"));
+    t.remove(QLatin1Char('+'));
+    t.remove(QLatin1Char('('));
+    t.remove(QLatin1Char(')'));
+
+    // Currency codes and symbols; "â‚¬" and "Â" are the UTF-8 bytes of the
+    // euro and pound signs read as code page 1252.
+    static const QString currencyMarks[] = {
+        QStringLiteral("US$"), QStringLiteral("USD"), QStringLiteral("GBP"), QStringLiteral("EUR"),
+        QString::fromUtf8("\xC3\xA2\xE2\x80\x9A\xC2\xAC"), QStringLiteral("$"), QString(QChar(0x20AC)),
+        QString(QChar(0x00A3)), QString(QChar(0x00A5)), QString(QChar(0x00C2)), QString(QChar(0x00A8)),
+        QString(QChar(0x00A4)), QStringLiteral("POS"),
+    };
+    for (const QString &mark : currencyMarks)
+        t.remove(mark);
+
+    // Bank debit and credit markers: "12.50 DR", "100 OD", "12.50D", "100DB"
+    // are debits, "12.50 CR" is a debit on a card statement, a lone "C" is a
+    // credit and simply dropped.
+    if (t.endsWith(QLatin1StringView(" DR")))
+        t.replace(QLatin1StringView(" DR"), QLatin1StringView("-"));
+    if (t.endsWith(QLatin1StringView("OD")))
+        t.replace(QLatin1StringView("OD"), QLatin1StringView("-"));
+    if (t.endsWith(QLatin1StringView(" D")))
+        t.replace(QLatin1StringView(" D"), QLatin1StringView("-"));
+    if (t.endsWith(QLatin1Char('D'))) {
+        t.chop(1);
+        t.prepend(QLatin1Char('-'));
+    }
+    if (t.endsWith(QLatin1Char('C')))
+        t.chop(1);
+    ReplaceFirst(t, QLatin1StringView(" CR"), QLatin1StringView("-"));
+    ReplaceFirst(t, QLatin1StringView("CR "), QLatin1StringView("-"));
+    if (t.endsWith(QLatin1StringView("CR")))
+        ReplaceFirst(t, QLatin1StringView("CR"), QLatin1StringView("-"));
+    if (t.endsWith(QLatin1StringView("DB")))
+        ReplaceFirst(t, QLatin1StringView("DB"), QLatin1StringView("-"));
+
+    // "R 100,00" (rand), "KT" and Swiss "1'234.50" grouping.
+    t.remove(QLatin1Char('R'));
+    t.remove(QLatin1StringView("KT"));
+    t.remove(QChar(0x00A0));
+    t.remove(QLatin1Char('\''));
+
+    // A comma before the last two digits is a decimal comma: "1.234,56".
+    qsizetype n = t.size();
+    if (n >= 3 && t.at(n - 3) == QLatin1Char(',')) {
+        qsizetype commaAt = n - 3;
+        for (qsizetype i = 0; i < n - 3; ++i) {
+            if (t.at(i) == QLatin1Char('.'))
+                --commaAt;
+        }
+        t.remove(QLatin1Char('.'));
+        t[commaAt] = QLatin1Char('.');
+    }
+
+    // "1.234.56" cannot be one amount ("1,234.56" can).
+    n = t.size();
+    if (n >= 3 && t.at(n - 3) == QLatin1Char('.') && t.indexOf(QLatin1Char('.')) < n - 3) {
+        const qsizetype firstComma = t.indexOf(QLatin1Char(','));
+        if (firstComma < 0 || firstComma < n - 3)
+            return false;
+    }
+
+    if (n > 0 && n < MaxAmountLength && t.endsWith(QLatin1Char('-'))) {
+        t.chop(1);
+        t.prepend(QLatin1Char('-'));
+    }
+
+    qsizetype start = 0;
+    while (start < t.size()) {
+        const QChar c = t.at(start);
+        if (IsDigit(c) || c == QLatin1Char('+') || c == QLatin1Char(',') || c == QLatin1Char('-') || c == QLatin1Char('.'))
+            break;
+        ++start;
+    }
+    t = TrimControls(t.mid(start));
+
+    // Which of "." and "," groups thousands.
+    n = t.size();
+    const qsizetype dp = t.indexOf(QLatin1Char('.'));
+    const qsizetype cp = t.indexOf(QLatin1Char(','));
+    const qsizetype bp = t.indexOf(QLatin1Char(' '));
+    if (dp >= 0 && cp >= 0 && dp > cp) {
+        t.remove(QLatin1Char(','));
+    } else if (dp >= 0 && cp >= 0 && cp > dp) {
+        t.remove(QLatin1Char('.'));
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    } else if (bp >= 0 && cp >= 0 && cp > bp) {
+        t.remove(QLatin1Char(' '));
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    } else if (cp >= 0 && dp < 0) {
+        // "12,5" and "1,2345" are decimals, "1,234" is a thousands group.
+        const qsizetype following = n - cp - 1;
+        if (following == 1 || following == 2 || following == 4)
+            t.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+
+    // Into the user's number format.
+    if (D != QLatin1Char(' '))
+        t.remove(QLatin1Char(' '));
+    if (D != QLatin1Char(','))
+        t.remove(QLatin1Char(','));
+    if (D != QLatin1Char('.')) {
+        const qsizetype p = t.indexOf(QLatin1Char('.'));
+        if (p >= 0)
+            t[p] = D;
+    }
+
+    qsizetype end = t.size();
+    while (end > 0) {
+        const QChar c = t.at(end - 1);
+        if (IsDigit(c) || c == QLatin1Char('-') || c == QLatin1Char('E') || c == QLatin1Char('e') || c == D)
+            break;
+        --end;
+    }
+    t.truncate(end);
+
+    value = 0;
+    if (t.isEmpty() || (t.size() == 1 && t.at(0) == D) || t.contains(QLatin1Char('E'), Qt::CaseInsensitive))
+        return false;
+
+    double number = 0;
+    // The cap keeps account and reference numbers out, whatever their sign.
+    if (!ReadPlainNumber(t, D, number) || std::fabs(number) > MaxAmount)
+        return false;
+    if (inParentheses && number > 0)
+        number = -number;
+    value = number == 0 ? 0.0 : number;
+    return true;
+}
+
+double StrToAmount(const QString &s)
+{
+    double value = 0;
+    return TryStrToAmount(s, value) ? value : 0.0;
+}
