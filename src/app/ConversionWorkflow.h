@@ -1,0 +1,203 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+class TParsedTransaction;
+class TStorage;
+
+// The values of the output panel: what goes into the QFX file besides the
+// transactions. The window shows and edits them; the conversion reads them.
+struct TOutputSettings
+{
+    QString Target;                 // target program, by text; unknown means the first
+    QString IntuBid = QStringLiteral("3000");
+    QStringList IntuBidHistory;     // most recent first, at most 10
+    QString AccountType = QStringLiteral("CHECKING");
+    QString AccountNumber = QStringLiteral("10000001");
+    QString Currency = QStringLiteral("USD");
+    double Balance = 0.0;           // end balance; not persisted
+    QString BankID;
+    QString BranchID;
+    QString Encoding = QStringLiteral("Western");
+    bool PayeeMemoDuplicate = true;
+    bool DeterministicReference = false;
+    bool OpenAfterSave = false;
+
+    static QStringList Encodings();    // "Western", "Unicode", "Hebrew", "Japanese"
+    static QStringList AccountTypes(); // "CHECKING", "SAVINGS", "CREDIT CARD", "CREDITLINE", "INVESTMENT"
+    static QStringList Targets();      // the writer's target list
+    // Position of Target in Targets(); 0 when it is not there.
+    int TargetIndex() const;
+
+    void SetUS();     // currency USD, INTU.BID 3000
+    void SetCanada(); // currency CAD, INTU.BID 2
+    // Canada for the country "ca", else US.
+    void ApplyCountryRule(const QString &country);
+    // Leaving the INTU.BID box: trims it and puts a new value first in the history.
+    void RememberIntuBid();
+};
+
+// Everything of the main window that the settings file keeps, except the
+// window's own position and size.
+struct TMainSettings
+{
+    TOutputSettings Output;
+    QString InputDateFormat = QStringLiteral("M/D/Y");
+    QStringList PayeeMapping;       // lines "original=new value"
+    QString LoadPath;               // written only when not empty
+    QString SavePath;               // written only when not empty
+    QString CurrentProfile;         // removed from the file when empty
+    bool NoBodyDetection = false;   // carried unchanged
+    int CreditCardSwitch = 0;       // carried unchanged
+
+    static QStringList InputDateFormats(); // "M/D/Y", "D/M/Y", "Y/M/D"
+
+    // Reads the keys; values missing from the file keep the defaults, the
+    // country rule deciding currency and INTU.BID ("ca" gives Canada).
+    void Read(TStorage &store, const QString &defaultCountry);
+    void Write(TStorage &store) const;
+};
+
+enum class TSortDirection { None, Ascending, Descending };
+
+// The GUI-free half of the main window: the transaction list and its rows
+// (display order, check marks), loading and dispatch by extension, the date
+// re-scan, editing (signs, year, payee mapping), sorting, and the conversion
+// into a QFX file. The window is a view over one instance; the quiet
+// conversion and the tests drive it directly.
+class TConversionWorkflow
+{
+public:
+    TConversionWorkflow();
+    ~TConversionWorkflow();
+    TConversionWorkflow(const TConversionWorkflow &) = delete;
+    TConversionWorkflow &operator=(const TConversionWorkflow &) = delete;
+
+    TMainSettings &Settings() { return FSettings; }
+    const TMainSettings &Settings() const { return FSettings; }
+
+    // Loading. LoadStatementFile takes .QBO, .QIF, .OFX and .QFX files (any
+    // case), adds their transactions and rebuilds the rows; other names are
+    // ignored. It answers whether the file was accepted and read.
+    bool LoadStatementFile(const QString &fileName);
+    // Reads, keeps the lines as the source view, dispatches to a reader and
+    // re-reads dates when the recogniser learned another date order. Adds to
+    // the transaction list; leaves the rows alone.
+    bool LoadFile(const QString &fileName);
+    // Loads fileName again from scratch (the "Dates:" selector changed).
+    void ReloadFile(const QString &fileName);
+    // Empties rows and list and releases the transactions and their accounts.
+    void ClearListView();
+    static bool IsAcceptedExtension(const QString &fileName);
+    // The lines of the file read last (the raw view).
+    const QStringList &SourceLines() const { return FSourceLines; }
+    void ClearSourceLines() { FSourceLines.clear(); }
+    // Off in the quiet conversion, which has no raw view to fill.
+    void SetKeepSourceLines(bool keep) { FKeepSourceLines = keep; }
+
+    // A byte-order mark selects UTF-8 or UTF-16; without one, valid UTF-8
+    // is read as such and anything else in the locale's ANSI code page.
+    static QStringList DecodeLines(const QByteArray &bytes);
+    static bool ReadLines(const QString &fileName, QStringList &lines);
+
+    // The reader callbacks.
+    void AddTransactionCallback(TParsedTransaction *T);
+    bool LoadingProgress(int mode, int progress);
+
+    // The transaction list, in load order.
+    int TransactionCount() const { return int(FTransactions.size()); }
+    TParsedTransaction *Transaction(int index) const { return FTransactions[size_t(index)]; }
+
+    // Rows: the list in display order, each with its check mark.
+    // UpdateTransactionsView rebuilds them in list order, all checked,
+    // numbers them and maps their payees.
+    void UpdateTransactionsView();
+    // Maps every payee again (the mapping table changed).
+    void RepopulateItems();
+    int RowCount() const { return int(FRows.size()); }
+    TParsedTransaction *RowTransaction(int row) const { return FRows[size_t(row)].T; }
+    bool IsRowChecked(int row) const { return FRows[size_t(row)].Checked; }
+    void SetRowChecked(int row, bool checked);
+    void SetAllChecked(bool checked);
+    int CheckedCount() const { return FCheckedCount; }
+    // Transactions of the checked rows in display order.
+    std::vector<TParsedTransaction *> PrepareTransactionList() const;
+
+    // Sorting by a column of TParsedTransactionView::Header().
+    int SortColumn() const { return FSortColumn; }
+    TSortDirection SortDirection() const { return FSortDirection; }
+    // A header click: none or descending become ascending, ascending
+    // becomes descending; another column starts at ascending. Then sorts.
+    void ClickColumn(int column);
+    void SortRows(int column, TSortDirection direction);
+    // Order of two transactions in a column: negative, 0 or positive.
+    static int CompareTransactions(const TParsedTransaction *a, const TParsedTransaction *b, int column);
+
+    // Editing.
+    void ChangeAmountSign();          // every row, split parts too
+    void NegateAmount(int row);       // one row's amount; split parts stay
+    // The year box changed: the recogniser's year and every date's year.
+    void SetYear(int year);
+    void AdjustYear(int year);
+
+    // Conversion.
+    void ApplyOutputSettings();
+    void RestoreDecimalSeparator();
+    bool SaveOFXFile(const QString &fileName);
+    // One pass over the checked rows for a set of account kinds.
+    void PrepareOFXAccountType(QStringList &lines, std::initializer_list<int> kinds) const;
+    // The document of the checked rows, as SaveOFXFile writes it.
+    QStringList BuildDocument() const;
+    // The bytes stored for the lines in an encoding: CR LF after every line.
+    static QByteArray EncodeDocument(const QStringList &lines, const QString &encoding);
+    // Apply the settings, save, restore the separator.
+    bool Convert(const QString &fileName);
+    // "file1.qfx" for an empty file box, else the box's name with ".qfx".
+    static QString ProposedSaveName(const QString &fileBoxText);
+    static QString ForceQfxExtension(const QString &fileName);
+
+    // The command line, with the program's own path left out.
+    struct TCommandLine
+    {
+        bool Converted = false;  // a conversion ran
+        bool Saved = false;      // and the output file was written
+        QString Profile;         // the profile named first, if any
+        QString FileBoxText;     // the last argument that names an existing file
+        QString OutputFile;
+    };
+    TCommandLine LoadFromCommandLine(const QStringList &args, const QString &profilesFolder);
+
+    // Texts shown in message boxes; the translation replaces them.
+    struct TTexts
+    {
+        QString CannotSave = QStringLiteral("Cannot save to this file");
+        QString RenameFile = QStringLiteral("Please rename the file, so it does not have accented characters.");
+    };
+    static TTexts &Texts();
+
+private:
+    struct TRow
+    {
+        TParsedTransaction *T;
+        bool Checked;
+    };
+
+    void RescanDates();
+    void RefreshAccountDateRanges();
+
+    TMainSettings FSettings;
+    std::vector<TParsedTransaction *> FTransactions;
+    std::vector<TRow> FRows;
+    int FCheckedCount = 0;
+    int FSortColumn = 0;
+    TSortDirection FSortDirection = TSortDirection::Ascending;
+    QStringList FSourceLines;
+    bool FKeepSourceLines = true;
+    QChar FSystemDecimalSeparator;
+};
