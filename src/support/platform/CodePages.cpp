@@ -1,0 +1,261 @@
+#include "support/platform/CodePages.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <unicode/translit.h>
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kFallbackCodePage = 1252;
+
+// Code pages whose ICU name is not "windows-<n>" or "ibm-<n>".
+const QHash<int, const char *> &SpecialNames()
+{
+    static const QHash<int, const char *> names = {
+        {65001, "UTF-8"},      {1200, "UTF-16LE"},    {1201, "UTF-16BE"},
+        {12000, "UTF-32LE"},   {12001, "UTF-32BE"},   {20127, "US-ASCII"},
+        {28591, "ISO-8859-1"}, {54936, "GB18030"},
+    };
+    return names;
+}
+
+UConverter *TryOpen(const QByteArray &name)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    UConverter *conv = ucnv_open(name.constData(), &err);
+    if (U_FAILURE(err)) {
+        if (conv)
+            ucnv_close(conv);
+        return nullptr;
+    }
+    return conv;
+}
+
+// The ICU name of a code page, or an empty name when ICU has none.
+QByteArray ResolveName(int codePage)
+{
+    static QMutex mutex;
+    static QHash<int, QByteArray> cache;
+    QMutexLocker lock(&mutex);
+    const auto found = cache.constFind(codePage);
+    if (found != cache.constEnd())
+        return *found;
+
+    QByteArray resolved;
+    QList<QByteArray> candidates;
+    if (const char *special = SpecialNames().value(codePage, nullptr))
+        candidates << QByteArray(special);
+    if (codePage > 0)
+        candidates << "windows-" + QByteArray::number(codePage) << "ibm-" + QByteArray::number(codePage);
+    for (const QByteArray &name : std::as_const(candidates)) {
+        if (UConverter *conv = TryOpen(name)) {
+            ucnv_close(conv);
+            resolved = name;
+            break;
+        }
+    }
+    cache.insert(codePage, resolved);
+    return resolved;
+}
+
+// Opens the converter of a code page, 1252 when ICU does not know it.
+UConverter *OpenConverter(int codePage)
+{
+    QByteArray name = ResolveName(codePage);
+    if (name.isEmpty())
+        name = ResolveName(kFallbackCodePage);
+    UConverter *conv = TryOpen(name);
+    if (!conv)
+        return nullptr;
+    // Windows writes "?" for a character the code page lacks; ICU's own
+    // substitute would be the control character 0x1A.
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setSubstChars(conv, "?", 1, &err);
+    return conv;
+}
+
+struct TConverterCloser
+{
+    void operator()(UConverter *conv) const { ucnv_close(conv); }
+};
+using TConverterPtr = std::unique_ptr<UConverter, TConverterCloser>;
+
+// Builds the rules once: compiling them takes far longer than using them.
+class TAsciiReducer
+{
+public:
+    TAsciiReducer()
+    {
+        // Latin-ASCII strips diacritics and maps Latin punctuation; what it
+        // leaves outside ASCII has no counterpart there.
+        const icu::UnicodeString rules = icu::UnicodeString::fromUTF8(
+            "::Latin-ASCII; [[:^ASCII:]] > '?'; [\\u0000-\\u001F] > ' ';");
+        UParseError parseError;
+        UErrorCode err = U_ZERO_ERROR;
+        FTransliterator.reset(icu::Transliterator::createFromRules(
+            icu::UnicodeString(u"Fenwray-ASCII"), rules, UTRANS_FORWARD, parseError, err));
+        if (U_FAILURE(err))
+            FTransliterator.reset();
+    }
+
+    QString Reduce(const QString &text)
+    {
+        if (!FTransliterator)
+            return Crude(text);
+        icu::UnicodeString u(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+        {
+            QMutexLocker lock(&FMutex);
+            FTransliterator->transliterate(u);
+        }
+        return QString(reinterpret_cast<const QChar *>(u.getBuffer()), u.length());
+    }
+
+    // Without ICU's transliteration data every non-ASCII character is "?".
+    static QString Crude(const QString &text)
+    {
+        QString out;
+        out.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                ++i;
+            out += c < 32 ? QLatin1Char(' ') : c < 128 ? QChar(c) : QLatin1Char('?');
+        }
+        return out;
+    }
+
+private:
+    std::unique_ptr<icu::Transliterator> FTransliterator;
+    QMutex FMutex;
+};
+
+} // namespace
+
+bool IsCodePageSupported(int codePage)
+{
+    return !ResolveName(codePage).isEmpty();
+}
+
+struct TCodePageEncoder::TImpl
+{
+    TConverterPtr Converter;
+};
+
+TCodePageEncoder::TCodePageEncoder(int codePage) : FImpl(std::make_unique<TImpl>())
+{
+    FImpl->Converter.reset(OpenConverter(codePage));
+}
+
+TCodePageEncoder::~TCodePageEncoder() = default;
+
+void TCodePageEncoder::Append(QStringView text, QByteArray &out)
+{
+    Convert(text, false, out);
+}
+
+void TCodePageEncoder::Finish(QByteArray &out)
+{
+    Convert(QStringView(), true, out);
+}
+
+void TCodePageEncoder::Convert(QStringView text, bool flush, QByteArray &out)
+{
+    UConverter *conv = FImpl->Converter.get();
+    if (!conv) {
+        // No converter at all (ICU without data): keep ASCII readable.
+        out += TAsciiReducer::Crude(text.toString()).toLatin1();
+        return;
+    }
+    const UChar *source = reinterpret_cast<const UChar *>(text.utf16());
+    const UChar *sourceLimit = source + text.size();
+    const qsizetype maxPerChar = ucnv_getMaxCharSize(conv);
+    qsizetype capacity = (text.size() + 2) * maxPerChar + 16;
+    for (;;) {
+        const qsizetype start = out.size();
+        out.resize(start + capacity);
+        char *target = out.data() + start;
+        char *const targetLimit = out.data() + out.size();
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_fromUnicode(conv, &target, targetLimit, &source, sourceLimit, nullptr, flush, &err);
+        out.resize(target - out.constData());
+        if (err != U_BUFFER_OVERFLOW_ERROR)
+            return;
+        capacity *= 2;
+    }
+}
+
+QByteArray EncodeToCodePage(const QString &text, int codePage)
+{
+    TCodePageEncoder encoder(codePage);
+    QByteArray out;
+    encoder.Append(text, out);
+    encoder.Finish(out);
+    return out;
+}
+
+QString DecodeFromCodePage(const QByteArray &bytes, int codePage)
+{
+    TConverterPtr conv(OpenConverter(codePage));
+    if (!conv)
+        return QString::fromLatin1(bytes);
+    const char *source = bytes.constData();
+    const char *const sourceLimit = source + bytes.size();
+    QString out;
+    qsizetype capacity = bytes.size() + 16;
+    for (;;) {
+        const qsizetype start = out.size();
+        out.resize(start + capacity);
+        UChar *target = reinterpret_cast<UChar *>(out.data()) + start;
+        UChar *const targetLimit = reinterpret_cast<UChar *>(out.data()) + out.size();
+        UErrorCode err = U_ZERO_ERROR;
+        ucnv_toUnicode(conv.get(), &target, targetLimit, &source, sourceLimit, nullptr, true, &err);
+        out.resize(target - reinterpret_cast<const UChar *>(out.constData()));
+        if (err != U_BUFFER_OVERFLOW_ERROR)
+            return out;
+        capacity *= 2;
+    }
+}
+
+bool IsValidUtf8(const QByteArray &bytes)
+{
+    const auto *s = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const int32_t length = int32_t(bytes.size());
+    if (bytes.size() != length)
+        return false;
+    int32_t i = 0;
+    while (i < length) {
+        if (s[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
+QString ReduceToAscii(const QString &text)
+{
+    // Most payees are plain ASCII already; only they skip ICU.
+    bool plain = true;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 32 || c > 127) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
+    static TAsciiReducer reducer;
+    return reducer.Reduce(text);
+}
