@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+// Message boxes and opening files or addresses. The core never shows a
+// window itself: the GUI installs handlers that do (QMessageBox,
+// QDesktopServices), tests install handlers that answer. Without a handler a
+// message goes to stderr and the default button is taken.
+
+// Buttons of a message box, combined as flags; ShowMessageBox returns one.
+enum TMsgButton : int {
+    mbNone = 0,
+    mbOK = 0x01,
+    mbCancel = 0x02,
+    mbYes = 0x04,
+    mbNo = 0x08,
+    mbAbort = 0x10,
+    mbRetry = 0x20,
+    mbIgnore = 0x40,
+    mbOKCancel = mbOK | mbCancel,
+    mbYesNo = mbYes | mbNo,
+    mbYesNoCancel = mbYes | mbNo | mbCancel,
+};
+
+enum class TMsgIcon {
+    None,
+    Information,
+    Warning,
+    Error,
+    Question,
+};
+
+// Receives the text, the button flags, the icon and the caption (never
+// empty: the default caption stands in); returns the button chosen.
+using TMessageBoxHandler = std::function<int(const QString &text, int buttons, TMsgIcon icon, const QString &caption)>;
+// Receives a file path or a web address.
+using TShellOpenHandler = std::function<void(const QString &fileOrUrl)>;
+
+// Each returns the handler it replaces; an empty handler restores the default.
+TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler);
+TShellOpenHandler SetShellOpenHandler(TShellOpenHandler handler);
+
+void SetMessageCaption(const QString &caption);
+QString MessageCaption();
+
+// An empty caption means the default caption.
+int ShowMessageBox(const QString &text, int buttons = mbOK, TMsgIcon icon = TMsgIcon::Information,
+                   const QString &caption = QString());
+// Yes and No with the question icon; true when Yes was chosen.
+bool AskYesNo(const QString &text);
+// Opens a file or address with the program the desktop associates with it;
+// failures are not reported.
+void ShellOpen(const QString &fileOrUrl);
+
+// The button a box without a user takes: Yes, else OK, else the first one offered.
+int DefaultButton(int buttons);
+
+// The URL a ShellOpen handler should open: web and mail addresses as they
+// are, anything else as a local file. Other schemes give an invalid URL, so a
+// text from a statement file cannot start an arbitrary URL handler.
+QUrl ShellOpenUrl(const QString &fileOrUrl);
+
+// Installs handlers for the life of a scope (tests).
+class TScopedMessageBoxHandler
+{
+public:
+    explicit TScopedMessageBoxHandler(TMessageBoxHandler handler) : FSaved(SetMessageBoxHandler(std::move(handler))) {}
+    ~TScopedMessageBoxHandler() { SetMessageBoxHandler(std::move(FSaved)); }
+    TScopedMessageBoxHandler(const TScopedMessageBoxHandler &) = delete;
+    TScopedMessageBoxHandler &operator=(const TScopedMessageBoxHandler &) = delete;
+
+private:
+    TMessageBoxHandler FSaved;
+};
+
+class TScopedShellOpenHandler
+{
+public:
+    explicit TScopedShellOpenHandler(TShellOpenHandler handler) : FSaved(SetShellOpenHandler(std::move(handler))) {}
+    ~TScopedShellOpenHandler() { SetShellOpenHandler(std::move(FSaved)); }
+    TScopedShellOpenHandler(const TScopedShellOpenHandler &) = delete;
+    TScopedShellOpenHandler &operator=(const TScopedShellOpenHandler &) = delete;
+
+private:
+    TShellOpenHandler FSaved;
+};
