@@ -1,0 +1,3 @@
+#include "model/ParsedCategory.h"
+
+TParsedCategory::~TParsedCategory() = default;

@@ -1,0 +1,229 @@
+#include "model/ParsedTransaction.h"
+
+#include "model/ParsedAccount.h"
+#include "model/Security.h"
+#include "model/TextRules.h"
+#include "recognize/MatchHelper.h"
+
+#include <cmath>
+
+namespace {
+
+// Phrases that banks put in the payee of card and transfer transactions
+// while the shop or sender stands in the memo.
+const QString &CardAndTransferPhrases()
+{
+    static const QString phrases = QStringLiteral(
+        "\"DEBIT PURCHASE\",\"DEBIT CARD PURCHASE\",\"Mobile Purchase Sign Based\","
+        "\"DEBIT PIN PURCHASE\",\"POS PURCHASE\",\"BILL PAYMENT\",\"ACH ELECTRONIC CREDIT\","
+        "\"OTHER DECREASE\",\"INCOMING WIRE TRANSFER\"");
+    return phrases;
+}
+
+void ReduceBlankRuns(QString &s)
+{
+    if (!s.contains(QLatin1String("  ")))
+        return;
+    QString r;
+    r.reserve(s.size());
+    for (QChar c : std::as_const(s)) {
+        if (c == QLatin1Char(' ') && !r.isEmpty() && r.back() == QLatin1Char(' '))
+            continue;
+        r += c;
+    }
+    s = r;
+}
+
+} // namespace
+
+TParsedTransaction::TParsedTransaction(TParsedAccount *anAccount)
+{
+    if (anAccount)
+        anAccount->AddTransaction(this);
+}
+
+TParsedTransaction::~TParsedTransaction()
+{
+    if (FAccount)
+        FAccount->RemoveTransaction(this);
+}
+
+const QString &TParsedTransaction::EmptyText()
+{
+    static const QString empty;
+    return empty;
+}
+
+TParsedTransaction::TExtraFields &TParsedTransaction::Extra()
+{
+    if (!FExtra)
+        FExtra = std::make_unique<TExtraFields>();
+    return *FExtra;
+}
+
+void TParsedTransaction::SetDate(TDate v)
+{
+    if (FAccount && FAccountIndex >= 0)
+        FAccount->NoteDateChange(this, FDate);
+    FDate = v;
+    FTouched = true;
+    if (FInitiatedDate == 0.0)
+        FInitiatedDate = v;
+    // The QIF reader binds a transaction to its account before it reads the
+    // date line, so the range has to follow the date.
+    if (FAccount)
+        FAccount->UpdateMinMaxDateForTransaction(this);
+}
+
+void TParsedTransaction::SetRawCategory(const QString &v)
+{
+    FRawCategory = v;
+    // QIF writes a category and its class as "Food/Trip"; a transfer
+    // ("[Savings]") has no "/" and stays whole.
+    const qsizetype slash = v.indexOf(QLatin1Char('/'));
+    FRawJustCategory = slash >= 0 ? v.left(slash) : v;
+    FHasCategory = true;
+    FTouched = true;
+}
+
+void TParsedTransaction::SetAmount(double v)
+{
+    FAmountIn = 0.0;
+    FAmountOut = 0.0;
+    if (v > 0.0)
+        FAmountIn = v;
+    else if (v < 0.0)
+        FAmountOut = -v;
+    FTouched = true;
+}
+
+double TParsedTransaction::Price() const
+{
+    const double stored = FExtra ? FExtra->Price : 0.0;
+    const double quantity = Quantity();
+    const double amount = Amount();
+    if (stored != 0.0 || quantity == 0.0 || amount == 0.0)
+        return stored;
+    // Four decimals, ties to even (the default rounding mode).
+    const double price = (std::fabs(amount) - std::fabs(Commission())) / std::fabs(quantity);
+    return std::nearbyint(price * 10000.0) / 10000.0;
+}
+
+double TParsedTransaction::SplitAmount() const
+{
+    if (FSplitParent)
+        return 0.0;
+    if (FSplitPart)
+        return FSplitAmount;
+    return Amount();
+}
+
+QString TParsedTransaction::Notes() const
+{
+    return TextRules::Trim(FMemo + QLatin1Char(' ') + Reference2());
+}
+
+double TParsedTransaction::GetSplitAmounts(int part) const
+{
+    if (part < 0 || part >= FSplit.size() || !FSplit.at(part))
+        return 0.0;
+    return FSplit.at(part)->SplitAmount();
+}
+
+QString TParsedTransaction::GetSplitCategory(int part) const
+{
+    if (part < 0 || part >= FSplit.size() || !FSplit.at(part))
+        return QString();
+    return FSplit.at(part)->RawCategory();
+}
+
+QString TParsedTransaction::AccountName() const
+{
+    return FAccount ? FAccount->AccountName() : QString();
+}
+
+QString TParsedTransaction::AccountRawType() const
+{
+    return FAccount ? FAccount->AccountRawType() : QString();
+}
+
+QString TParsedTransaction::BankID() const
+{
+    return FAccount ? FAccount->BankID() : QString();
+}
+
+QString TParsedTransaction::Currency() const
+{
+    return FAccount ? FAccount->Currency() : QString();
+}
+
+QString TParsedTransaction::AccountID() const
+{
+    return FAccount ? FAccount->GetAccountID() : QString();
+}
+
+quint8 TParsedTransaction::AccountType() const
+{
+    return FAccount ? FAccount->AccountType() : 0;
+}
+
+QString TParsedTransaction::ParentAccountID() const
+{
+    const TParsedAccount *parent = FAccount ? FAccount->ParentAccount() : nullptr;
+    return parent ? parent->AccountID() : QString();
+}
+
+QString TParsedTransaction::ParentAccountName() const
+{
+    const TParsedAccount *parent = FAccount ? FAccount->ParentAccount() : nullptr;
+    return parent ? parent->AccountName() : QString();
+}
+
+void TParsedTransaction::EnhanceMemo()
+{
+    const QString &phrases = CardAndTransferPhrases();
+    if (TMatchHelper::Match(FPayee, phrases, true, false)) {
+        // "POS PURCHASE" / "STARBUCKS 123": the memo is the payee.
+        FPayee = FMemo;
+    } else if (TMatchHelper::Match(FPayee, phrases, false, true) && !FMemo.isEmpty()
+               && FPayee != FMemo) {
+        // "POS PURCHASE 0415" / "SHELL": the shop first, the bank's words kept in the memo.
+        const QString oldPayee = FPayee;
+        FPayee = FMemo;
+        FMemo = FMemo + QLatin1Char(' ') + oldPayee;
+    } else if (FPayee != FMemo && TMatchHelper::Match(FMemo, phrases, false, true)) {
+        FMemo = FPayee + QLatin1Char(' ') + FMemo;
+    }
+    ReduceBlankRuns(FPayee);
+    ReduceBlankRuns(FMemo);
+}
+
+void TParsedTransaction::PopulateSecurityByName()
+{
+    if (!SecurityRegistry())
+        return;
+    if (SecurityName().isEmpty()) {
+        if (FExtra) {
+            FExtra->SecurityID.clear();
+            FExtra->SecurityType.clear();
+        }
+        return;
+    }
+    if (const TSecurity *s = FindSecurityByName(SecurityName())) {
+        TExtraFields &x = Extra();
+        x.SecurityID = s->ID;
+        x.SecurityType = s->TypeID;
+        x.Ticker = s->Ticker;
+    }
+}
+
+void TParsedTransaction::PopulateSecurityById()
+{
+    if (!SecurityRegistry() || SecurityID().isEmpty())
+        return;
+    if (const TSecurity *s = FindSecurity(SecurityType() + QLatin1Char(':') + SecurityID())) {
+        TExtraFields &x = Extra();
+        x.SecurityName = s->Name;
+        x.Ticker = s->Ticker;
+    }
+}

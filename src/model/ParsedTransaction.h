@@ -1,0 +1,234 @@
+#pragma once
+
+#include "model/Date.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class TParsedAccount;
+
+// One statement transaction as a reader took it from a file. Money in and
+// money out are kept apart and unsigned; Amount() is in minus out. Every
+// setter marks the transaction touched, so a reader can tell a record that
+// received a field from an empty one.
+class TParsedTransaction
+{
+public:
+    // With an account, the account takes the transaction into its list and
+    // owns it from then on.
+    explicit TParsedTransaction(TParsedAccount *anAccount = nullptr);
+    // Takes the transaction out of its account's list; the split parts are
+    // not destroyed (they belong to the account as well).
+    virtual ~TParsedTransaction();
+
+    TParsedTransaction(const TParsedTransaction &) = delete;
+    TParsedTransaction &operator=(const TParsedTransaction &) = delete;
+
+    int Row() const { return FRow; }
+    void SetRow(int v) { FRow = v; FTouched = true; }
+    const QString &RawDate() const { return FRawDate; }
+    void SetRawDate(const QString &v) { FRawDate = v; FTouched = true; }
+    TDate Date() const { return FDate; }
+    // Also gives InitiatedDate the same value while that is 0, and widens the
+    // account's date range.
+    void SetDate(TDate v);
+    TDate SettleDate() const { return FExtra ? FExtra->SettleDate : 0.0; }
+    void SetSettleDate(TDate v) { Extra().SettleDate = v; FTouched = true; }
+    TDate TradeDate() const { return FExtra ? FExtra->TradeDate : 0.0; }
+    void SetTradeDate(TDate v) { Extra().TradeDate = v; FTouched = true; }
+    TDate InitiatedDate() const { return FInitiatedDate; }
+    void SetInitiatedDate(TDate v) { FInitiatedDate = v; FTouched = true; }
+    double AmountIn() const { return FAmountIn; }
+    void SetAmountIn(double v) { FAmountIn = v; FTouched = true; }
+    double AmountOut() const { return FAmountOut; }
+    void SetAmountOut(double v) { FAmountOut = v; FTouched = true; }
+    // A category, or a category and a class joined by "/"; sets HasCategory
+    // and RawJustCategory.
+    const QString &RawCategory() const { return FRawCategory; }
+    void SetRawCategory(const QString &v);
+    const QString &RawClass() const { return FExtra ? FExtra->RawClass : EmptyText(); }
+    void SetRawClass(const QString &v) { Extra().RawClass = v; FTouched = true; }
+    const QString &ParentClass() const { return FExtra ? FExtra->ParentClass : EmptyText(); }
+    void SetParentClass(const QString &v) { Extra().ParentClass = v; FTouched = true; }
+    // The category part of RawCategory (before the first "/").
+    const QString &RawJustCategory() const { return FRawJustCategory; }
+    const QString &Memo() const { return FMemo; }
+    // Also sets HasMemo, for an empty memo too.
+    void SetMemo(const QString &v) { FMemo = v; FHasMemo = true; FTouched = true; }
+    const QString &Payee() const { return FPayee; }
+    // Also sets MappedPayee to the same value.
+    void SetPayee(const QString &v) { FPayee = v; FMappedPayee = v; FTouched = true; }
+    const QString &NameType() const { return FExtra ? FExtra->NameType : EmptyText(); }
+    void SetNameType(const QString &v) { Extra().NameType = v; FTouched = true; }
+    const QString &Reference() const { return FReference; }
+    void SetReference(const QString &v) { FReference = v; FTouched = true; }
+    const QString &Reference2() const { return FExtra ? FExtra->Reference2 : EmptyText(); }
+    void SetReference2(const QString &v) { Extra().Reference2 = v; FTouched = true; }
+    const QString &CheckNum() const { return FCheckNum; }
+    void SetCheckNum(const QString &v) { FCheckNum = v; FTouched = true; }
+    const QString &TransType() const { return FTransType; }
+    void SetTransType(const QString &v) { FTransType = v; FTouched = true; }
+    TParsedAccount *Account() const { return FAccount; }
+    double Balance() const { return FBalance; }
+    void SetBalance(double v) { FBalance = v; FTouched = true; }
+    const QString &Address() const { return FExtra ? FExtra->Address : EmptyText(); }
+    void SetAddress(const QString &v) { Extra().Address = v; FTouched = true; }
+    const QString &Cleared() const { return FCleared; }
+    void SetCleared(const QString &v) { FCleared = v; FTouched = true; }
+    const QString &Reimbursed() const { return FExtra ? FExtra->Reimbursed : EmptyText(); }
+    void SetReimbursed(const QString &v) { Extra().Reimbursed = v; FTouched = true; }
+    const QString &InvestmentAction() const { return FExtra ? FExtra->InvestmentAction : EmptyText(); }
+    void SetInvestmentAction(const QString &v) { Extra().InvestmentAction = v; FTouched = true; }
+    const QString &RawInvestmentAction() const { return FExtra ? FExtra->RawInvestmentAction : EmptyText(); }
+    // Stores only: an action line alone does not make a record worth keeping.
+    void SetRawInvestmentAction(const QString &v) { Extra().RawInvestmentAction = v; }
+    const QString &SecurityName() const { return FExtra ? FExtra->SecurityName : EmptyText(); }
+    void SetSecurityName(const QString &v) { Extra().SecurityName = v; FTouched = true; }
+    const QString &SecurityID() const { return FExtra ? FExtra->SecurityID : EmptyText(); }
+    void SetSecurityID(const QString &v) { Extra().SecurityID = v; FTouched = true; }
+    const QString &Ticker() const { return FExtra ? FExtra->Ticker : EmptyText(); }
+    void SetTicker(const QString &v) { Extra().Ticker = v; FTouched = true; }
+    const QString &SecurityType() const { return FExtra ? FExtra->SecurityType : EmptyText(); }
+    void SetSecurityType(const QString &v) { Extra().SecurityType = v; FTouched = true; }
+    // The stored unit price, or when none was given one worked out from
+    // amount, commission and quantity.
+    double Price() const;
+    void SetPrice(double v) { Extra().Price = v; FTouched = true; }
+    double Quantity() const { return FExtra ? FExtra->Quantity : 0.0; }
+    void SetQuantity(double v) { Extra().Quantity = v; FTouched = true; }
+    double Commission() const { return FExtra ? FExtra->Commission : 0.0; }
+    void SetCommission(double v) { Extra().Commission = v; FTouched = true; }
+    double AmountTransferred() const { return FExtra ? FExtra->AmountTransferred : 0.0; }
+    void SetAmountTransferred(double v) { Extra().AmountTransferred = v; FTouched = true; }
+    bool isTouched() const { return FTouched; }
+    void SetTouched() { FTouched = true; }
+    // The split parts; the list does not own them.
+    QList<TParsedTransaction *> &Split() { return FSplit; }
+    const QList<TParsedTransaction *> &Split() const { return FSplit; }
+    bool SplitPart() const { return FSplitPart; }
+    void SetSplitPart(bool v) { FSplitPart = v; FTouched = true; }
+    bool SplitParent() const { return FSplitParent; }
+    void SetSplitParent(bool v) { FSplitParent = v; FTouched = true; }
+    // 0 for a split parent, the part's own amount for a split part, else Amount().
+    double SplitAmount() const;
+    void SetSplitAmount(double v) { FSplitAmount = v; FTouched = true; }
+    double Fees() const { return FExtra ? FExtra->Fees : 0.0; }
+    void SetFees(double v) { Extra().Fees = v; FTouched = true; }
+    double Markup() const { return FExtra ? FExtra->Markup : 0.0; }
+    void SetMarkup(double v) { Extra().Markup = v; FTouched = true; }
+    const QString &OptionSellType() const { return FExtra ? FExtra->OptionSellType : EmptyText(); }
+    void SetOptionSellType(const QString &v) { Extra().OptionSellType = v; FTouched = true; }
+    const QString &OptionBuyType() const { return FExtra ? FExtra->OptionBuyType : EmptyText(); }
+    void SetOptionBuyType(const QString &v) { Extra().OptionBuyType = v; FTouched = true; }
+    bool IsAdjustment() const { return FExtra && FExtra->IsAdjustment; }
+    void SetIsAdjustment(bool v) { Extra().IsAdjustment = v; FTouched = true; }
+    const QString &Entry() const { return FExtra ? FExtra->Entry : EmptyText(); }
+    void SetEntry(const QString &v) { Extra().Entry = v; FTouched = true; }
+    bool HasCategory() const { return FHasCategory; }
+    bool HasMemo() const { return FHasMemo; }
+    // The payee the writer uses: Payee after the user's payee mapping.
+    const QString &MappedPayee() const { return FMappedPayee; }
+    void SetMappedPayee(const QString &v) { FMappedPayee = v; FTouched = true; }
+    const QString &InvItem() const { return FExtra ? FExtra->InvItem : EmptyText(); }
+    void SetInvItem(const QString &v) { Extra().InvItem = v; FTouched = true; }
+
+    // In minus out. Setting it puts a positive value into AmountIn and any
+    // other value, without its sign, into AmountOut.
+    double Amount() const { return FAmountIn - FAmountOut; }
+    void SetAmount(double v);
+    // Payee, or Memo when there is no payee.
+    const QString &Description() const { return FPayee.isEmpty() ? FMemo : FPayee; }
+    // Memo and secondary reference, trimmed.
+    QString Notes() const;
+
+    // SplitAmount / RawCategory of the split part at a zero-based position;
+    // 0 / empty when there is no such part.
+    double GetSplitAmounts(int part) const;
+    QString GetSplitCategory(int part) const;
+
+    // Fields of the owning account; empty (or 0) without one.
+    QString AccountName() const;
+    QString AccountRawType() const;
+    QString BankID() const;
+    QString Currency() const;
+    QString AccountID() const;
+    quint8 AccountType() const;
+    QString ParentAccountID() const;
+    QString ParentAccountName() const;
+
+    // Card and transfer transactions name the bank's phrase as payee and the
+    // shop in the memo ("POS PURCHASE" / "SHELL 1234"): puts the shop first.
+    // Stores directly, without touching the transaction or MappedPayee.
+    void EnhanceMemo();
+    // Security fields from the security registry, by name (QIF) or by type
+    // and identifier (OFX). Store directly, without touching.
+    void PopulateSecurityByName();
+    void PopulateSecurityById();
+
+private:
+    friend class TParsedAccount;
+
+    // Fields that only investment records and a few rare lines fill; kept
+    // apart so that a plain bank transaction stays small.
+    struct TExtraFields
+    {
+        TDate SettleDate = 0.0;
+        TDate TradeDate = 0.0;
+        QString RawClass;
+        QString ParentClass;
+        QString NameType;
+        QString Reference2;
+        QString Address;
+        QString Reimbursed;
+        QString InvestmentAction;
+        QString RawInvestmentAction;
+        QString SecurityName;
+        QString SecurityID;
+        QString Ticker;
+        QString SecurityType;
+        double Price = 0.0;
+        double Quantity = 0.0;
+        double Commission = 0.0;
+        double AmountTransferred = 0.0;
+        double Fees = 0.0;
+        double Markup = 0.0;
+        QString OptionSellType;
+        QString OptionBuyType;
+        bool IsAdjustment = false;
+        QString Entry;
+        QString InvItem;
+    };
+
+    static const QString &EmptyText();
+    TExtraFields &Extra();
+
+    int FRow = 0;
+    QString FRawDate;
+    TDate FDate = 0.0;
+    TDate FInitiatedDate = 0.0;
+    double FAmountIn = 0.0;
+    double FAmountOut = 0.0;
+    QString FRawCategory;
+    QString FRawJustCategory;
+    QString FMemo;
+    QString FPayee;
+    QString FReference;
+    QString FCheckNum;
+    QString FTransType;
+    TParsedAccount *FAccount = nullptr;
+    // Position in the account's list, -1 when not listed there.
+    qsizetype FAccountIndex = -1;
+    double FBalance = 0.0;
+    QString FCleared;
+    bool FTouched = false;
+    bool FSplitPart = false;
+    bool FSplitParent = false;
+    bool FHasCategory = false;
+    bool FHasMemo = false;
+    QList<TParsedTransaction *> FSplit;
+    double FSplitAmount = 0.0;
+    QString FMappedPayee;
+    std::unique_ptr<TExtraFields> FExtra;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// The two text rules that statement files need everywhere: trimming drops
+// every character from code 0 to 32 at both ends (tabs, stray CR, NUL
+// padding), and plain upper case touches the letters a to z only.
+namespace TextRules {
+
+inline bool IsTrimmed(QChar c) { return c.unicode() <= 32; }
+
+inline QString Trim(const QString &s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && IsTrimmed(s.at(b)))
+        ++b;
+    while (e > b && IsTrimmed(s.at(e - 1)))
+        --e;
+    return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
+}
+
+inline QString AsciiUpper(const QString &s)
+{
+    QString r = s;
+    for (QChar &c : r) {
+        if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            c = QChar(c.unicode() - 32);
+    }
+    return r;
+}
+
+} // namespace TextRules
