@@ -56,6 +56,7 @@ TLocaleFacts TLocaleFacts::FromSystem()
     }
     f.LanguageCode = QLocale::languageToCode(sys.language(), QLocale::ISO639Part1);
     f.AnsiCodePage = AnsiCodePageForLanguage(f.LanguageCode);
+    f.CountryCode = QLocale::territoryToCode(sys.territory()).toLower();
     return f;
 }
 

@@ -23,6 +23,8 @@ struct TLocaleFacts
     int AnsiCodePage = 1252;
     // Language part of the locale ("en", "de", ...).
     QString LanguageCode = QStringLiteral("en");
+    // Country part of the locale, lower case ("us", "ca", ...).
+    QString CountryCode = QStringLiteral("us");
 
     // US English facts: "." decimal, "," thousands, M/d/yyyy, code page 1252.
     static TLocaleFacts EnglishUS();
