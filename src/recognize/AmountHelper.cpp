@@ -110,8 +110,10 @@ bool TryStrToAmount(const QString &s, double &value)
         QString(QChar(0x00A3)), QString(QChar(0x00A5)), QString(QChar(0x00C2)), QString(QChar(0x00A8)),
         QString(QChar(0x00A4)), QStringLiteral("POS"),
     };
-    for (const QString &mark : currencyMarks)
-        t.remove(mark);
+    for (const QString &mark : currencyMarks) {
+        if (t.contains(mark.at(0)))
+            t.remove(mark);
+    }
 
     // Bank debit and credit markers: "12.50 DR", "100 OD", "12.50D", "100DB"
     // are debits, "12.50 CR" is a debit on a card statement, a lone "C" is a
