@@ -1,0 +1,190 @@
+#include "formats/OFXReader.h"
+#include "model/ParsedAccount.h"
+#include "model/ParsedTransaction.h"
+#include "support/platform/Clock.h"
+#include "support/platform/CodePages.h"
+#include "support/platform/LocaleFacts.h"
+
+#include <QtTest>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <cmath>
+
+// Reads every OFX, QFX and QBO file of the corpus of real statements and
+// compares the count and sum of the transactions with what an independent
+// reader found (REFERENCE.tsv). Where our rules give another figure, the
+// table below gives ours and the reason.
+
+namespace {
+
+struct TOurFigures
+{
+    const char *File;
+    int Count;
+    double Sum;
+    const char *Why;
+};
+
+const TOurFigures kDifferences[] = {
+    {"libofx/use-after-free.ofx", 0, 0,
+     "a statement cut off inside its first transaction: a transaction still open when the text ends is "
+     "not kept, and the statement's account goes with it"},
+    {"moneyguru/desjardins.qfx", 20, 2334.09,
+     "the other reader fails on the XML form; it holds the same 20 transactions as desjardins.ofx"},
+    {"ofxgo/wellsfargo.qfx", 1, -12.34,
+     "no line breaks at all: the <OFX> marker is found inside the one line and the text after it is read"},
+    {"ofxparse/chase_cc.qfx", 1, -10.00,
+     "the other reader trips over the header; the body is an ordinary card statement with one debit"},
+    {"ofxparse/decimal_error.ofx", 1, 120.00,
+     "TRNAMT \"$120\": the amount reader drops currency signs, so it is 120; the posted date "
+     "201120000000 has month 20 and gives no date, but the transaction is kept"},
+    {"ofxparse/ofx-v102-empty-tags.ofx", 1, 12.34,
+     "empty tags (CURDEF, FITID, NAME, BALAMT) are values of nothing, not errors"},
+    {"ofxparser-php/ofxdata-selfclose.ofx", 5, 585.00,
+     "an empty BALAMT and blank lines inside the list do not matter here: 5 transactions, "
+     "-70 - 16 + 300 + 400 - 29"},
+};
+
+const TOurFigures *Difference(const QString &file)
+{
+    for (const TOurFigures &d : kDifferences) {
+        if (file == QLatin1StringView(d.File))
+            return &d;
+    }
+    return nullptr;
+}
+
+QString CorpusDir()
+{
+    return QStringLiteral(FENWRAY_CORPUS_DIR);
+}
+
+// What the loader does: a byte-order mark decides; otherwise UTF-8 when the
+// bytes are valid UTF-8, else code page 1252. Lines end at CR LF, LF or CR.
+QStringList DecodedLines(const QByteArray &bytes)
+{
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        text = QString::fromUtf8(bytes.mid(3));
+    else if (bytes.startsWith("\xFF\xFE"))
+        text = QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
+    else if (bytes.startsWith("\xFE\xFF"))
+        text = QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
+    else if (IsValidUtf8(bytes))
+        text = QString::fromUtf8(bytes);
+    else
+        text = DecodeFromCodePage(bytes, 1252);
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    return text.split(lineEnd);
+}
+
+struct TReference
+{
+    QString File;
+    int Count = -1; // -1: the other reader could not read the file
+    double Sum = 0;
+};
+
+QList<TReference> OfxReferences()
+{
+    QList<TReference> out;
+    QFile f(CorpusDir() + QStringLiteral("/REFERENCE.tsv"));
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    const QStringList rows = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &row : rows.mid(1)) {
+        const QStringList cells = row.split(QLatin1Char('\t'));
+        if (cells.size() < 4 || cells.at(1) != QLatin1StringView("ofx"))
+            continue;
+        TReference r;
+        r.File = cells.at(0);
+        if (cells.at(3) != QLatin1StringView("unreadable")) {
+            r.Count = cells.at(3).toInt();
+            r.Sum = cells.value(4).toDouble();
+        }
+        out << r;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestOFXReaderCorpus : public QObject
+{
+    Q_OBJECT
+
+private:
+    TScopedLocaleFacts FLocale{TLocaleFacts::EnglishUS()};
+    TScopedClock FClock{QDateTime(QDate(2024, 6, 15), QTime(10, 0)), 0};
+
+private slots:
+    void cleanup() { ClearAccountRegistry(); }
+
+    void everyStatementFileHasAReference()
+    {
+        if (!QDir(CorpusDir()).exists())
+            QSKIP("no corpus folder");
+        QStringList listed;
+        for (const TReference &r : OfxReferences())
+            listed << r.File;
+        QDirIterator it(CorpusDir(), {"*.ofx", "*.qfx", "*.qbo", "*.OFX", "*.QFX", "*.QBO"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = QDir(CorpusDir()).relativeFilePath(it.next());
+            QVERIFY2(listed.contains(file), qPrintable(file));
+        }
+        for (const TOurFigures &d : kDifferences)
+            QVERIFY2(listed.contains(QLatin1StringView(d.File)), d.File);
+    }
+
+    void countsAndSums_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<double>("sum");
+        QTest::addColumn<QString>("why");
+        if (!QDir(CorpusDir()).exists())
+            QSKIP("no corpus folder");
+        for (const TReference &r : OfxReferences()) {
+            const TOurFigures *d = Difference(r.File);
+            if (!d && r.Count < 0)
+                QFAIL(qPrintable(r.File + QStringLiteral(": the other reader failed; give our figures")));
+            QTest::newRow(qPrintable(r.File)) << r.File << (d ? d->Count : r.Count) << (d ? d->Sum : r.Sum)
+                                             << (d ? QString::fromUtf8(d->Why) : QStringLiteral("as the other reader"));
+        }
+    }
+
+    void countsAndSums()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, count);
+        QFETCH(double, sum);
+        QFETCH(QString, why);
+        QFile f(CorpusDir() + QLatin1Char('/') + file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QList<TParsedTransaction *> received;
+        const int read = TOFXReader::ParseStrings(
+            DecodedLines(f.readAll()), file, [](int, int) { return true; },
+            [&received](TParsedTransaction *t) { received << t; });
+        double total = 0;
+        for (const TParsedTransaction *t : received)
+            total += t->Amount();
+        const int delivered = int(received.size());
+        qDeleteAll(received);
+        QCOMPARE(read, delivered);
+        QVERIFY2(delivered == count && std::fabs(total - sum) < 0.005,
+                 qPrintable(QStringLiteral("%1 transactions, sum %2; expected %3, %4: %5")
+                                .arg(delivered)
+                                .arg(total, 0, 'f', 2)
+                                .arg(count)
+                                .arg(sum, 0, 'f', 2)
+                                .arg(why)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOFXReaderCorpus)
+#include "tst_OFXReaderCorpus.moc"
