@@ -59,65 +59,66 @@ void TestDateHelper::recognise_data()
     QTest::addColumn<QString>("preferred");
     QTest::addColumn<int>("yearToUse");
     QTest::addColumn<QDate>("date");        // invalid: not a date
-    QTest::addColumn<QString>("confirms");  // order confirmed afterwards
+    QTest::addColumn<QString>("confirms");  // order confirmed, "-" for none
 
     const QString mdy = QStringLiteral("m/d/y");
     const QString dmy = QStringLiteral("d/m/y");
     const QString ymd = QStringLiteral("y/m/d");
+    const QString nothing = QStringLiteral("-");
     const QDate none;
     const QDate jan15(2024, 1, 15);
 
     // Numeric orders: the preferred one first, then the others in turn.
     QTest::newRow("m/d/y") << "01/15/2024" << mdy << 0 << jan15 << mdy;
     QTest::newRow("d/m/y under m/d/y") << "15/01/2024" << mdy << 0 << jan15 << dmy;
-    QTest::newRow("ambiguous takes preferred") << "03/04/2024" << mdy << 0 << QDate(2024, 3, 4) << mdy;
-    QTest::newRow("ambiguous under d/m/y") << "03/04/2024" << dmy << 0 << QDate(2024, 4, 3) << dmy;
+    QTest::newRow("ambiguous takes preferred") << "03/04/2024" << mdy << 0 << QDate(2024, 3, 4) << nothing;
+    QTest::newRow("ambiguous under d/m/y") << "03/04/2024" << dmy << 0 << QDate(2024, 4, 3) << nothing;
     QTest::newRow("ISO wraps to y/m/d") << "2024-01-15" << mdy << 0 << jan15 << ymd;
     QTest::newRow("y/m/d first") << "2024/01/15" << ymd << 0 << jan15 << ymd;
-    QTest::newRow("no order fits") << "13/13/2024" << mdy << 0 << none << mdy;
-    QTest::newRow("zeros") << "0/0/0000" << mdy << 0 << none << mdy;
+    QTest::newRow("no order fits") << "13/13/2024" << mdy << 0 << none << nothing;
+    QTest::newRow("zeros") << "0/0/0000" << mdy << 0 << none << nothing;
     QTest::newRow("dots") << "15.01.2024" << mdy << 0 << jan15 << dmy;
     QTest::newRow("dots month first") << "1.15.2024" << mdy << 0 << jan15 << mdy;
-    QTest::newRow("blanks make a digit run") << "15 01 2024" << mdy << 0 << jan15 << mdy;
+    QTest::newRow("blanks make a digit run") << "15 01 2024" << mdy << 0 << jan15 << nothing;
 
     // Digit runs.
     QTest::newRow("eight digits year first") << "20240115" << mdy << 0 << jan15 << ymd;
-    QTest::newRow("eight digits split 2-2-4") << "01152024" << mdy << 0 << jan15 << mdy;
-    QTest::newRow("six digits") << "011524" << mdy << 0 << jan15 << mdy;
-    QTest::newRow("six digits day first") << "150124" << mdy << 0 << jan15 << mdy;
+    QTest::newRow("eight digits split 2-2-4") << "01152024" << mdy << 0 << jan15 << nothing;
+    QTest::newRow("six digits") << "011524" << mdy << 0 << jan15 << nothing;
+    QTest::newRow("six digits day first") << "150124" << mdy << 0 << jan15 << nothing;
 
     // Two-digit and apostrophe years; the window around 2026.
-    QTest::newRow("two-digit year") << "01/15/24" << mdy << 0 << jan15 << mdy;
+    QTest::newRow("two-digit year") << "01/15/24" << mdy << 0 << jan15 << nothing;
     QTest::newRow("this year's two digits confirm") << "15/01/26" << mdy << 0 << QDate(2026, 1, 15) << dmy;
-    QTest::newRow("apostrophe year") << "1/15 '24" << mdy << 0 << jan15 << mdy;
-    QTest::newRow("apostrophe glued") << "1/15'24" << mdy << 0 << jan15 << mdy;
-    QTest::newRow("window 55") << "01/15/55" << mdy << 0 << QDate(1955, 1, 15) << mdy;
-    QTest::newRow("window 56 rejected") << "01/15/56" << mdy << 0 << none << mdy;
-    QTest::newRow("window 60 rejected") << "01/15/60" << mdy << 0 << none << mdy;
-    QTest::newRow("window 70") << "01/15/70" << mdy << 0 << QDate(1970, 1, 15) << mdy;
-    QTest::newRow("window 99") << "01/15/99" << mdy << 0 << QDate(1999, 1, 15) << mdy;
+    QTest::newRow("apostrophe year") << "1/15 '24" << mdy << 0 << jan15 << nothing;
+    QTest::newRow("apostrophe glued") << "1/15'24" << mdy << 0 << jan15 << nothing;
+    QTest::newRow("window 55") << "01/15/55" << mdy << 0 << QDate(1955, 1, 15) << nothing;
+    QTest::newRow("window 56 rejected") << "01/15/56" << mdy << 0 << none << nothing;
+    QTest::newRow("window 60 rejected") << "01/15/60" << mdy << 0 << none << nothing;
+    QTest::newRow("window 70") << "01/15/70" << mdy << 0 << QDate(1970, 1, 15) << nothing;
+    QTest::newRow("window 99") << "01/15/99" << mdy << 0 << QDate(1999, 1, 15) << nothing;
     QTest::newRow("window 155 as written") << "01/15/155" << mdy << 0 << QDate(155, 1, 15) << mdy;
-    QTest::newRow("window 156 rejected") << "01/15/156" << mdy << 0 << none << mdy;
-    QTest::newRow("window 1901 rejected") << "01/15/1901" << mdy << 0 << none << mdy;
+    QTest::newRow("window 156 rejected") << "01/15/156" << mdy << 0 << none << nothing;
+    QTest::newRow("window 1901 rejected") << "01/15/1901" << mdy << 0 << none << nothing;
     QTest::newRow("window 1902") << "01/15/1902" << mdy << 0 << QDate(1902, 1, 15) << mdy;
 
     // Day and month alone.
     QTest::newRow("default year") << "1/15" << mdy << 0 << QDate(2026, 1, 15) << mdy;
     QTest::newRow("year supplied") << "1/15" << mdy << 2019 << QDate(2019, 1, 15) << mdy;
-    QTest::newRow("no year to use") << "1/15" << mdy << -1 << none << mdy;
+    QTest::newRow("no year to use") << "1/15" << mdy << -1 << none << nothing;
     QTest::newRow("month name and day") << "JAN15" << mdy << 0 << QDate(2026, 1, 15) << mdy;
 
     // Month names, day names, ordinals.
     QTest::newRow("Jan 15, 2024") << "Jan 15, 2024" << mdy << 0 << jan15 << mdy;
-    QTest::newRow("15-JAN-24") << "15-JAN-24" << mdy << 0 << jan15 << mdy;
+    QTest::newRow("15-JAN-24") << "15-JAN-24" << mdy << 0 << jan15 << nothing;
     QTest::newRow("15JAN2024") << "15JAN2024" << mdy << 0 << jan15 << dmy;
     QTest::newRow("JAN.15.2024") << "JAN.15.2024" << mdy << 0 << jan15 << mdy;
     QTest::newRow("long name") << "January 15, 2024" << mdy << 0 << jan15 << mdy;
     QTest::newRow("abbreviation with dot") << "15 Sept. 2024" << mdy << 0 << QDate(2024, 9, 15) << dmy;
     QTest::newRow("day name and ordinal") << "Monday 15th January 2024" << mdy << 0 << jan15 << dmy;
     QTest::newRow("short day name") << "Mon Jan 15 2024" << mdy << 0 << jan15 << mdy;
-    QTest::newRow("ordinal 2nd") << "March 2nd, 2024" << mdy << 0 << QDate(2024, 3, 2) << mdy;
-    QTest::newRow("comma left in front") << "Monday, 15th January 2024" << mdy << 0 << none << mdy;
+    QTest::newRow("ordinal 2nd") << "March 2nd, 2024" << mdy << 0 << QDate(2024, 3, 2) << nothing;
+    QTest::newRow("comma left in front") << "Monday, 15th January 2024" << mdy << 0 << none << nothing;
     QTest::newRow("French") << "15 janvier 2024" << mdy << 0 << jan15 << dmy;
     QTest::newRow("French abbreviation") << "15 d\u00E9c. 2024" << mdy << 0 << QDate(2024, 12, 15) << dmy;
     QTest::newRow("Spanish") << "15 de enero 2024" << mdy << 0 << jan15 << dmy;
@@ -135,19 +136,19 @@ void TestDateHelper::recognise_data()
     QTest::newRow("time-zone comment after name") << "Jan 15 2024 (UTC)" << mdy << 0 << jan15 << mdy;
 
     // Texts that are not dates.
-    QTest::newRow("balance line") << "Balance 01/15/2024" << mdy << 0 << none << mdy;
-    QTest::newRow("dollar amount") << "$12.50" << mdy << 0 << none << mdy;
-    QTest::newRow("plus amount") << "+1.05" << mdy << 0 << none << mdy;
-    QTest::newRow("pound amount") << "\u00A3" "3/4/2024" << mdy << 0 << none << mdy;
-    QTest::newRow("word") << "Grocery" << mdy << 0 << none << mdy;
-    QTest::newRow("year not a number") << "01/15/AB" << mdy << 0 << none << mdy;
+    QTest::newRow("balance line") << "Balance 01/15/2024" << mdy << 0 << none << nothing;
+    QTest::newRow("dollar amount") << "$12.50" << mdy << 0 << none << nothing;
+    QTest::newRow("plus amount") << "+1.05" << mdy << 0 << none << nothing;
+    QTest::newRow("pound amount") << "\u00A3" "3/4/2024" << mdy << 0 << none << nothing;
+    QTest::newRow("word") << "Grocery" << mdy << 0 << none << nothing;
+    QTest::newRow("year not a number") << "01/15/AB" << mdy << 0 << none << nothing;
 
     // A day the calendar lacks never makes a date; the next order is tried.
     QTest::newRow("29 Feb of a leap year") << "02/29/2024" << mdy << 0 << QDate(2024, 2, 29) << mdy;
-    QTest::newRow("29 Feb without one") << "02/29/2023" << mdy << 0 << none << mdy;
-    QTest::newRow("29 Feb without one, day first") << "29/02/2023" << dmy << 0 << none << dmy;
-    QTest::newRow("29 Feb falls to next order") << "29/02/01" << dmy << 0 << QDate(2029, 2, 1) << dmy;
-    QTest::newRow("31 April") << "04/31/2024" << mdy << 0 << none << mdy;
+    QTest::newRow("29 Feb without one") << "02/29/2023" << mdy << 0 << none << nothing;
+    QTest::newRow("29 Feb without one, day first") << "29/02/2023" << dmy << 0 << none << nothing;
+    QTest::newRow("29 Feb falls to next order") << "29/02/01" << dmy << 0 << QDate(2029, 2, 1) << nothing;
+    QTest::newRow("31 April") << "04/31/2024" << mdy << 0 << none << nothing;
 }
 
 void TestDateHelper::recognise()
@@ -160,6 +161,7 @@ void TestDateHelper::recognise()
 
     TPinned pinned;
     TDateHelper::SetPreferredDateFormat(preferred);
+    TDateHelper::SetConfirmedDateFormat(QStringLiteral("-"));
     double got = 12345.0;
     QCOMPARE(TDateHelper::ConvertDate(text, got, QString(), yearToUse), date.isValid());
     QCOMPARE(got, date.isValid() ? AtOnePm(date.year(), date.month(), date.day()) : 0.0);
