@@ -1,0 +1,649 @@
+#include "formats/QIFParser.h"
+
+#include "model/Date.h"
+#include "model/ParsedAccount.h"
+#include "model/ParsedCategory.h"
+#include "model/ParsedTransaction.h"
+#include "model/Security.h"
+#include "model/TextRules.h"
+#include "recognize/AmountHelper.h"
+#include "recognize/DateHelper.h"
+#include "support/platform/Clock.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+using TagValue = TQIFParser::TagValue;
+
+using TextRules::Trim;
+
+// The field letters as shared strings: splitting millions of lines should
+// not allocate a one-letter text for each of them.
+const QString &AsciiTag(char16_t first, char16_t second)
+{
+    using TTable = std::array<QString, 128>;
+    static const TTable one = [] {
+        TTable t;
+        for (int i = 0; i < 128; ++i)
+            t[i] = QString(QChar(char16_t(i)));
+        return t;
+    }();
+    static const TTable kTwo = [] {
+        TTable t;
+        for (int i = 0; i < 128; ++i)
+            t[i] = QStringLiteral("K") + QChar(char16_t(i));
+        return t;
+    }();
+    return second ? kTwo[second] : one[first];
+}
+
+QString FileNamePart(const QString &path)
+{
+    const qsizetype p = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return path.mid(p + 1);
+}
+
+QString WithoutBlanks(const QString &s)
+{
+    if (std::none_of(s.begin(), s.end(), TextRules::IsTrimmed))
+        return s;
+    QString r;
+    r.reserve(s.size());
+    for (QChar c : s) {
+        if (!TextRules::IsTrimmed(c))
+            r.append(c);
+    }
+    return r;
+}
+
+// A positive amount is money in; zero and negative amounts are money out.
+void SetInOut(TParsedTransaction *t, double amount)
+{
+    if (amount > 0) {
+        t->SetAmountIn(amount);
+        t->SetAmountOut(0);
+    } else {
+        t->SetAmountOut(0.0 - amount);  // 0.0 - (-0.0) is +0.0, never a "-0"
+        t->SetAmountIn(0);
+    }
+}
+
+double AmountOf(const TParsedTransaction *t) { return t->AmountIn() - t->AmountOut(); }
+
+enum class TSection { Transactions, AccountBlock, Categories, Securities, Memorized, Ignored };
+
+class TQIFReader
+{
+public:
+    TQIFReader(const QStringList &lines, const QString &fileName, const TLoadCallback &load,
+               const TImportItemCallback &view, const TImportCategoryItemCallback &viewCategory,
+               const TImportMemorizedItemCallback &viewMemorized, const QString &dateFormat,
+               const QString &currency)
+        : FLines(lines), FFileName(FileNamePart(fileName)), FLoad(load), FView(view),
+          FViewCategory(viewCategory), FViewMemorized(viewMemorized), FDateFormat(dateFormat),
+          FCurrency(currency)
+    {
+    }
+
+    int Run()
+    {
+        try {
+            Progress(0, 0);
+            ReadLines();
+            EndOfInput();
+        } catch (...) {
+            FinalSteps();
+            throw;
+        }
+        FinalSteps();
+        return FCount;
+    }
+
+private:
+    using TField = void (TQIFReader::*)(const TagValue &);
+
+    bool Progress(int mode, int n) { return !FLoad || FLoad(mode, n); }
+
+    void ReadLines()
+    {
+        const qsizetype n = FLines.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            QString line = Trim(FLines.at(i));
+            // A record end and the next record's first field may share a
+            // line ("^D01/02/2024"): the rest is read as the line after "^".
+            // It is carried here rather than inserted into the list, which
+            // would cost a move of every later line for each such record.
+            for (;;) {
+                if (!Progress(1, FCount))
+                    return;
+                QString rest;
+                if (line.size() > 1 && line.at(0) == u'^') {
+                    rest = line.mid(1);
+                    line = AsciiTag(u'^', 0);
+                }
+                ReadLine(line, i);
+                if (rest.isEmpty())
+                    break;
+                line = Trim(rest);
+            }
+        }
+    }
+
+    void ReadLine(const QString &line, qsizetype index)
+    {
+        // Files that separate records by blank lines: a blank line followed
+        // by a cleared-status line ends the open record.
+        if (line.isEmpty() && FTrans && FTrans->isTouched() && index + 1 < FLines.size()
+            && TQIFParser::GetTagValue(FLines.at(index + 1)).Tag == u"C") {
+            ReadTagged(TQIFParser::GetTagValue(AsciiTag(u'^', 0)));
+            return;
+        }
+        ReadTagged(TQIFParser::GetTagValue(line));
+    }
+
+    void ReadTagged(const TagValue &tv)
+    {
+        if (tv.Tag == u"!" && !ReadHeader(tv))
+            return;
+        if (FCategory && FSection != TSection::Categories)
+            HandOverCategory();
+        switch (FSection) {
+        case TSection::Transactions:
+        case TSection::Memorized:
+            ReadTransactionField(tv);
+            break;
+        case TSection::AccountBlock:
+            ReadAccountField(tv);
+            break;
+        case TSection::Categories:
+            ReadCategoryField(tv);
+            break;
+        case TSection::Securities:
+            ReadSecurityField(tv);
+            break;
+        case TSection::Ignored:
+            break;
+        }
+    }
+
+    // Returns true when the header line goes on to the section handling.
+    bool ReadHeader(const TagValue &tv)
+    {
+        // Upper case of a to z only: the user's locale must not change what
+        // "!Type:Invst" means.
+        const QString word = TextRules::AsciiUpper(Trim(tv.SubTag));
+        const QString value = TextRules::AsciiUpper(Trim(tv.Value));
+        if (word.isEmpty() && value == u"ACCOUNT") {
+            EndOpenRecord();
+            CloseAccount();
+            FAccount = NewAccount(FFileName);
+            FSection = TSection::AccountBlock;
+            return true;
+        }
+        if ((word == u"OPTION" || word == u"CLEAR") && value == u"AUTOSWITCH") {
+            EndOpenRecord();
+            FSection = TSection::Ignored;
+            return false;
+        }
+        if (word != u"TYPE")
+            return true;
+
+        static const QHash<QString, TSection> lists = {
+            {QStringLiteral("CAT"), TSection::Categories},
+            {QStringLiteral("MEMORIZED"), TSection::Memorized},
+            {QStringLiteral("SECURITY"), TSection::Securities},
+            {QStringLiteral("CLASS"), TSection::Ignored},
+            {QStringLiteral("TAG"), TSection::Ignored},
+            {QStringLiteral("PRICES"), TSection::Ignored},
+            {QStringLiteral("BUDGET"), TSection::Ignored},
+            {QStringLiteral("INVITEM"), TSection::Ignored},
+            {QStringLiteral("TEMPLATE"), TSection::Ignored},
+            // Quicken's payee list: its records carry "P", "A", "N" lines
+            // and would otherwise be read as one undated transaction each.
+            {QStringLiteral("PAYEE"), TSection::Ignored},
+        };
+        EndOpenRecord();
+        FSecurityName.clear();
+        FSecuritySymbol.clear();
+        FSecurityType.clear();
+        const auto it = lists.constFind(value);
+        if (it != lists.constEnd()) {
+            FSection = it.value();
+            return false;
+        }
+        FSection = TSection::Transactions;
+        if (!FAccount)
+            FAccount = NewAccount(FFileName);
+        // A second type header without an account header between goes on
+        // filling the same account, keeping its type and name.
+        if (FAccount->AccountType() == 0) {
+            FAccount->SetAccountRawType(tv.Value);
+            FAccount->SetAccountType(AccountTypeCode(tv.Value, 0));
+            FAccount->SetAccountName(tv.Value);
+        }
+        return false;
+    }
+
+    static quint8 AccountTypeCode(const QString &word, quint8 otherwise)
+    {
+        static const QHash<QString, quint8> codes = {
+            {QStringLiteral("BANK"), 1},  {QStringLiteral("CCARD"), 2}, {QStringLiteral("CASH"), 3},
+            {QStringLiteral("INVST"), 4}, {QStringLiteral("OTH A"), 5}, {QStringLiteral("OTH L"), 6},
+        };
+        return codes.value(TextRules::AsciiUpper(Trim(word)), otherwise);
+    }
+
+    TParsedAccount *NewAccount(const QString &fileName)
+    {
+        auto *account = new TParsedAccount(fileName);
+        account->SetCurrency(FCurrency);
+        return account;
+    }
+
+    void CloseAccount()
+    {
+        TParsedAccount *account = std::exchange(FAccount, nullptr);
+        if (!account)
+            return;
+        if (!account->HasTransactions()) {
+            delete account;
+            return;
+        }
+        // Last to first from the accumulated sum: each transaction keeps the
+        // balance after it, the same running sum the reader stored while
+        // reading, and no different from an account that the end of the
+        // file closes.
+        account->ApplyBalance(false, false);
+    }
+
+    void ReadAccountField(const TagValue &tv)
+    {
+        if (tv.Tag == u"^") {
+            // Only the first record of an account block describes the
+            // account; an auto-switch list goes on with many more.
+            FSection = TSection::Ignored;
+        } else if (tv.Tag == u"N") {
+            FAccount->SetAccountName(tv.Value);
+        } else if (tv.Tag == u"T") {
+            FAccount->SetAccountRawType(tv.Value);
+            FAccount->SetAccountType(AccountTypeCode(tv.Value, FAccount->AccountType()));
+        }
+    }
+
+    void ReadTransactionField(const TagValue &tv)
+    {
+        static const QHash<QString, TField> fields = {
+            {QStringLiteral("D"), &TQIFReader::FieldDate},
+            {QStringLiteral("M"), &TQIFReader::FieldMemo},
+            {QStringLiteral("P"), &TQIFReader::FieldPayee},
+            {QStringLiteral("N"), &TQIFReader::FieldNumberOrAction},
+            {QStringLiteral("T"), &TQIFReader::FieldTotal},
+            {QStringLiteral("U"), &TQIFReader::FieldSecondTotal},
+            {QStringLiteral("A"), &TQIFReader::FieldAddress},
+            {QStringLiteral("L"), &TQIFReader::FieldCategory},
+            {QStringLiteral("C"), &TQIFReader::FieldCleared},
+            {QStringLiteral("F"), &TQIFReader::FieldReimbursed},
+            {QStringLiteral("S"), &TQIFReader::FieldSplitCategory},
+            {QStringLiteral("E"), &TQIFReader::FieldSplitMemo},
+            {QStringLiteral("$"), &TQIFReader::FieldSplitAmount},
+            {QStringLiteral("Y"), &TQIFReader::FieldSecurity},
+            {QStringLiteral("I"), &TQIFReader::FieldPrice},
+            {QStringLiteral("Q"), &TQIFReader::FieldQuantity},
+            {QStringLiteral("O"), &TQIFReader::FieldCommission},
+            {QStringLiteral("KC"), &TQIFReader::FieldKind},
+            {QStringLiteral("KD"), &TQIFReader::FieldKind},
+            {QStringLiteral("KP"), &TQIFReader::FieldKind},
+            {QStringLiteral("KI"), &TQIFReader::FieldKind},
+            {QStringLiteral("KE"), &TQIFReader::FieldKind},
+        };
+        if (tv.Tag == u"^") {
+            EndRecord();
+            return;
+        }
+        // Lines of unknown letters create nothing: a record made only of
+        // them would be dropped at its end anyway.
+        const auto it = fields.constFind(tv.Tag);
+        if (it == fields.constEnd())
+            return;
+        if (!FAccount) {
+            FAccount = NewAccount(FSection == TSection::Memorized ? QStringLiteral("Memorized(Internal)")
+                                                                  : FFileName);
+        }
+        if (!FTrans) {
+            FTrans = new TParsedTransaction(FAccount);
+            FSplit = nullptr;
+        }
+        (this->*it.value())(tv);
+    }
+
+    void FieldDate(const TagValue &tv)
+    {
+        TDate date = 0;
+        if (!TDateHelper::ConvertDate(WithoutBlanks(tv.Value), date, FDateFormat, 0) || date == 0) {
+            // A second date line that is no date ("DSome Rubbish That ain't
+            // a date at all") must not undo the date read before it.
+            if (FTrans->Date() != 0)
+                return;
+            date = DateUtil::FromQDate(Clock::Now().date());
+        }
+        FTrans->SetRawDate(tv.Value);
+        FTrans->SetDate(date);
+    }
+
+    // The whole rest of the line: a memo may hold a ":" ("Ref: 1234").
+    void FieldMemo(const TagValue &tv) { FTrans->SetMemo(tv.FullValue); }
+    void FieldPayee(const TagValue &tv) { FTrans->SetPayee(tv.Value); }
+
+    void FieldNumberOrAction(const TagValue &tv)
+    {
+        if (FAccount->AccountType() == 4) {
+            FTrans->SetInvestmentAction(tv.Value);
+            FTrans->SetRawInvestmentAction(tv.Value);
+        } else {
+            FTrans->SetCheckNum(tv.Value);
+        }
+    }
+
+    void FieldTotal(const TagValue &tv) { SetInOut(FTrans, StrToAmount(tv.Value)); }
+
+    // Quicken writes the total twice ("T" and "U"); "U" only fills a gap.
+    void FieldSecondTotal(const TagValue &tv)
+    {
+        if (AmountOf(FTrans) == 0)
+            SetInOut(FTrans, StrToAmount(tv.Value));
+    }
+
+    void FieldAddress(const TagValue &tv)
+    {
+        // Taken out and put back so that the text is not shared while it
+        // grows: a record of many address lines stays linear.
+        QString address = FTrans->Address();
+        FTrans->SetAddress(QString());
+        if (!address.isEmpty() && !tv.Value.isEmpty())
+            address += QStringLiteral(", ");
+        address += tv.Value;
+        FTrans->SetAddress(address);
+    }
+
+    // "[Savings]" names a transfer account and stays as written.
+    void FieldCategory(const TagValue &tv) { FTrans->SetRawCategory(tv.Value); }
+    void FieldCleared(const TagValue &tv) { FTrans->SetCleared(tv.Value); }
+    void FieldReimbursed(const TagValue &tv) { FTrans->SetReimbursed(tv.Value); }
+
+    // The lines of one split part may come in any order ("S", "E", "$" or
+    // "E", "S", "$"); a new part begins when a category or memo line finds
+    // the current part already holding one.
+    void FieldSplitCategory(const TagValue &tv)
+    {
+        if (!FSplit || FSplit->HasCategory())
+            NewSplitPart();
+        FSplit->SetRawCategory(tv.Value);
+        FTrans->SetTouched();
+    }
+
+    void FieldSplitMemo(const TagValue &tv)
+    {
+        if (!FSplit || FSplit->HasMemo())
+            NewSplitPart();
+        FSplit->SetMemo(tv.Value);
+    }
+
+    // Without an open split part, "$" is the amount of an investment
+    // record's transfer ("T" holds the total).
+    void FieldSplitAmount(const TagValue &tv)
+    {
+        const double amount = StrToAmount(tv.Value);
+        if (FSplit)
+            FSplit->SetSplitAmount(amount);
+        else if (AmountOf(FTrans) != 0)
+            FTrans->SetAmountTransferred(amount);
+        else
+            SetInOut(FTrans, amount);
+    }
+
+    void FieldSecurity(const TagValue &tv) { FTrans->SetSecurityName(tv.Value); }
+    void FieldPrice(const TagValue &tv) { FTrans->SetPrice(StrToAmount(tv.Value)); }
+    void FieldQuantity(const TagValue &tv) { FTrans->SetQuantity(StrToAmount(tv.Value)); }
+    void FieldCommission(const TagValue &tv) { FTrans->SetCommission(StrToAmount(tv.Value)); }
+
+    void FieldKind(const TagValue &tv)
+    {
+        static const QHash<QString, QString> kinds = {
+            {QStringLiteral("KC"), QStringLiteral("Check transaction")},
+            {QStringLiteral("KD"), QStringLiteral("Deposit transaction")},
+            {QStringLiteral("KP"), QStringLiteral("Payment transaction")},
+            {QStringLiteral("KI"), QStringLiteral("Investment transaction")},
+            {QStringLiteral("KE"), QStringLiteral("Electronic payee transaction")},
+        };
+        FTrans->SetTransType(kinds.value(tv.Tag));
+    }
+
+    void NewSplitPart()
+    {
+        FTrans->SetSplitParent(true);
+        auto *part = new TParsedTransaction(FTrans->Account());
+        part->SetDate(FTrans->Date());
+        part->SetRawDate(FTrans->RawDate());
+        part->SetPayee(FTrans->Payee());
+        part->SetSplitPart(true);
+        FTrans->Split().append(part);
+        FSplit = part;
+    }
+
+    // Split parts stand in their account's list as well; parts that nothing
+    // will refer to any more leave it.
+    static void DeleteParts(TParsedTransaction *t)
+    {
+        const QList<TParsedTransaction *> parts = std::exchange(t->Split(), {});
+        qDeleteAll(parts);
+    }
+
+    void EndRecord()
+    {
+        TParsedTransaction *t = std::exchange(FTrans, nullptr);
+        FSplit = nullptr;
+        if (!t)
+            return;
+        if (!t->isTouched()) {
+            delete t;
+            return;
+        }
+        t->SetRow(++FCount);
+        if (t->SplitParent()) {
+            bool anyAmount = false;
+            for (const TParsedTransaction *part : t->Split()) {
+                if (part->SplitAmount() != 0) {
+                    anyAmount = true;
+                    break;
+                }
+            }
+            if (!anyAmount) {
+                t->SetSplitParent(false);
+                DeleteParts(t);
+            }
+        }
+        if (FSection == TSection::Memorized) {
+            // A memorized transaction is a template, not a payment of the
+            // account: it stays out of the account's balance, and without a
+            // receiver it is not kept in the account either.
+            if (FViewMemorized) {
+                FViewMemorized(t);
+            } else {
+                DeleteParts(t);
+                delete t;
+            }
+            return;
+        }
+        if (!t->SplitPart()) {
+            TParsedAccount *account = t->Account();
+            account->SetBalance(account->Balance() + AmountOf(t));
+            t->SetBalance(account->Balance());
+        }
+        if (FView)
+            FView(t);
+    }
+
+    // A record that lost its "^" (the end of the file, or a header right
+    // after its last field) is finished all the same; only such records
+    // look their security up.
+    void EndOpenRecord()
+    {
+        if (FTrans && FTrans->isTouched())
+            FTrans->PopulateSecurityByName();
+        EndRecord();
+    }
+
+    void ReadCategoryField(const TagValue &tv)
+    {
+        static const QHash<QString, TField> fields = {
+            {QStringLiteral("N"), &TQIFReader::CategoryName},
+            {QStringLiteral("D"), &TQIFReader::CategoryDescription},
+            {QStringLiteral("I"), &TQIFReader::CategoryKind},
+            {QStringLiteral("E"), &TQIFReader::CategoryKind},
+            {QStringLiteral("B"), &TQIFReader::CategoryBudget},
+            {QStringLiteral("T"), &TQIFReader::CategoryTax},
+            {QStringLiteral("R"), &TQIFReader::CategoryTaxSchedule},
+        };
+        if (tv.Tag == u"^") {
+            HandOverCategory();
+            return;
+        }
+        const auto it = fields.constFind(tv.Tag);
+        if (it == fields.constEnd())
+            return;
+        if (!FCategory) {
+            FCategory = new TParsedCategory();
+            FCategory->SetRow(++FCategoryCount);
+        }
+        (this->*it.value())(tv);
+    }
+
+    // A sub-category keeps its ":" ("Auto:Fuel").
+    void CategoryName(const TagValue &tv) { FCategory->SetName(tv.Value); }
+    void CategoryDescription(const TagValue &tv) { FCategory->SetDescription(tv.Value); }
+    void CategoryKind(const TagValue &tv) { FCategory->SetCategoryType(tv.Tag); }
+    void CategoryBudget(const TagValue &tv) { FCategory->SetBudget(StrToAmount(tv.Value)); }
+    void CategoryTax(const TagValue &) { FCategory->SetTax(true); }
+    void CategoryTaxSchedule(const TagValue &tv) { FCategory->SetTaxSchedule(tv.Value); }
+
+    void HandOverCategory()
+    {
+        TParsedCategory *category = std::exchange(FCategory, nullptr);
+        if (!category)
+            return;
+        if (FViewCategory)
+            FViewCategory(category);
+        else
+            delete category;
+    }
+
+    void ReadSecurityField(const TagValue &tv)
+    {
+        if (tv.Tag == u"N") {
+            FSecurityName = tv.Value;
+        } else if (tv.Tag == u"S") {
+            FSecuritySymbol = tv.Value;
+        } else if (tv.Tag == u"T") {
+            FSecurityType = tv.Value;
+        } else if (tv.Tag == u"^") {
+            if (!FSecurityName.isEmpty() && !FSecuritySymbol.isEmpty())
+                AddSecurityByName(FSecurityName, FSecuritySymbol, FSecurityType);
+            // A record without a symbol or type line must not take the one
+            // of the record before.
+            FSecurityName.clear();
+            FSecuritySymbol.clear();
+            FSecurityType.clear();
+        }
+    }
+
+    void EndOfInput()
+    {
+        HandOverCategory();
+        EndOpenRecord();
+    }
+
+    // Also run when a callback throws: an account left without
+    // transactions goes, and the caller hears that reading has ended.
+    void FinalSteps()
+    {
+        if (FAccount && !FAccount->HasTransactions()) {
+            delete FAccount;
+            FAccount = nullptr;
+        }
+        Progress(2, 0);
+    }
+
+    const QStringList &FLines;
+    const QString FFileName;
+    const TLoadCallback &FLoad;
+    const TImportItemCallback &FView;
+    const TImportCategoryItemCallback &FViewCategory;
+    const TImportMemorizedItemCallback &FViewMemorized;
+    const QString &FDateFormat;
+    const QString &FCurrency;
+
+    TSection FSection = TSection::Transactions;
+    TParsedAccount *FAccount = nullptr;
+    TParsedTransaction *FTrans = nullptr;
+    TParsedTransaction *FSplit = nullptr;
+    int FCount = 0;
+    TParsedCategory *FCategory = nullptr;
+    int FCategoryCount = 0;
+    QString FSecurityName;
+    QString FSecuritySymbol;
+    QString FSecurityType;
+};
+
+} // namespace
+
+TQIFParser::TagValue TQIFParser::GetTagValue(const QString &s)
+{
+    TagValue tv;
+    QString t = Trim(s);
+    if (t.isEmpty())
+        return tv;
+    // Some programs quote whole lines ("\"PCorner Cafe\""); a line of one
+    // double quote stays as it is.
+    if (t.size() > 1 && t.at(0) == u'"') {
+        t.remove(0, 1);
+        if (t.endsWith(u'"'))
+            t.chop(1);
+        if (t.isEmpty())
+            return tv;
+    }
+    const char16_t first = t.at(0).unicode();
+    if (first == u'K') {
+        const char16_t second = t.size() > 1 ? t.at(1).unicode() : 0;
+        tv.Tag = second == 0 ? AsciiTag(u'K', 0) : second < 128 ? AsciiTag(u'K', second) : t.left(2);
+        tv.FullValue = t.mid(2);
+    } else {
+        tv.Tag = first < 128 ? AsciiTag(first, 0) : t.left(1);
+        tv.FullValue = t.mid(1);
+    }
+    tv.Value = tv.FullValue;
+    if (first == u'!' || first == u'M') {
+        const qsizetype colon = tv.Value.indexOf(u':');
+        if (colon >= 0) {
+            tv.SubTag = Trim(tv.Value.left(colon));
+            tv.Value = Trim(tv.Value.mid(colon + 1));
+        }
+    }
+    return tv;
+}
+
+int TQIFParser::ParseStrings(const QStringList &list, const QString &fileName,
+                             const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+                             const TImportCategoryItemCallback &ViewCategoryCallback,
+                             const TImportMemorizedItemCallback &ViewMemorizedCallback,
+                             const TImportResetCallback &, const QString &aDateFormat,
+                             const QString &aCurrency)
+{
+    TQIFReader reader(list, fileName, LoadCallback, ViewCallback, ViewCategoryCallback,
+                      ViewMemorizedCallback, aDateFormat, aCurrency);
+    return reader.Run();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/Callbacks.h"
+
+#include <QString>
+#include <QStringList>
+
+// Reader of QIF files (Quicken Interchange Format): bank, card, cash, asset
+// and investment records, the security and category lists and memorized
+// transactions. It works on lines the loader has already decoded and keeps
+// no state between calls.
+class TQIFParser
+{
+public:
+    // One line split into its field letter and value.
+    struct TagValue
+    {
+        // First character of the line; two for "K" lines ("KC", "KD", ...).
+        QString Tag;
+        // For "!" and "M" lines holding a ":": the trimmed text before it.
+        QString SubTag;
+        // The trimmed text after that ":" when SubTag was taken, else FullValue.
+        QString Value;
+        // The rest of the line after Tag, untrimmed.
+        QString FullValue;
+    };
+
+    // Splits one line. A line wrapped in double quotes loses them.
+    static TagValue GetTagValue(const QString &s);
+
+    // Reads the lines of one file and hands every finished transaction to
+    // ViewCallback (which owns it from then on). fileName gives the accounts'
+    // FileName (without its folder); aDateFormat goes to the date recogniser
+    // unchanged and aCurrency becomes the Currency of every account read.
+    // Returns the number of records finished as transactions, memorized
+    // ones included. Never throws on bad input.
+    static int ParseStrings(const QStringList &list, const QString &fileName,
+                            const TLoadCallback &LoadCallback,
+                            const TImportItemCallback &ViewCallback,
+                            const TImportCategoryItemCallback &ViewCategoryCallback = {},
+                            const TImportMemorizedItemCallback &ViewMemorizedCallback = {},
+                            const TImportResetCallback &ResetCallback = {},
+                            const QString &aDateFormat = QString(),
+                            const QString &aCurrency = QString());
+};
