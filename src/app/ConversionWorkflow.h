@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -150,12 +151,13 @@ public:
     void ApplyOutputSettings();
     void RestoreDecimalSeparator();
     bool SaveOFXFile(const QString &fileName);
+    // Why the last save failed, in the system's words; empty after a success.
+    QString LastError() const { return FLastError; }
     // One pass over the checked rows for a set of account kinds.
-    void PrepareOFXAccountType(QStringList &lines, std::initializer_list<int> kinds) const;
+    // The writer stores cleaned check numbers back into the transactions.
+    void PrepareOFXAccountType(QStringList &lines, std::initializer_list<int> kinds);
     // The document of the checked rows, as SaveOFXFile writes it.
-    QStringList BuildDocument() const;
-    // The bytes stored for the lines in an encoding: CR LF after every line.
-    static QByteArray EncodeDocument(const QStringList &lines, const QString &encoding);
+    QStringList BuildDocument();
     // Apply the settings, save, restore the separator.
     bool Convert(const QString &fileName);
     // "file1.qfx" for an empty file box, else the box's name with ".qfx".
@@ -188,6 +190,11 @@ private:
         bool Checked;
     };
 
+    using TFlush = std::function<void(QStringList &)>;
+    // A pass that hands the lines to flush whenever enough have collected.
+    void PrepareOFXAccountTypeTo(QStringList &lines, std::initializer_list<int> kinds, const TFlush &flush);
+    // The kind written for accounts of unknown kind, from the account-type box.
+    int DefaultAccountKind() const;
     void RescanDates();
     void RefreshAccountDateRanges();
 
@@ -200,4 +207,5 @@ private:
     QStringList FSourceLines;
     bool FKeepSourceLines = true;
     QChar FSystemDecimalSeparator;
+    QString FLastError;
 };

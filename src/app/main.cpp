@@ -1,3 +1,4 @@
+#include "app/QuietConversion.h"
 #include "app/RunMode.h"
 #include "update/SelfUpdater.h"
 
@@ -16,6 +17,11 @@ int main(int argc, char *argv[])
     const TRunMode mode = DecideRunMode(args, self, &TSelfUpdater::CopyMe, &TSelfUpdater::StartMe);
     if (mode == TRunMode::Setup)
         return 0;
+    if (mode == TRunMode::Quiet) {
+        // No display needed: the quiet conversion shows no window.
+        QCoreApplication app(argc, argv);
+        return RunQuietConversion(args);
+    }
     QCoreApplication app(argc, argv);
     std::fprintf(stderr, "Fenwray: %s mode is not available yet\n",
                  mode == TRunMode::Quiet ? "quiet conversion" : "interactive");

@@ -1,0 +1,819 @@
+#include "app/ConversionWorkflow.h"
+
+#include "app/ParsedTransactionView.h"
+#include "formats/OFXParser.h"
+#include "formats/QIFParser.h"
+#include "model/ParsedAccount.h"
+#include "model/ParsedTransaction.h"
+#include "model/PayeeRules.h"
+#include "recognize/DateHelper.h"
+#include "app/RunMode.h"
+#include "support/Dialogs.h"
+#include "support/Storage.h"
+#include "support/platform/CodePages.h"
+#include "support/platform/LocaleFacts.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+#include <unordered_set>
+
+namespace {
+
+// Kind codes of TParsedAccount::AccountType and the passes that write them.
+constexpr std::initializer_list<int> kBankLikeKinds = {1, 8, 7, 3, 5, 6};
+constexpr std::initializer_list<int> kCreditCardKinds = {2};
+constexpr std::initializer_list<int> kInvestmentKinds = {4};
+
+// Lines collected before they are encoded and written, so that a document
+// of a million transactions never sits in memory as one line list.
+constexpr qsizetype kFlushLines = 20000;
+
+QString Extension(const QString &fileName)
+{
+    return QFileInfo(fileName).suffix().toUpper();
+}
+
+bool IsExistingFile(const QString &fileName)
+{
+    return !fileName.isEmpty() && QFileInfo(fileName).isFile();
+}
+
+// Splits decoded text at CR LF, LF or CR; a final line end adds no empty line.
+QStringList SplitLines(const QString &text)
+{
+    QStringList lines;
+    const qsizetype n = text.size();
+    const QChar *p = text.constData();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c != u'\n' && c != u'\r')
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+QString DecodeUtf16(const QByteArray &bytes, QStringConverter::Encoding encoding)
+{
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+// Values that sort as numbers; every other column sorts by its cell text.
+bool NumericKey(const TParsedTransaction *T, int kind, double &value)
+{
+    using V = TParsedTransactionView;
+    switch (kind) {
+    case V::ckRowNumber: value = T->Row(); return true;
+    case V::ckDate: value = T->Date(); return true;
+    case V::ckAmount: value = T->Amount(); return true;
+    case V::ckWithdrawal: value = T->AmountOut(); return true;
+    case V::ckDeposit: value = T->AmountIn(); return true;
+    case V::ckPrice: value = T->Price(); return true;
+    case V::ckQuantity: value = T->Quantity(); return true;
+    case V::ckCommission: value = T->Commission(); return true;
+    default: return false;
+    }
+}
+
+bool IsNumericKind(int kind)
+{
+    using V = TParsedTransactionView;
+    switch (kind) {
+    case V::ckRowNumber:
+    case V::ckDate:
+    case V::ckAmount:
+    case V::ckWithdrawal:
+    case V::ckDeposit:
+    case V::ckPrice:
+    case V::ckQuantity:
+    case V::ckCommission:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Exactly compared: -0.00 and 0.00 are equal.
+int CompareNumbers(double a, double b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+QCollator CellCollator()
+{
+    QCollator collator{QLocale(LocaleFacts().LanguageCode)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+// Encodes the document piece by piece as TOFXWriter::EncodeDocument does
+// for a whole one: CR LF after each line, a byte-order mark for UTF-8.
+class TDocumentEncoder
+{
+public:
+    explicit TDocumentEncoder(const QString &encoding) : FUtf8(encoding == u"Unicode")
+    {
+        if (!FUtf8)
+            FEncoder = std::make_unique<TCodePageEncoder>(TOFXWriter::CodePageOfEncoding(encoding));
+    }
+
+    void Start(QByteArray &out) const
+    {
+        if (FUtf8)
+            out.append("\xEF\xBB\xBF", 3);
+    }
+
+    void Append(const QStringList &lines, QByteArray &out)
+    {
+        static const QString crlf = QStringLiteral("\r\n");
+        for (const QString &line : lines) {
+            if (FUtf8) {
+                out += line.toUtf8();
+                out.append("\r\n", 2);
+            } else {
+                FEncoder->Append(line, out);
+                FEncoder->Append(crlf, out);
+            }
+        }
+    }
+
+    void Finish(QByteArray &out)
+    {
+        if (FEncoder)
+            FEncoder->Finish(out);
+    }
+
+private:
+    bool FUtf8;
+    std::unique_ptr<TCodePageEncoder> FEncoder;
+};
+
+} // namespace
+
+// ---- output settings
+
+QStringList TOutputSettings::Encodings()
+{
+    return {QStringLiteral("Western"), QStringLiteral("Unicode"), QStringLiteral("Hebrew"),
+            QStringLiteral("Japanese")};
+}
+
+QStringList TOutputSettings::AccountTypes()
+{
+    return {QStringLiteral("CHECKING"), QStringLiteral("SAVINGS"), QStringLiteral("CREDIT CARD"),
+            QStringLiteral("CREDITLINE"), QStringLiteral("INVESTMENT")};
+}
+
+QStringList TOutputSettings::Targets()
+{
+    QStringList targets;
+    TOFXParser::FillQFXVersions(targets);
+    return targets;
+}
+
+int TOutputSettings::TargetIndex() const
+{
+    return std::max(0, int(Targets().indexOf(Target)));
+}
+
+void TOutputSettings::SetUS()
+{
+    Currency = QStringLiteral("USD");
+    IntuBid = QStringLiteral("3000");
+}
+
+void TOutputSettings::SetCanada()
+{
+    Currency = QStringLiteral("CAD");
+    IntuBid = QStringLiteral("2");
+}
+
+void TOutputSettings::ApplyCountryRule(const QString &country)
+{
+    if (country.compare(u"ca", Qt::CaseInsensitive) == 0)
+        SetCanada();
+    else
+        SetUS();
+}
+
+void TOutputSettings::RememberIntuBid()
+{
+    IntuBid = IntuBid.trimmed();
+    if (IntuBidHistory.contains(IntuBid))
+        return;
+    IntuBidHistory.prepend(IntuBid);
+    while (IntuBidHistory.size() > 10)
+        IntuBidHistory.removeLast();
+}
+
+// ---- persisted settings
+
+QStringList TMainSettings::InputDateFormats()
+{
+    return {QStringLiteral("M/D/Y"), QStringLiteral("D/M/Y"), QStringLiteral("Y/M/D")};
+}
+
+namespace {
+
+// A selector restored by text takes the first item when the text is not one of its items.
+QString ItemOrFirst(const QString &stored, const QStringList &items)
+{
+    return items.contains(stored) ? stored : items.value(0);
+}
+
+} // namespace
+
+void TMainSettings::Read(TStorage &store, const QString &defaultCountry)
+{
+    const TMainSettings defaults;
+    LoadPath = store.ReadString(QStringLiteral("loadpath"));
+    SavePath = store.ReadString(QStringLiteral("savepath"));
+    PayeeMapping = store.ReadStringList(QStringLiteral("payeemapping"));
+    NoBodyDetection = store.ReadBoolean(QStringLiteral("nobodydetection"), defaults.NoBodyDetection);
+    CreditCardSwitch = store.ReadInteger(QStringLiteral("creditcardswitch"), defaults.CreditCardSwitch);
+    InputDateFormat = ItemOrFirst(store.ReadString(QStringLiteral("inputdateformat"), InputDateFormat),
+                                  InputDateFormats());
+    CurrentProfile = store.ReadString(QStringLiteral("CurrentProfile"));
+
+    TOutputSettings &o = Output;
+    o.ApplyCountryRule(defaultCountry);
+    o.Encoding = ItemOrFirst(store.ReadString(QStringLiteral("encoding"), o.Encoding), TOutputSettings::Encodings());
+    o.AccountType = store.ReadString(QStringLiteral("DefaultAccountType"), o.AccountType);
+    o.BankID = store.ReadString(QStringLiteral("DefaultBankID"), o.BankID);
+    o.AccountNumber = store.ReadString(QStringLiteral("DefaultAccountNumber"), o.AccountNumber);
+    o.BranchID = store.ReadString(QStringLiteral("BranchNumber"), o.BranchID);
+    o.PayeeMemoDuplicate = store.ReadBoolean(QStringLiteral("payeememoduplicate"), o.PayeeMemoDuplicate);
+    o.Currency = store.ReadString(QStringLiteral("DefaultCurrency"), o.Currency);
+    o.DeterministicReference = store.ReadBoolean(QStringLiteral("deterministicreference"), o.DeterministicReference);
+    o.IntuBid = store.ReadString(QStringLiteral("INTUBID"), o.IntuBid);
+    o.Target = ItemOrFirst(store.ReadString(QStringLiteral("qfxversion"), o.Target), TOutputSettings::Targets());
+    o.OpenAfterSave = store.ReadBoolean(QStringLiteral("OpenAfterSave"), false);
+}
+
+void TMainSettings::Write(TStorage &store) const
+{
+    TStorageBatch batch(store);
+    const TOutputSettings &o = Output;
+    store.WriteString(QStringLiteral("inputdateformat"), InputDateFormat);
+    if (!LoadPath.isEmpty())
+        store.WriteString(QStringLiteral("loadpath"), LoadPath);
+    if (!SavePath.isEmpty())
+        store.WriteString(QStringLiteral("savepath"), SavePath);
+    store.WriteBoolean(QStringLiteral("OpenAfterSave"), o.OpenAfterSave);
+    store.WriteBoolean(QStringLiteral("deterministicreference"), o.DeterministicReference);
+    store.WriteString(QStringLiteral("DefaultCurrency"), o.Currency);
+    store.WriteString(QStringLiteral("DefaultBankID"), o.BankID);
+    store.WriteString(QStringLiteral("DefaultAccountNumber"), o.AccountNumber);
+    // The lists of these two boxes stay empty; writing them removes old ones.
+    store.WriteStringList(QStringLiteral("BankIDList"), {});
+    store.WriteStringList(QStringLiteral("AccountNumberList"), {});
+    store.WriteBoolean(QStringLiteral("payeememoduplicate"), o.PayeeMemoDuplicate);
+    store.WriteString(QStringLiteral("DefaultAccountType"), o.AccountType);
+    store.WriteString(QStringLiteral("BranchNumber"), o.BranchID);
+    store.WriteString(QStringLiteral("encoding"), o.Encoding);
+    store.WriteString(QStringLiteral("INTUBID"), o.IntuBid);
+    store.WriteStringList(QStringLiteral("INTUBIDList"), o.IntuBidHistory);
+    store.WriteString(QStringLiteral("qfxversion"), o.Target);
+    if (CurrentProfile.isEmpty())
+        store.DeleteValue(QStringLiteral("CurrentProfile"));
+    else
+        store.WriteString(QStringLiteral("CurrentProfile"), CurrentProfile);
+    store.WriteBoolean(QStringLiteral("nobodydetection"), NoBodyDetection);
+    store.WriteInteger(QStringLiteral("creditcardswitch"), CreditCardSwitch);
+    store.WriteStringList(QStringLiteral("payeemapping"), PayeeMapping);
+}
+
+// ---- workflow
+
+TConversionWorkflow::TTexts &TConversionWorkflow::Texts()
+{
+    static TTexts texts;
+    return texts;
+}
+
+TConversionWorkflow::TConversionWorkflow()
+    : FSystemDecimalSeparator(LocaleFacts().DecimalSeparator)
+{
+}
+
+TConversionWorkflow::~TConversionWorkflow()
+{
+    ClearListView();
+}
+
+bool TConversionWorkflow::IsAcceptedExtension(const QString &fileName)
+{
+    static const QSet<QString> accepted = {QStringLiteral("QBO"), QStringLiteral("QIF"), QStringLiteral("OFX"),
+                                           QStringLiteral("QFX")};
+    return accepted.contains(Extension(fileName));
+}
+
+bool TConversionWorkflow::LoadStatementFile(const QString &fileName)
+{
+    if (!IsExistingFile(fileName) || !IsAcceptedExtension(fileName))
+        return false;
+    const bool read = LoadFile(fileName);
+    UpdateTransactionsView();
+    return read;
+}
+
+QStringList TConversionWorkflow::DecodeLines(const QByteArray &bytes)
+{
+    const int ansi = LocaleFacts().AnsiCodePage;
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        const QByteArray rest = bytes.mid(3);
+        // A UTF-8 mark over bytes that are not UTF-8: the file was saved
+        // by a program that wrote the mark and then the ANSI text.
+        text = IsValidUtf8(rest) ? QString::fromUtf8(rest) : DecodeFromCodePage(rest, ansi);
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        text = DecodeUtf16(bytes.mid(2), QStringConverter::Utf16LE);
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        text = DecodeUtf16(bytes.mid(2), QStringConverter::Utf16BE);
+    } else if (IsValidUtf8(bytes)) {
+        text = QString::fromUtf8(bytes);
+    } else {
+        text = DecodeFromCodePage(bytes, ansi);
+    }
+    return SplitLines(text);
+}
+
+bool TConversionWorkflow::ReadLines(const QString &fileName, QStringList &lines)
+{
+    lines.clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    lines = DecodeLines(bytes);
+    return true;
+}
+
+void TConversionWorkflow::AddTransactionCallback(TParsedTransaction *T)
+{
+    if (T)
+        FTransactions.push_back(T);
+}
+
+bool TConversionWorkflow::LoadingProgress(int, int)
+{
+    return true;
+}
+
+bool TConversionWorkflow::LoadFile(const QString &fileName)
+{
+    if (!IsExistingFile(fileName)) {
+        ShowMessageBox(Texts().RenameFile);
+        return false;
+    }
+    QStringList lines;
+    if (!ReadLines(fileName, lines))
+        return false;
+    if (FKeepSourceLines)
+        FSourceLines = lines;
+    else
+        FSourceLines.clear();
+
+    const TLoadCallback progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
+    const TImportItemCallback add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
+    static const QSet<QString> ofxExtensions = {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("OFC"),
+                                                QStringLiteral("QBO"), QStringLiteral("ASO")};
+    static const QSet<QString> qifExtensions = {QStringLiteral("QIF"), QStringLiteral("QMTF")};
+    const QString ext = Extension(fileName);
+    if (ofxExtensions.contains(ext)) {
+        TOFXParser::ParseStrings(lines, fileName, progress, add);
+    } else if (qifExtensions.contains(ext)) {
+        // The reader's reset request only ever means "drop what you have".
+        const TImportResetCallback reset = [this] { ClearListView(); };
+        TQIFParser::ParseStrings(lines, fileName, progress, add, {}, {}, reset, QString(), QString());
+    } else {
+        return false;
+    }
+    RescanDates();
+    return true;
+}
+
+void TConversionWorkflow::ReloadFile(const QString &fileName)
+{
+    if (IsExistingFile(fileName))
+        ClearListView();
+    LoadFile(fileName);
+    UpdateTransactionsView();
+}
+
+void TConversionWorkflow::RescanDates()
+{
+    if (!TDateHelper::RescanNeeded())
+        return;
+    TDateHelper::SetConfirmedAsPreferredDateFormat();
+    for (TParsedTransaction *T : FTransactions) {
+        TDate d = 0;
+        if (TDateHelper::ConvertDate(T->RawDate(), d, 0))
+            T->SetDate(d);
+    }
+    RefreshAccountDateRanges();
+}
+
+void TConversionWorkflow::RefreshAccountDateRanges()
+{
+    // Setting a date only widens its account's range; after dates moved
+    // the writer's DTSTART and DTEND must come from the dates as they are.
+    std::unordered_set<TParsedAccount *> seen;
+    for (TParsedTransaction *T : FTransactions) {
+        TParsedAccount *A = T->Account();
+        if (A && seen.insert(A).second)
+            A->RefreshMinMaxDate();
+    }
+}
+
+void TConversionWorkflow::ClearListView()
+{
+    FRows.clear();
+    FCheckedCount = 0;
+    // Destroying an account destroys its transactions (split parts
+    // included) from the last, which its list removes at no cost; the
+    // accounts would otherwise stay in memory until the process ends.
+    std::unordered_set<TParsedAccount *> seen;
+    std::vector<TParsedAccount *> accounts;
+    std::vector<TParsedTransaction *> loose;
+    for (TParsedTransaction *T : FTransactions) {
+        TParsedAccount *A = T->Account();
+        if (!A)
+            loose.push_back(T);
+        else if (seen.insert(A).second)
+            accounts.push_back(A);
+    }
+    FTransactions.clear();
+    for (auto it = loose.rbegin(); it != loose.rend(); ++it)
+        delete *it;
+    for (auto it = accounts.rbegin(); it != accounts.rend(); ++it)
+        delete *it;
+}
+
+// ---- rows
+
+void TConversionWorkflow::UpdateTransactionsView()
+{
+    FRows.clear();
+    FRows.reserve(FTransactions.size());
+    int row = 0;
+    for (TParsedTransaction *T : FTransactions) {
+        T->SetRow(++row);
+        FRows.push_back({T, true});
+    }
+    FCheckedCount = int(FRows.size());
+    RepopulateItems();
+}
+
+void TConversionWorkflow::RepopulateItems()
+{
+    const QStringList &mapping = FSettings.PayeeMapping;
+    for (const TRow &r : FRows)
+        r.T->SetMappedPayee(mapping.isEmpty() ? r.T->Payee() : MapPayee(r.T->Payee(), mapping));
+}
+
+void TConversionWorkflow::SetRowChecked(int row, bool checked)
+{
+    TRow &r = FRows[size_t(row)];
+    if (r.Checked == checked)
+        return;
+    r.Checked = checked;
+    FCheckedCount += checked ? 1 : -1;
+}
+
+void TConversionWorkflow::SetAllChecked(bool checked)
+{
+    for (TRow &r : FRows)
+        r.Checked = checked;
+    FCheckedCount = checked ? int(FRows.size()) : 0;
+}
+
+std::vector<TParsedTransaction *> TConversionWorkflow::PrepareTransactionList() const
+{
+    std::vector<TParsedTransaction *> list;
+    list.reserve(size_t(FCheckedCount));
+    for (const TRow &r : FRows) {
+        if (r.Checked)
+            list.push_back(r.T);
+    }
+    return list;
+}
+
+void TConversionWorkflow::ClickColumn(int column)
+{
+    TSortDirection direction = TSortDirection::Ascending;
+    if (column == FSortColumn && FSortDirection == TSortDirection::Ascending)
+        direction = TSortDirection::Descending;
+    SortRows(column, direction);
+}
+
+int TConversionWorkflow::CompareTransactions(const TParsedTransaction *a, const TParsedTransaction *b, int column)
+{
+    if (!a || !b)
+        return 0;
+    const int kind = TParsedTransactionView::KindOfColumn(column);
+    double x = 0, y = 0;
+    if (NumericKey(a, kind, x) && NumericKey(b, kind, y))
+        return CompareNumbers(x, y);
+    return CellCollator().compare(TParsedTransactionView::ColumnValue(a, column),
+                                  TParsedTransactionView::ColumnValue(b, column));
+}
+
+void TConversionWorkflow::SortRows(int column, TSortDirection direction)
+{
+    FSortColumn = column;
+    FSortDirection = direction;
+    if (direction == TSortDirection::None || FRows.size() < 2)
+        return;
+    const int factor = direction == TSortDirection::Ascending ? 1 : -1;
+    const int kind = TParsedTransactionView::KindOfColumn(column);
+    const size_t n = FRows.size();
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t(0));
+
+    // The keys are computed once per row, not once per comparison.
+    if (IsNumericKind(kind)) {
+        std::vector<double> keys(n);
+        for (size_t i = 0; i < n; ++i)
+            NumericKey(FRows[i].T, kind, keys[i]);
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return factor * CompareNumbers(keys[a], keys[b]) < 0;
+        });
+    } else {
+        std::vector<QString> keys(n);
+        for (size_t i = 0; i < n; ++i)
+            keys[i] = TParsedTransactionView::ColumnValue(FRows[i].T, column);
+        const QCollator collator = CellCollator();
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return factor * collator.compare(keys[a], keys[b]) < 0;
+        });
+    }
+    std::vector<TRow> sorted;
+    sorted.reserve(n);
+    for (size_t i : order)
+        sorted.push_back(FRows[i]);
+    FRows.swap(sorted);
+}
+
+// ---- editing
+
+void TConversionWorkflow::ChangeAmountSign()
+{
+    for (const TRow &r : FRows) {
+        TParsedTransaction *T = r.T;
+        const double in = T->AmountIn();
+        T->SetAmountIn(T->AmountOut());
+        T->SetAmountOut(in);
+        if (T->SplitParent()) {
+            for (TParsedTransaction *part : T->Split())
+                part->SetSplitAmount(-part->SplitAmount());
+        }
+    }
+}
+
+void TConversionWorkflow::NegateAmount(int row)
+{
+    TParsedTransaction *T = FRows[size_t(row)].T;
+    T->SetAmount(-T->Amount());
+}
+
+void TConversionWorkflow::SetYear(int year)
+{
+    TDateHelper::SetCurrentYear(year);
+    AdjustYear(year);
+}
+
+void TConversionWorkflow::AdjustYear(int year)
+{
+    for (TParsedTransaction *T : FTransactions) {
+        const TDate d = T->Date();
+        const QDate day = DateUtil::ToQDate(d);
+        if (!day.isValid())
+            continue; // no date to give a year to
+        QDate moved(year, day.month(), day.day());
+        // 29 February into a year without one: the last day of that February.
+        if (!moved.isValid())
+            moved = QDate(year, day.month(), 28);
+        if (!moved.isValid())
+            continue;
+        T->SetDate(DateUtil::FromQDate(moved) + (d - double(DateUtil::DayOf(d))));
+    }
+    TDateHelper::SetDefaultYear(year);
+    RefreshAccountDateRanges();
+    UpdateTransactionsView();
+}
+
+// ---- conversion
+
+void TConversionWorkflow::ApplyOutputSettings()
+{
+    const TOutputSettings &o = FSettings.Output;
+    TOFXParser::SetEncoding(o.Encoding);
+    TOFXParser::SetBalance(o.Balance);
+    LocaleFacts().DecimalSeparator = QLatin1Char('.');
+    TOFXParser::SetPayeeMemoDuplicate(o.PayeeMemoDuplicate);
+    TOFXParser::SetDefaultCurrency(o.Currency);
+    TOFXParser::SetDefaultBankID(o.BankID);
+    TOFXParser::SetDefaultAccountID(o.AccountNumber);
+    TOFXParser::SetDefaultAccountType(o.AccountType);
+    TOFXParser::SetNonNumericChecks(true);
+    TOFXParser::SetQFXVersion(o.TargetIndex());
+    TOFXParser::SetBranchID(o.BranchID);
+    TOFXParser::SetDeterministicReference(o.DeterministicReference);
+    TOFXParser::SetDefaultBankingINTUBID(o.IntuBid);
+    TOFXParser::SetDefaultCreditCardINTUBID(o.IntuBid);
+    TOFXParser::MakeSplitTransactionsSeparate(true);
+}
+
+void TConversionWorkflow::RestoreDecimalSeparator()
+{
+    LocaleFacts().DecimalSeparator = FSystemDecimalSeparator;
+}
+
+bool TConversionWorkflow::Convert(const QString &fileName)
+{
+    ApplyOutputSettings();
+    const bool saved = SaveOFXFile(fileName);
+    RestoreDecimalSeparator();
+    return saved;
+}
+
+int TConversionWorkflow::DefaultAccountKind() const
+{
+    // A typed account type that names no kind would leave the accounts of
+    // unknown kind out of every pass; the writer writes them as bank
+    // accounts, so they go with the bank pass.
+    const int kind = TParsedAccount::GetAccountType(FSettings.Output.AccountType);
+    return kind == 0 ? 1 : kind;
+}
+
+void TConversionWorkflow::PrepareOFXAccountType(QStringList &lines, std::initializer_list<int> kinds)
+{
+    PrepareOFXAccountTypeTo(lines, kinds, {});
+}
+
+void TConversionWorkflow::PrepareOFXAccountTypeTo(QStringList &lines, std::initializer_list<int> kinds,
+                                                  const TFlush &flush)
+{
+    quint32 wanted = 0;
+    for (int k : kinds) {
+        if (k >= 0 && k < 32)
+            wanted |= 1u << k;
+    }
+    const int defaultKind = DefaultAccountKind();
+    const TParsedAccount *last = nullptr;
+    bool written = false;
+    for (const TRow &r : FRows) {
+        if (!r.Checked || !r.T)
+            continue;
+        const TParsedAccount *A = r.T->Account();
+        int kind = A ? int(A->AccountType()) : 0;
+        if (kind == 0)
+            kind = defaultKind;
+        if (kind < 0 || kind >= 32 || !(wanted & (1u << kind)))
+            continue;
+        if (!written)
+            TOFXParser::AddAccountTypeHeader(lines, A);
+        // A new statement block each time the account changes between
+        // consecutive rows, so a sort that interleaves two accounts gives
+        // several blocks of each.
+        if (!written || A != last) {
+            if (written)
+                TOFXParser::AddAccountFooter(lines, last);
+            TOFXParser::AddAccountHeader(lines, A);
+        }
+        written = true;
+        last = A;
+        TOFXParser::AddTransaction(lines, r.T);
+        if (flush && lines.size() >= kFlushLines)
+            flush(lines);
+    }
+    if (!written)
+        return;
+    TOFXParser::AddAccountFooter(lines, last);
+    TOFXParser::AddAccountTypeFooter(lines, last);
+    if (wanted & (1u << 4))
+        TOFXParser::OFXSecurities(lines, {});
+}
+
+QStringList TConversionWorkflow::BuildDocument()
+{
+    QStringList lines;
+    TOFXParser::AddOFXHeader(lines, FSettings.Output.IntuBid);
+    PrepareOFXAccountType(lines, kBankLikeKinds);
+    PrepareOFXAccountType(lines, kCreditCardKinds);
+    PrepareOFXAccountType(lines, kInvestmentKinds);
+    TOFXParser::AddOFXFooter(lines);
+    return lines;
+}
+
+bool TConversionWorkflow::SaveOFXFile(const QString &fileName)
+{
+    // Written beside the target and renamed over it at the end, so a failed
+    // write leaves an existing file as it was.
+    FLastError.clear();
+    QSaveFile file(fileName);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok) {
+        TDocumentEncoder encoder(FSettings.Output.Encoding);
+        QByteArray bytes;
+        encoder.Start(bytes);
+        const TFlush flush = [&](QStringList &pending) {
+            encoder.Append(pending, bytes);
+            pending.clear();
+            if (file.write(bytes) != bytes.size())
+                ok = false;
+            bytes.clear();
+        };
+        QStringList lines;
+        TOFXParser::AddOFXHeader(lines, FSettings.Output.IntuBid);
+        PrepareOFXAccountTypeTo(lines, kBankLikeKinds, flush);
+        PrepareOFXAccountTypeTo(lines, kCreditCardKinds, flush);
+        PrepareOFXAccountTypeTo(lines, kInvestmentKinds, flush);
+        TOFXParser::AddOFXFooter(lines);
+        flush(lines);
+        encoder.Finish(bytes);
+        if (!bytes.isEmpty() && file.write(bytes) != bytes.size())
+            ok = false;
+        ok = ok && file.commit();
+    }
+    if (!ok) {
+        FLastError = file.errorString();
+        file.cancelWriting();
+        ShowMessageBox(Texts().CannotSave, mbOK, TMsgIcon::Error);
+    }
+    return ok;
+}
+
+QString TConversionWorkflow::ProposedSaveName(const QString &fileBoxText)
+{
+    const QString name = QFileInfo(fileBoxText.trimmed()).completeBaseName();
+    return name.isEmpty() ? QStringLiteral("file1.qfx") : name + QStringLiteral(".qfx");
+}
+
+QString TConversionWorkflow::ForceQfxExtension(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix();
+    const QString stem = suffix.isEmpty() ? fileName : fileName.left(fileName.size() - suffix.size() - 1);
+    return stem + QStringLiteral(".qfx");
+}
+
+// ---- command line
+
+TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const QStringList &args,
+                                                                           const QString &profilesFolder)
+{
+    TCommandLine result;
+    // After a failed setup step the command line counts as empty.
+    if (SetupCopyFailed() || args.isEmpty())
+        return result;
+    qsizetype first = 0;
+    qsizetype last = args.size() - 1;
+    // A profile name only shifts where the files begin; profiles configure
+    // an import this program does not offer.
+    if (!profilesFolder.isEmpty() && !args.first().isEmpty()
+        && QFileInfo::exists(profilesFolder + args.first() + QStringLiteral(".csvmap"))) {
+        result.Profile = args.first();
+        first = 1;
+    }
+    bool convert = false;
+    if (first < last && QFileInfo(args.at(last)).suffix().compare(u"qfx", Qt::CaseInsensitive) == 0) {
+        result.OutputFile = args.at(last);
+        --last;
+        convert = true;
+    }
+    if (convert)
+        ClearListView();
+    for (qsizetype i = first; i <= last; ++i) {
+        const QString &arg = args.at(i);
+        if (!IsExistingFile(arg))
+            continue;
+        result.FileBoxText = arg;
+        if (convert)
+            LoadStatementFile(arg);
+    }
+    if (!convert)
+        return result;
+    result.Converted = true;
+    result.Saved = Convert(result.OutputFile);
+    return result;
+}

@@ -1,0 +1,618 @@
+#include "app/ConversionWorkflow.h"
+#include "app/ParsedTransactionView.h"
+#include "app/RunMode.h"
+#include "formats/OFXWriter.h"
+#include "model/ParsedAccount.h"
+#include "model/ParsedTransaction.h"
+#include "recognize/DateHelper.h"
+#include "support/Dialogs.h"
+#include "support/Storage.h"
+#include "support/platform/Clock.h"
+#include "support/platform/LocaleFacts.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString kData = QStringLiteral(FENWRAY_TEST_DATA "/app/");
+
+TDateHelperState MonthFirst2024()
+{
+    TDateHelperState s = TDateHelperState::StartUp();
+    s.PreferredDateFormat = QStringLiteral("m/d/y");
+    s.ConfirmedDateFormat = QStringLiteral("m/d/y");
+    s.CurrentYear = 2024;
+    s.DefaultYear = 2024;
+    return s;
+}
+
+QString WriteFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QByteArray kOneBankQif = "!Type:Bank\nD03/05/2024\nT-12.50\nPCorner Cafe\n^\n";
+
+const QByteArray kOneOfx =
+    "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD"
+    "<BANKACCTFROM><BANKID>123<ACCTID>999<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>"
+    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240305<TRNAMT>-7.25<FITID>A1<NAME>Book Shop</STMTTRN>"
+    "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+
+// The outline of a document: message sets, statement starts with their
+// account, and amounts, in order.
+QString Outline(const QStringList &lines)
+{
+    static const QHash<QString, QString> marks = {
+        {QStringLiteral("<BANKMSGSRSV1>"), QStringLiteral("bank")},
+        {QStringLiteral("<CREDITCARDMSGSRSV1>"), QStringLiteral("card")},
+        {QStringLiteral("<INVSTMTMSGSRSV1>"), QStringLiteral("invest")},
+        {QStringLiteral("<SECLISTMSGSRSV1>"), QStringLiteral("seclist")},
+    };
+    QStringList out;
+    for (const QString &line : lines) {
+        if (marks.contains(line))
+            out << marks.value(line);
+        else if (line.startsWith(QLatin1String("<ACCTID>")))
+            out << QLatin1Char('#') + line.mid(8);
+        else if (line.startsWith(QLatin1String("<TRNAMT>")))
+            out << line.mid(8);
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+TParsedAccount *NewAccount(const QString &id, quint8 kind)
+{
+    auto *a = new TParsedAccount(QStringLiteral("t.qif"));
+    a->SetAccountID(id);
+    a->SetAccountType(kind);
+    return a;
+}
+
+TParsedTransaction *Add(TConversionWorkflow &w, TParsedAccount *a, int day, double amount,
+                        const QString &payee = QStringLiteral("P"))
+{
+    auto *t = new TParsedTransaction(a);
+    t->SetDate(DateUtil::AtOnePm(QDate(2024, 3, day)));
+    t->SetAmount(amount);
+    t->SetPayee(payee);
+    w.AddTransactionCallback(t);
+    return t;
+}
+
+QStringList Payees(const TConversionWorkflow &w)
+{
+    QStringList out;
+    for (int i = 0; i < w.RowCount(); ++i)
+        out << w.RowTransaction(i)->Payee();
+    return out;
+}
+
+} // namespace
+
+class TestConversionWorkflow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString FLastMessage;
+    int FMessages = 0;
+
+private slots:
+    void init()
+    {
+        FLastMessage.clear();
+        FMessages = 0;
+        SetSetupCopyFailed(false);
+        TParsedTransactionView::Settings().Reset();
+        TParsedTransactionView::Header();
+    }
+
+    void decodeLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QStringList>("lines");
+
+        const QStringList cafe{QStringLiteral("PCafé"), QStringLiteral("^")};
+        QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBFPCaf\xC3\xA9\r\n^\r\n") << 1252 << cafe;
+        QTest::newRow("utf-8 without mark") << QByteArray("PCaf\xC3\xA9\n^\n") << 1252 << cafe;
+        QTest::newRow("utf-16 le") << QByteArray("\xFF\xFEP\0C\0a\0f\0\xE9\0\r\0\n\0^\0", 18) << 1252 << cafe;
+        QTest::newRow("utf-16 be") << QByteArray("\xFE\xFF\0P\0C\0a\0f\0\xE9\0\r\0\n\0^", 18) << 1252 << cafe;
+        QTest::newRow("ansi 1252") << QByteArray("PCaf\xE9\r\n^") << 1252 << cafe;
+        QTest::newRow("ansi of a cyrillic locale")
+            << QByteArray("P\xCC\xE8\xF0\n^") << 1251 << QStringList{QStringLiteral("PМир"), QStringLiteral("^")};
+        QTest::newRow("utf-8 mark over ansi text") << QByteArray("\xEF\xBB\xBFPCaf\xE9\n^") << 1252 << cafe;
+        QTest::newRow("cr alone ends lines") << QByteArray("a\rb\r\rc") << 1252
+                                             << QStringList{QStringLiteral("a"), QStringLiteral("b"), QString(),
+                                                            QStringLiteral("c")};
+        QTest::newRow("empty") << QByteArray() << 1252 << QStringList();
+    }
+
+    void decodeLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, codePage);
+        QFETCH(QStringList, lines);
+        TLocaleFacts facts = TLocaleFacts::EnglishUS();
+        facts.AnsiCodePage = codePage;
+        TScopedLocaleFacts scoped(facts);
+        QCOMPARE(TConversionWorkflow::DecodeLines(bytes), lines);
+    }
+
+    void loadDispatchesByExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("payee");
+
+        QTest::newRow("qif") << "s.qif" << kOneBankQif << true << "Corner Cafe";
+        QTest::newRow("extension in capitals") << "s.QIF" << kOneBankQif << true << "Corner Cafe";
+        QTest::newRow("ofx") << "s.ofx" << kOneOfx << true << "Book Shop";
+        QTest::newRow("qfx") << "s.qfx" << kOneOfx << true << "Book Shop";
+        QTest::newRow("qbo") << "s.QBO" << kOneOfx << true << "Book Shop";
+        QTest::newRow("qif.txt") << "statement.qif.txt" << kOneBankQif << false << "";
+        QTest::newRow("qmtf is not offered") << "s.qmtf" << kOneBankQif << false << "";
+        QTest::newRow("no extension") << "statement" << kOneOfx << false << "";
+        QTest::newRow("binary junk") << "junk.qif" << QByteArray("\x00\xFF\x01<OFX>\xC3", 8) << true << "";
+    }
+
+    void loadDispatchesByExtension()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, accepted);
+        QFETCH(QString, payee);
+        TScopedDateHelperState dates(MonthFirst2024());
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, name, content);
+        TConversionWorkflow w;
+        QCOMPARE(w.LoadStatementFile(path), accepted);
+        QCOMPARE(Payees(w), payee.isEmpty() ? QStringList() : QStringList{payee});
+        QCOMPARE(w.SourceLines().isEmpty(), !accepted);
+        QVERIFY(!w.LoadStatementFile(dir.filePath(QStringLiteral("missing.qif"))));
+    }
+
+    void ansiFileKeepsAccentedLetters()
+    {
+        TScopedDateHelperState dates(MonthFirst2024());
+        TScopedLocaleFacts facts(TLocaleFacts::EnglishUS());
+        QTemporaryDir dir;
+        const QString path =
+            WriteFile(dir, QStringLiteral("ansi.qif"), "!Type:Bank\r\nD03/05/2024\r\nT-4.00\r\nPCaf\xE9 M\xFCller\r\n^\r\n");
+        TConversionWorkflow w;
+        QVERIFY(w.LoadStatementFile(path));
+        QCOMPARE(Payees(w), QStringList{QStringLiteral("Café Müller")});
+    }
+
+    void filesAccumulateUntilCleared()
+    {
+        TScopedDateHelperState dates(MonthFirst2024());
+        QTemporaryDir dir;
+        const QString a = WriteFile(dir, QStringLiteral("a.qif"), kOneBankQif);
+        const QString b = WriteFile(dir, QStringLiteral("b.ofx"), kOneOfx);
+        TConversionWorkflow w;
+        QVERIFY(w.LoadStatementFile(a));
+        w.SetRowChecked(0, false);
+        QVERIFY(w.LoadStatementFile(b));
+        QCOMPARE(Payees(w), (QStringList{QStringLiteral("Corner Cafe"), QStringLiteral("Book Shop")}));
+        // Every rebuild numbers the rows and checks them again.
+        QCOMPARE(w.RowTransaction(1)->Row(), 2);
+        QCOMPARE(w.CheckedCount(), 2);
+        QCOMPARE(w.SourceLines().first(), QStringLiteral("OFXHEADER:100"));
+        w.ClearListView();
+        QCOMPARE(w.RowCount(), 0);
+        QCOMPARE(w.TransactionCount(), 0);
+    }
+
+    void clearingReleasesAccounts()
+    {
+        TScopedDateHelperState dates(MonthFirst2024());
+        const qsizetype before = AccountRegistry().size();
+        TConversionWorkflow w;
+        const QString path = kData + QStringLiteral("bank-and-card-with-split.qif");
+        QVERIFY(w.LoadStatementFile(path));
+        QCOMPARE(w.RowCount(), 3);
+        const qsizetype afterOneLoad = AccountRegistry().size();
+        QVERIFY(afterOneLoad > before);
+        for (int i = 0; i < 10; ++i)
+            w.ReloadFile(path);
+        QCOMPARE(w.RowCount(), 3);
+        QCOMPARE(AccountRegistry().size(), afterOneLoad);
+        w.ClearListView();
+        QCOMPARE(AccountRegistry().size(), before);
+    }
+
+    void datesReadAgainWhenFileIsDayFirst()
+    {
+        TScopedDateHelperState dates(MonthFirst2024());
+        QTemporaryDir dir;
+        // Loaded first, ambiguous on its own: read month first.
+        const QString earlier = WriteFile(dir, QStringLiteral("earlier.qif"), "!Type:Bank\nD02/01/2024\nT-1.00\nPEarlier\n^\n");
+        TConversionWorkflow w;
+        QVERIFY(w.LoadStatementFile(earlier));
+        QCOMPARE(DateUtil::ToQDate(w.RowTransaction(0)->Date()), QDate(2024, 2, 1));
+
+        QVERIFY(w.LoadStatementFile(kData + QStringLiteral("day-first-late.qif")));
+        QCOMPARE(w.RowCount(), 3);
+        QCOMPARE(DateUtil::ToQDate(w.RowTransaction(0)->Date()), QDate(2024, 1, 2));
+        QCOMPARE(DateUtil::ToQDate(w.RowTransaction(1)->Date()), QDate(2024, 4, 3));
+        QCOMPARE(DateUtil::ToQDate(w.RowTransaction(2)->Date()), QDate(2024, 4, 15));
+        // The account's date range follows the dates as they are now.
+        QCOMPARE(DateUtil::ToQDate(w.RowTransaction(1)->Account()->MinDate()), QDate(2024, 4, 3));
+        QCOMPARE(TDateHelper::PreferredDateFormat().left(1), QStringLiteral("d"));
+    }
+
+    void sortByColumn()
+    {
+        TConversionWorkflow w;
+        TParsedAccount *a = NewAccount(QStringLiteral("1"), 1);
+        Add(w, a, 3, 5.0, QStringLiteral("beta"));
+        Add(w, a, 1, -0.0, QStringLiteral("Alpha"));
+        Add(w, a, 2, 0.0, QStringLiteral("alpha"));
+        Add(w, a, 4, -9.0, QStringLiteral("Gamma"));
+        w.UpdateTransactionsView();
+        using V = TParsedTransactionView;
+        const int amount = V::ColumnOfKind(V::ckAmount);
+        const int name = V::ColumnOfKind(V::ckName);
+
+        w.ClickColumn(amount);
+        QCOMPARE(w.SortDirection(), TSortDirection::Ascending);
+        // -0.00 and 0.00 are equal and keep their order.
+        QCOMPARE(Payees(w), (QStringList{"Gamma", "Alpha", "alpha", "beta"}));
+        w.ClickColumn(amount);
+        QCOMPARE(w.SortDirection(), TSortDirection::Descending);
+        QCOMPARE(Payees(w), (QStringList{"beta", "Alpha", "alpha", "Gamma"}));
+        w.ClickColumn(amount);
+        QCOMPARE(w.SortDirection(), TSortDirection::Ascending);
+        QCOMPARE(Payees(w).first(), QStringLiteral("Gamma"));
+
+        // Letter case does not count in text columns.
+        w.ClickColumn(name);
+        QCOMPARE(w.SortColumn(), name);
+        QCOMPARE(Payees(w), (QStringList{"Alpha", "alpha", "beta", "Gamma"}));
+        w.ClickColumn(V::ColumnOfKind(V::ckDate));
+        QCOMPARE(Payees(w), (QStringList{"Alpha", "alpha", "beta", "Gamma"}));
+        // Check marks travel with their rows.
+        w.SetRowChecked(3, false);
+        w.ClickColumn(V::ColumnOfKind(V::ckDate));
+        QVERIFY(!w.IsRowChecked(0));
+        QCOMPARE(w.RowTransaction(0)->Payee(), QStringLiteral("Gamma"));
+    }
+
+    void changeSignsAndYear()
+    {
+        TConversionWorkflow w;
+        TParsedAccount *a = NewAccount(QStringLiteral("1"), 1);
+        TParsedTransaction *parent = Add(w, a, 5, -30.0);
+        parent->SetSplitParent(true);
+        for (double v : {-10.0, -20.0}) {
+            auto *part = new TParsedTransaction(a);
+            part->SetSplitPart(true);
+            part->SetSplitAmount(v);
+            parent->Split().append(part);
+        }
+        TParsedTransaction *plain = Add(w, a, 6, 4.0);
+        w.UpdateTransactionsView();
+        w.SetRowChecked(1, false);
+
+        w.ChangeAmountSign();
+        QCOMPARE(parent->Amount(), 30.0);
+        QCOMPARE(parent->GetSplitAmounts(1), 20.0);
+        QCOMPARE(plain->Amount(), -4.0); // unchecked rows too
+        w.ChangeAmountSign();
+        QCOMPARE(parent->AmountOut(), 30.0);
+        QCOMPARE(parent->GetSplitAmounts(0), -10.0);
+
+        w.NegateAmount(0);
+        QCOMPARE(parent->Amount(), 30.0);
+        QCOMPARE(parent->GetSplitAmounts(0), -10.0); // one row's sign leaves its parts alone
+
+        TScopedDateHelperState dates(MonthFirst2024());
+        TParsedTransaction *leap = Add(w, a, 1, 1.0);
+        leap->SetDate(DateUtil::AtOnePm(QDate(2024, 2, 29)));
+        w.SetYear(2021);
+        QCOMPARE(DateUtil::ToQDateTime(parent->Date()), QDateTime(QDate(2021, 3, 5), QTime(13, 0)));
+        QCOMPARE(DateUtil::ToQDate(leap->Date()), QDate(2021, 2, 28));
+        QCOMPARE(DateUtil::ToQDate(a->MaxDate()), QDate(2021, 3, 6));
+        QCOMPARE(w.CheckedCount(), 3);
+        QCOMPARE(TDateHelper::DefaultYear(), 2021);
+        QCOMPARE(TDateHelper::CurrentYear(), 2021);
+    }
+
+    void payeeMapping()
+    {
+        TConversionWorkflow w;
+        TParsedAccount *a = NewAccount(QStringLiteral("1"), 1);
+        TParsedTransaction *t = Add(w, a, 1, -1.0, QStringLiteral("PAYPAL *UBER TRIP"));
+        w.Settings().PayeeMapping = QStringList{QStringLiteral("*uber*=Uber")};
+        w.UpdateTransactionsView();
+        QCOMPARE(t->MappedPayee(), QStringLiteral("Uber"));
+        w.Settings().PayeeMapping.clear();
+        w.RepopulateItems();
+        QCOMPARE(t->MappedPayee(), QStringLiteral("PAYPAL *UBER TRIP"));
+    }
+
+    void passes_data()
+    {
+        QTest::addColumn<QString>("accountType");
+        QTest::addColumn<bool>("onlyInvestment");
+        QTest::addColumn<QString>("outline");
+
+        // Rows sorted by date alternate between checking (111), card (222)
+        // and an account of unknown kind (333); the kind of the last comes
+        // from the account-type box.
+        QTest::newRow("unknown kind as checking")
+            << "CHECKING" << false << "bank #000111 -1.00 #000333 -6.00 #000111 -3.00 -4.00 card #000222 -2.00 -5.00";
+        QTest::newRow("unknown kind as credit card")
+            << "CREDIT CARD" << false << "bank #000111 -1.00 -3.00 -4.00 card #000222 -2.00 #000333 -6.00 #000222 -5.00";
+        QTest::newRow("a box text that names no kind")
+            << "MONEYMRKT" << false << "bank #000111 -1.00 #000333 -6.00 #000111 -3.00 -4.00 card #000222 -2.00 -5.00";
+        QTest::newRow("only investment rows checked") << "CHECKING" << true << "invest #000444 7.00 seclist";
+    }
+
+    void passes()
+    {
+        QFETCH(QString, accountType);
+        QFETCH(bool, onlyInvestment);
+        QFETCH(QString, outline);
+        TScopedClock clock(QDateTime(QDate(2024, 6, 1), QTime(9, 0)), 0);
+        TScopedOFXWriterSettings writer;
+        TConversionWorkflow w;
+        TParsedAccount *checking = NewAccount(QStringLiteral("111"), 1);
+        TParsedAccount *card = NewAccount(QStringLiteral("222"), 2);
+        TParsedAccount *unknown = NewAccount(QStringLiteral("333"), 0);
+        TParsedAccount *invest = NewAccount(QStringLiteral("444"), 4);
+        Add(w, checking, 1, -1.0);
+        Add(w, checking, 3, -3.0);
+        Add(w, checking, 4, -4.0);
+        Add(w, card, 2, -2.0);
+        Add(w, card, 5, -5.0);
+        Add(w, unknown, 2, -6.0);
+        Add(w, invest, 9, 7.0);
+        w.UpdateTransactionsView();
+        w.ClickColumn(TParsedTransactionView::ColumnOfKind(TParsedTransactionView::ckDate));
+        w.SetAllChecked(!onlyInvestment);
+        w.SetRowChecked(w.RowCount() - 1, onlyInvestment); // the investment row sorts last
+        w.Settings().Output.AccountType = accountType;
+        w.ApplyOutputSettings();
+        w.RestoreDecimalSeparator();
+        const QStringList doc = w.BuildDocument();
+        QCOMPARE(Outline(doc), outline);
+        QCOMPARE(doc.count(QStringLiteral("<BANKMSGSRSV1>")), outline.contains(QLatin1String("bank")) ? 1 : 0);
+        QCOMPARE(doc.last(), QStringLiteral("</OFX>"));
+    }
+
+    void saveStoresBytesOfTheEncoding_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("name");
+
+        QTest::newRow("unicode") << "Unicode" << QByteArray("\xEF\xBB\xBF") << QByteArray("<NAME>Caf\xC3\xA9 \xD7\xA9");
+        QTest::newRow("western is ascii") << "Western" << QByteArray("OFXHEADER") << QByteArray("<NAME>Cafe ?");
+        QTest::newRow("hebrew") << "Hebrew" << QByteArray("OFXHEADER") << QByteArray("<NAME>Caf? \xF9");
+    }
+
+    void saveStoresBytesOfTheEncoding()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, name);
+        TScopedClock clock(QDateTime(QDate(2024, 6, 1), QTime(9, 0)), 0);
+        TScopedOFXWriterSettings writer;
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out.qfx"));
+        TConversionWorkflow w;
+        Add(w, NewAccount(QStringLiteral("1"), 1), 1, -1.0, QStringLiteral("Café ש"));
+        w.UpdateTransactionsView();
+        w.Settings().Output.Encoding = encoding;
+        QVERIFY(w.Convert(out));
+        const QByteArray bytes = ReadBytes(out);
+        QVERIFY(bytes.startsWith(start));
+        QVERIFY2(bytes.contains(name + "\r\n"), bytes.constData());
+        QVERIFY(bytes.endsWith("</OFX>\r\n"));
+        QCOMPARE(bytes.count("\n"), bytes.count("\r\n"));
+    }
+
+    void conversionUsesDotAndRestoresComma()
+    {
+        TLocaleFacts facts = TLocaleFacts::EnglishUS();
+        facts.DecimalSeparator = QLatin1Char(',');
+        facts.ThousandSeparator = QLatin1Char('.');
+        TScopedLocaleFacts scoped(facts);
+        TScopedOFXWriterSettings writer;
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out.qfx"));
+        TConversionWorkflow w;
+        Add(w, NewAccount(QStringLiteral("1"), 1), 1, -1234.5);
+        w.UpdateTransactionsView();
+        w.Settings().Output.Balance = 99.5;
+        QVERIFY(w.Convert(out));
+        const QByteArray bytes = ReadBytes(out);
+        QVERIFY(bytes.contains("<TRNAMT>-1234.50\r\n"));
+        QVERIFY(bytes.contains("<BALAMT>99.50\r\n"));
+        QCOMPARE(LocaleFacts().DecimalSeparator, QLatin1Char(','));
+    }
+
+    void unwritableOutputIsReported_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("missing folder") << "no/such/folder/out.qfx";
+        QTest::newRow("a folder") << "";
+    }
+
+    void unwritableOutputIsReported()
+    {
+        QFETCH(QString, target);
+        TScopedMessageBoxHandler box([this](const QString &text, int, TMsgIcon, const QString &) {
+            FLastMessage = text;
+            ++FMessages;
+            return int(mbOK);
+        });
+        QTemporaryDir dir;
+        TConversionWorkflow w;
+        Add(w, NewAccount(QStringLiteral("1"), 1), 1, -1.0);
+        w.UpdateTransactionsView();
+        const QChar separator = LocaleFacts().DecimalSeparator;
+        QVERIFY(!w.Convert(dir.filePath(target)));
+        QCOMPARE(FLastMessage, QStringLiteral("Cannot save to this file"));
+        QCOMPARE(FMessages, 1);
+        QCOMPARE(LocaleFacts().DecimalSeparator, separator);
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("converted");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("fileBox");
+        QTest::addColumn<QString>("outline");
+
+        QTest::newRow("one input, output in capitals")
+            << QStringList{"a.qif", "out.QFX"} << true << "" << "a.qif" << "bank #10000001 -12.50";
+        QTest::newRow("two inputs in order")
+            << QStringList{"a.qif", "b.ofx", "out.qfx"} << true << "" << "b.ofx" << "bank #10000001 -12.50 #000999 -7.25";
+        QTest::newRow("profile first") << QStringList{"P", "a.qif", "out.qfx"} << true << "P" << "a.qif"
+                                       << "bank #10000001 -12.50";
+        QTest::newRow("profile and output only") << QStringList{"P", "out.qfx"} << false << "P" << "" << "";
+        QTest::newRow("output alone") << QStringList{"old.qfx"} << false << "" << "old.qfx" << "";
+        QTest::newRow("input skipped by extension") << QStringList{"a.txt", "out.qfx"} << true << "" << "a.txt" << "";
+        QTest::newRow("missing input") << QStringList{"gone.qif", "out.qfx"} << true << "" << "" << "";
+        QTest::newRow("setup arguments after a failed setup")
+            << QStringList{"setup", "a.qif"} << false << "" << "" << "";
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, converted);
+        QFETCH(QString, profile);
+        QFETCH(QString, fileBox);
+        QFETCH(QString, outline);
+        TScopedDateHelperState dates(MonthFirst2024());
+        TScopedOFXWriterSettings writer;
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("profiles")));
+        const QString profiles = dir.filePath(QStringLiteral("profiles")) + QLatin1Char('/');
+        WriteFile(dir, QStringLiteral("profiles/P.csvmap"), "x");
+        WriteFile(dir, QStringLiteral("a.qif"), kOneBankQif);
+        WriteFile(dir, QStringLiteral("b.ofx"), kOneOfx);
+        WriteFile(dir, QStringLiteral("a.txt"), kOneBankQif);
+        WriteFile(dir, QStringLiteral("old.qfx"), "old");
+        WriteFile(dir, QStringLiteral("setup"), "");
+        SetSetupCopyFailed(args.first() == u"setup");
+        QStringList paths;
+        for (const QString &arg : args)
+            paths << (arg == u"P" ? arg : dir.filePath(arg));
+
+        TConversionWorkflow w;
+        const TConversionWorkflow::TCommandLine result = w.LoadFromCommandLine(paths, profiles);
+        QCOMPARE(result.Converted, converted);
+        QCOMPARE(result.Saved, converted);
+        QCOMPARE(result.Profile, profile);
+        QCOMPARE(result.FileBoxText, fileBox.isEmpty() ? QString() : dir.filePath(fileBox));
+        if (converted) {
+            QStringList lines;
+            QVERIFY(TConversionWorkflow::ReadLines(result.OutputFile, lines));
+            QCOMPARE(Outline(lines), outline);
+            QCOMPARE(lines.last(), QStringLiteral("</OFX>"));
+        }
+        QCOMPARE(ReadBytes(dir.filePath(QStringLiteral("old.qfx"))), QByteArray("old"));
+    }
+
+    void settingsReadAndWrite()
+    {
+        QTemporaryDir dir;
+        TStorage store(dir.filePath(QStringLiteral("Fenwray.ini")));
+        TMainSettings fresh;
+        fresh.Read(store, QStringLiteral("ca"));
+        QCOMPARE(fresh.Output.Currency, QStringLiteral("CAD"));
+        QCOMPARE(fresh.Output.IntuBid, QStringLiteral("2"));
+        QCOMPARE(fresh.Output.Target, TOutputSettings::Targets().first());
+        QCOMPARE(fresh.Output.Encoding, QStringLiteral("Western"));
+        QVERIFY(fresh.Output.PayeeMemoDuplicate);
+        QVERIFY(!fresh.Output.OpenAfterSave);
+
+        TMainSettings s;
+        s.Output.Currency = QStringLiteral("EUR");
+        s.Output.IntuBid = QStringLiteral("3101");
+        s.Output.Encoding = QStringLiteral("Unicode");
+        s.Output.Target = TOutputSettings::Targets().at(2);
+        s.Output.AccountNumber = QStringLiteral(" 12;34 = \"x\" ");
+        s.Output.PayeeMemoDuplicate = false;
+        s.Output.IntuBidHistory = QStringList{QStringLiteral("3101"), QStringLiteral("2")};
+        s.PayeeMapping = QStringList{QStringLiteral("AMAZON*=Amazon, Inc.")};
+        s.InputDateFormat = QStringLiteral("D/M/Y");
+        s.CurrentProfile = QStringLiteral("P");
+        s.Write(store);
+
+        TStorage again(dir.filePath(QStringLiteral("Fenwray.ini")));
+        TMainSettings back;
+        back.Read(again, QStringLiteral("ca")); // stored values win over the country rule
+        QCOMPARE(back.Output.Currency, QStringLiteral("EUR"));
+        QCOMPARE(back.Output.IntuBid, QStringLiteral("3101"));
+        QCOMPARE(back.Output.Encoding, QStringLiteral("Unicode"));
+        QCOMPARE(back.Output.Target, TOutputSettings::Targets().at(2));
+        QCOMPARE(back.Output.AccountNumber, s.Output.AccountNumber);
+        QVERIFY(!back.Output.PayeeMemoDuplicate);
+        QCOMPARE(back.PayeeMapping, s.PayeeMapping);
+        QCOMPARE(back.InputDateFormat, QStringLiteral("D/M/Y"));
+        QCOMPARE(back.CurrentProfile, QStringLiteral("P"));
+
+        // Values no selector offers fall back to the first item.
+        again.WriteString(QStringLiteral("encoding"), QStringLiteral("Klingon"));
+        again.WriteString(QStringLiteral("qfxversion"), QStringLiteral("Quicken 1999"));
+        again.WriteString(QStringLiteral("inputdateformat"), QStringLiteral("x"));
+        back.Read(again, QString());
+        QCOMPARE(back.Output.Encoding, QStringLiteral("Western"));
+        QCOMPARE(back.Output.Target, TOutputSettings::Targets().first());
+        QCOMPARE(back.InputDateFormat, QStringLiteral("M/D/Y"));
+    }
+
+    void intuBidHistoryKeepsTenMostRecent()
+    {
+        TOutputSettings o;
+        for (int i = 1; i <= 11; ++i) {
+            o.IntuBid = QStringLiteral(" %1 ").arg(i);
+            o.RememberIntuBid();
+        }
+        o.IntuBid = QStringLiteral("5");
+        o.RememberIntuBid();
+        QCOMPARE(o.IntuBidHistory.size(), 10);
+        QCOMPARE(o.IntuBidHistory.first(), QStringLiteral("11"));
+        QCOMPARE(o.IntuBidHistory.last(), QStringLiteral("2"));
+    }
+
+    void proposedSaveNames_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("hint or empty") << "" << "file1.qfx";
+        QTest::newRow("statement") << "/home/u/statement.qif" << "statement.qfx";
+        QTest::newRow("only an extension") << "/home/u/.qif" << "file1.qfx";
+    }
+
+    void proposedSaveNames()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, proposed);
+        QCOMPARE(TConversionWorkflow::ProposedSaveName(input), proposed);
+        QCOMPARE(TConversionWorkflow::ForceQfxExtension(QStringLiteral("/t/report.txt")), QStringLiteral("/t/report.qfx"));
+        QCOMPARE(TConversionWorkflow::ForceQfxExtension(QStringLiteral("/t/report")), QStringLiteral("/t/report.qfx"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConversionWorkflow)
+#include "tst_ConversionWorkflow.moc"
