@@ -2,11 +2,7 @@
 
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
-#if __has_include("model/PayeeRules.h")
 #include "model/PayeeRules.h"
-#else
-static QString CleanPayee(const QString &s) { return s; } // TEMP until PayeeRules lands
-#endif
 #include "model/TextRules.h"
 #include "support/platform/Clock.h"
 #include "support/platform/CodePages.h"
@@ -97,6 +93,74 @@ int UtcOffsetHours()
 {
     const int hours = Clock::UtcOffsetSeconds() / 3600;
     return hours > 12 ? 12 : hours;
+}
+
+// "Now" while one document is written, read once by its header: asking the
+// system for the local time and zone costs more than writing a whole
+// transaction block, and a million transactions each ask twice. Outside a
+// document every date text asks the clock itself.
+struct TDocumentMoment
+{
+    bool Active = false;
+    QDateTime Now;
+    QString Suffix;     // "[-5]"
+    QString Stamp;      // yyyyMMddHHmmsszzz for generated FITIDs
+};
+TDocumentMoment gMoment;
+
+QString SuffixFor(int hours)
+{
+    return QLatin1Char('[') + QString::number(hours) + QLatin1Char(']');
+}
+
+QDateTime MomentNow() { return gMoment.Active ? gMoment.Now : Clock::Now(); }
+QString MomentSuffix() { return gMoment.Active ? gMoment.Suffix : SuffixFor(UtcOffsetHours()); }
+
+QString MomentStamp()
+{
+    return gMoment.Active ? gMoment.Stamp : Clock::Now().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+}
+
+void PutDigits(QChar *&p, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = QChar(u'0' + value % 10);
+        value /= 10;
+    }
+    p += width;
+}
+
+// yyyyMMddHHmmss".000" without QDateTime::toString, which is slow enough
+// to matter once per transaction. Null for years it does not cover.
+QString DefaultDateText(const QDate &date, const QTime &time)
+{
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return QString();
+    QString text(18, Qt::Uninitialized);
+    QChar *p = text.data();
+    PutDigits(p, date.year(), 4);
+    PutDigits(p, date.month(), 2);
+    PutDigits(p, date.day(), 2);
+    PutDigits(p, time.hour(), 2);
+    PutDigits(p, time.minute(), 2);
+    PutDigits(p, time.second(), 2);
+    *p++ = QLatin1Char('.');
+    PutDigits(p, 0, 3);
+    return text;
+}
+
+QString FormatDateTime(const QDate &date, const QTime &time, const QString &format)
+{
+    if (format.isEmpty()) {
+        const QString text = DefaultDateText(date, time);
+        if (!text.isNull())
+            return text;
+    }
+    if (!date.isValid())
+        return QString();
+    // Formatted as a wall-clock value: a local zone would move (or, in
+    // Qt 6.4, invalidate) a time that falls into its daylight-saving gap.
+    return QDateTime(date, time, QTimeZone::utc()).toString(format.isEmpty() ? kDefaultDateFormat : format);
 }
 
 // The first n characters, one fewer when the cut would split a surrogate pair.
@@ -230,21 +294,18 @@ void TOFXWriter::TransactionItemToOFX(QStringList &lines, const QString &tag, co
 
 QString TOFXWriter::OFXDateToStr(TDate d, const QString &format)
 {
-    const QString suffix = QLatin1Char('[') + QString::number(UtcOffsetHours()) + QLatin1Char(']');
-    const QString &fmt = format.isEmpty() ? kDefaultDateFormat : format;
     QString text;
     if (d == 0.0) {
-        text = Clock::Now().toString(fmt);
+        const QDateTime now = MomentNow();
+        text = FormatDateTime(now.date(), now.time(), format);
     } else {
-        // Formatted as a wall-clock value: a local zone would move a time
-        // that falls into its daylight-saving gap.
-        const QDate date = DateUtil::ToQDate(d);
-        if (date.isValid())
-            text = QDateTime(date, DateUtil::ToQTime(d), QTimeZone::utc()).toString(fmt);
+        text = FormatDateTime(DateUtil::ToQDate(d), DateUtil::ToQTime(d), format);
     }
-    if (text.isEmpty())
-        text = Clock::Now().toString(kDefaultDateFormat);
-    return text + suffix;
+    if (text.isEmpty()) {
+        const QDateTime now = MomentNow();
+        text = FormatDateTime(now.date(), now.time(), QString());
+    }
+    return text + MomentSuffix();
 }
 
 QString TOFXWriter::FormatAmount(double amount)
@@ -293,6 +354,13 @@ quint64 TOFXWriter::ReferenceCounter()
 
 void TOFXWriter::AddOFXHeader(QStringList &lines, const QString &intuBid)
 {
+    gMoment = TDocumentMoment();
+    const QDateTime now = Clock::Now();
+    gMoment.Now = now;
+    gMoment.Suffix = SuffixFor(UtcOffsetHours());
+    gMoment.Stamp = now.toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    gMoment.Active = true;
+
     const QString &encoding = WriterSettings().Encoding;
     QString encodingLine = QStringLiteral("ENCODING:USASCII");
     QString charsetLine;
@@ -324,6 +392,7 @@ void TOFXWriter::AddOFXHeader(QStringList &lines, const QString &intuBid)
 void TOFXWriter::AddOFXFooter(QStringList &lines)
 {
     lines << QStringLiteral("</OFX>");
+    gMoment = TDocumentMoment();
 }
 
 void TOFXWriter::AddAccountTypeHeader(QStringList &lines, const TParsedAccount *account)
@@ -461,8 +530,7 @@ QString TOFXWriter::TransactionID(const TParsedTransaction *T, const QString &po
         const QString key = posted + amount + TextRules::AsciiUpper(LeftChars(payee, 30));
         return QLatin1Char('R') + QString::number(Fnv1a(key.toUtf8()));
     }
-    return QLatin1Char('R') + Clock::Now().toString(QStringLiteral("yyyyMMddHHmmsszzz"))
-           + QString::number(++gReferenceCounter);
+    return QLatin1Char('R') + MomentStamp() + QString::number(++gReferenceCounter);
 }
 
 void TOFXWriter::WriteTransactionBlock(QStringList &lines, TParsedTransaction *T)

@@ -84,7 +84,9 @@ public:
     // Longest <NAME> the chosen target accepts.
     static int NameLimit();
 
-    // Document frame, in calling order.
+    // Document frame, in calling order. The header reads the clock and the
+    // UTC offset once; date texts and generated FITIDs use that moment until
+    // AddOFXFooter ends the document.
     static void AddOFXHeader(QStringList &lines, const QString &intuBid);
     static void AddAccountTypeHeader(QStringList &lines, const TParsedAccount *account);
     static void AddAccountHeader(QStringList &lines, const TParsedAccount *account);

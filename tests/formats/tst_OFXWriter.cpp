@@ -170,6 +170,8 @@ private slots:
         TOFXWriter::SetEncoding(encoding);
         QStringList lines;
         TOFXWriter::AddOFXHeader(lines, intuBid);
+        TOFXWriter::AddOFXFooter(lines);
+        lines.removeLast();
         QCOMPARE(lines.mid(4, 2), lines5to6);
         QCOMPARE(lines.at(lines.size() - 3), intuLine.isNull() ? QStringLiteral("<LANGUAGE>ENG") : intuLine);
         QCOMPARE(lines.size(), intuLine.isNull() ? 22 : 23);
@@ -357,6 +359,24 @@ private slots:
         TScopedClock clock(QDateTime(QDate(2030, 6, 1), QTime(8, 0)), offset);
         const TDate value = DateUtil::FromQDate(date) + time.msecsSinceStartOfDay() / 86400000.0;
         QCOMPARE(TOFXWriter::OFXDateToStr(value), text);
+    }
+
+    // A document takes "now" and the UTC offset once, at its header.
+    void documentReadsTheClockOnce()
+    {
+        TParsedTransaction *T = NewTransaction(1, -1, QStringLiteral("P"));
+        QStringList lines;
+        TOFXWriter::AddOFXHeader(lines, QString());
+        {
+            TScopedClock later(QDateTime(QDate(2024, 7, 1), QTime(10, 0)), 1 * kHour);
+            TOFXWriter::AddTransaction(lines, T);
+            TOFXWriter::AddOFXFooter(lines);
+            QCOMPARE(ValueOf(lines, "<DTSERVER>"), QStringLiteral("20240201093015.000[-5]"));
+            QCOMPARE(ValueOf(lines, "<DTPOSTED>"), QStringLiteral("20240115000000.000[-5]"));
+            QVERIFY(ValueOf(lines, "<FITID>").startsWith(QStringLiteral("R20240201093015250")));
+            // After the footer the clock is asked again.
+            QCOMPARE(TOFXWriter::OFXDateToStr(0), QStringLiteral("20240701100000.000[1]"));
+        }
     }
 
     void dateTextWithoutDateIsNow_data()
