@@ -109,12 +109,19 @@ public:
     {
         if (!FTransliterator)
             return Crude(text);
+        QMutexLocker lock(&FMutex);
+        // Statements name the same shops over and over; the rules are slow
+        // next to a hash look-up.
+        const auto known = FCache.constFind(text);
+        if (known != FCache.constEnd())
+            return *known;
         icu::UnicodeString u(reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-        {
-            QMutexLocker lock(&FMutex);
-            FTransliterator->transliterate(u);
-        }
-        return QString(reinterpret_cast<const QChar *>(u.getBuffer()), u.length());
+        FTransliterator->transliterate(u);
+        const QString reduced(reinterpret_cast<const QChar *>(u.getBuffer()), u.length());
+        if (FCache.size() >= kCacheLimit)
+            FCache.clear();
+        FCache.insert(text, reduced);
+        return reduced;
     }
 
     // Without ICU's transliteration data every non-ASCII character is "?".
@@ -132,7 +139,9 @@ public:
     }
 
 private:
+    static constexpr qsizetype kCacheLimit = 4096;
     std::unique_ptr<icu::Transliterator> FTransliterator;
+    QHash<QString, QString> FCache;
     QMutex FMutex;
 };
 
