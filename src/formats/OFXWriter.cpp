@@ -423,7 +423,8 @@ void TOFXWriter::AddAccountHeader(QStringList &lines, const TParsedAccount *acco
     lines << QLatin1Char('<') + names.StatementWrapper + QLatin1Char('>');
     if (group == kInvestment)
         AddOFXTag(lines, QStringLiteral("<DTASOF>"), OFXDateToStr(maxDate), false);
-    const QString currency = account ? account->Currency() : QString();
+    // A blank currency would leave the statement without its CURDEF.
+    const QString currency = account ? Trim(account->Currency()) : QString();
     AddOFXTag(lines, QStringLiteral("<CURDEF>"),
               TextRules::AsciiUpper(currency.isEmpty() ? settings.DefaultCurrency : currency), false);
 

@@ -259,6 +259,7 @@ private slots:
         QTest::newRow("card number joins the account number") << "1234" << "5678" << "10000001" << "" << "12345678" << "USD";
         QTest::newRow("blank panel number falls back") << "" << "" << "  " << "" << "10000001" << "USD";
         QTest::newRow("account currency upper-cased") << "" << "" << "10000001" << "eur" << "10000001" << "EUR";
+        QTest::newRow("blank account currency") << "" << "" << "10000001" << " " << "10000001" << "USD";
     }
 
     void accountNumberAndCurrency()
