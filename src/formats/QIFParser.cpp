@@ -95,7 +95,7 @@ public:
         try {
             Progress(0, 0);
             ReadLines();
-            EndOfInput();
+            EndOpenRecords();
         } catch (...) {
             FinalSteps();
             throw;
@@ -113,23 +113,24 @@ private:
     {
         const qsizetype n = FLines.size();
         for (qsizetype i = 0; i < n; ++i) {
-            QString line = Trim(FLines.at(i));
+            const QString line = Trim(FLines.at(i));
             // A record end and the next record's first field may share a
             // line ("^D01/02/2024"): the rest is read as the line after "^".
-            // It is carried here rather than inserted into the list, which
-            // would cost a move of every later line for each such record.
+            // It is neither inserted into the list (a move of every later
+            // line for each such record) nor copied for each "^" of a line
+            // of many.
+            qsizetype from = 0;
             for (;;) {
                 if (!Progress(1, FCount))
                     return;
-                QString rest;
-                if (line.size() > 1 && line.at(0) == u'^') {
-                    rest = line.mid(1);
-                    line = AsciiTag(u'^', 0);
+                if (line.size() - from > 1 && line.at(from) == u'^') {
+                    ReadLine(AsciiTag(u'^', 0), i);
+                    for (++from; TextRules::IsTrimmed(line.at(from)); ++from) {
+                    }
+                    continue;
                 }
-                ReadLine(line, i);
-                if (rest.isEmpty())
-                    break;
-                line = Trim(rest);
+                ReadLine(from == 0 ? line : line.mid(from), i);
+                break;
             }
         }
     }
@@ -179,14 +180,14 @@ private:
         const QString word = TextRules::AsciiUpper(Trim(tv.SubTag));
         const QString value = TextRules::AsciiUpper(Trim(tv.Value));
         if (word.isEmpty() && value == u"ACCOUNT") {
-            EndOpenRecord();
+            EndOpenRecords();
             CloseAccount();
             FAccount = NewAccount(FFileName);
             FSection = TSection::AccountBlock;
             return true;
         }
         if ((word == u"OPTION" || word == u"CLEAR") && value == u"AUTOSWITCH") {
-            EndOpenRecord();
+            EndOpenRecords();
             FSection = TSection::Ignored;
             return false;
         }
@@ -207,10 +208,7 @@ private:
             // and would otherwise be read as one undated transaction each.
             {QStringLiteral("PAYEE"), TSection::Ignored},
         };
-        EndOpenRecord();
-        FSecurityName.clear();
-        FSecuritySymbol.clear();
-        FSecurityType.clear();
+        EndOpenRecords();
         const auto it = lists.constFind(value);
         if (it != lists.constEnd()) {
             FSection = it.value();
@@ -488,16 +486,6 @@ private:
             FView(t);
     }
 
-    // A record that lost its "^" (the end of the file, or a header right
-    // after its last field) is finished all the same; only such records
-    // look their security up.
-    void EndOpenRecord()
-    {
-        if (FTrans && FTrans->isTouched())
-            FTrans->PopulateSecurityByName();
-        EndRecord();
-    }
-
     void ReadCategoryField(const TagValue &tv)
     {
         static const QHash<QString, TField> fields = {
@@ -551,20 +539,31 @@ private:
         } else if (tv.Tag == u"T") {
             FSecurityType = tv.Value;
         } else if (tv.Tag == u"^") {
-            if (!FSecurityName.isEmpty() && !FSecuritySymbol.isEmpty())
-                AddSecurityByName(FSecurityName, FSecuritySymbol, FSecurityType);
-            // A record without a symbol or type line must not take the one
-            // of the record before.
-            FSecurityName.clear();
-            FSecuritySymbol.clear();
-            FSecurityType.clear();
+            EndSecurityRecord();
         }
     }
 
-    void EndOfInput()
+    void EndSecurityRecord()
+    {
+        if (!FSecurityName.isEmpty() && !FSecuritySymbol.isEmpty())
+            AddSecurityByName(FSecurityName, FSecuritySymbol, FSecurityType);
+        // A record without a symbol or type line must not take the one of
+        // the record before.
+        FSecurityName.clear();
+        FSecuritySymbol.clear();
+        FSecurityType.clear();
+    }
+
+    // A record that lost its "^" (the end of the file, or a header right
+    // after its last line) is finished all the same. Of transactions, only
+    // such records look their security up.
+    void EndOpenRecords()
     {
         HandOverCategory();
-        EndOpenRecord();
+        EndSecurityRecord();
+        if (FTrans && FTrans->isTouched())
+            FTrans->PopulateSecurityByName();
+        EndRecord();
     }
 
     // Also run when a callback throws: an account left without

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -110,6 +111,7 @@ private slots:
     void listSectionsGiveNoTransactions();
     void badInputGivesTransactionsOrNothing_data();
     void badInputGivesTransactionsOrNothing();
+    void receiverErrorEndsReading();
 
 private:
     std::optional<TScopedLocaleFacts> FLocale;
@@ -476,8 +478,9 @@ void TestQIFParser::securityList()
                                         "NAcme Fund\nSACMF\nTMutual Fund\n^\n"
                                         "NBeta Corp\nSBETA\n^\n"
                                         "NNo Symbol Either\n^\n"
-                                        "SLONE\n^"));
-    QCOMPARE(r.Count, 0);
+                                        "SLONE\n^\n"
+                                        "NGamma Trust\nSGAM\n!Type:Bank\nPA\n^"));
+    QCOMPARE(r.Count, 1);
     QVERIFY(!FindSecurityByName(QStringLiteral("No Symbol Fund")));
     QVERIFY(!FindSecurityByName(QStringLiteral("No Symbol Either")));
     const TSecurity *acme = FindSecurityByName(QStringLiteral(" acme fund "));
@@ -488,7 +491,8 @@ void TestQIFParser::securityList()
     QVERIFY(beta);
     QCOMPARE(beta->Ticker, QStringLiteral("BETA"));
     QCOMPARE(beta->TypeID, QString());  // not borrowed from the record before
-    QCOMPARE(SecurityRegistry()->size(), 2);
+    QVERIFY(FindSecurityByName(QStringLiteral("Gamma Trust")));  // its record ended by a header
+    QCOMPARE(SecurityRegistry()->size(), 3);
 }
 
 void TestQIFParser::securityLookedUpOnlyForUnclosedRecord()
@@ -504,12 +508,12 @@ void TestQIFParser::securityLookedUpOnlyForUnclosedRecord()
 
 void TestQIFParser::categoryList()
 {
-    // The third record ends with the file, the fourth line set is only an
-    // unknown line and a caret.
+    // A blank and an unknown line make no category; a header ends the
+    // record of one without "^", also the header of another category list.
     const TRead r = Read(QStringLiteral("!Type:Cat\nNAuto:Fuel\nDAuto Fuel\nI\nE\nB10\nB25.50\n^\n"
                                         "NSalary\nI\nT\nR460\n^\n\nX\n^\nNGifts\n"
-                                        "!Type:Bank\nPA\n^"));
-    QCOMPARE(r.Categories.size(), size_t(3));
+                                        "!Type:Cat\nNHome\n!Type:Bank\nPA\n^"));
+    QCOMPARE(r.Categories.size(), size_t(4));
     const TParsedCategory &fuel = *r.Categories[0];
     QCOMPARE(fuel.Row(), 1);
     QCOMPARE(fuel.Name(), QStringLiteral("Auto:Fuel"));
@@ -524,6 +528,7 @@ void TestQIFParser::categoryList()
     QCOMPARE(salary.TaxSchedule(), QStringLiteral("460"));
     QCOMPARE(r.Categories[2]->Name(), QStringLiteral("Gifts"));
     QCOMPARE(r.Categories[2]->Row(), 3);
+    QCOMPARE(r.Categories[3]->Name(), QStringLiteral("Home"));
     QCOMPARE(Payees(r.Items), QStringLiteral("A"));
 }
 
@@ -596,6 +601,7 @@ void TestQIFParser::badInputGivesTransactionsOrNothing_data()
     QTest::newRow("1 MB field lines") << "!Type:Invst\nD" + mb + "\nP" + mb + "\nM" + mb + "\nT" + mb + "\nN" + mb
                                              + "\nA" + mb + "\nS" + mb + "\n$" + mb + "\nKC" + mb + "\n^"
                                       << 1 << 0;
+    QTest::newRow("1 MB of carets") << "PA\n" + QString(1 << 20, u'^') + "\nPB\n^" << 2 << 0;
     QTest::newRow("1 MB header and caret lines") << "!Type:" + mb + "\n!" + mb + "\nPA\n^" + mb + "\n^" << 1 << 0;
 
     // Lines of QIF letters, signs and digits in random order: whatever
@@ -627,6 +633,32 @@ void TestQIFParser::badInputGivesTransactionsOrNothing()
         QCOMPARE(int(r.Items.size()), items);
     if (parts >= 0 && !r.Items.empty())
         QCOMPARE(int(r.Items.front()->Split().size()), parts);
+}
+
+void TestQIFParser::receiverErrorEndsReading()
+{
+    // The reader catches nothing, but the caller still hears that reading
+    // has ended.
+    QList<int> modes;
+    TItems items;
+    bool thrown = false;
+    try {
+        TQIFParser::ParseStrings(
+            QStringList{QStringLiteral("!Type:Bank"), QStringLiteral("PA"), QStringLiteral("^"),
+                        QStringLiteral("PB"), QStringLiteral("^"), QStringLiteral("PC"), QStringLiteral("^")},
+            QStringLiteral("a.qif"), [&](int mode, int) { modes << mode; return true; },
+            [&](TParsedTransaction *t) {
+                items.emplace_back(t);
+                if (items.size() == 2)
+                    throw std::runtime_error("receiver failed");
+            });
+    } catch (const std::runtime_error &) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
+    QCOMPARE(items.size(), size_t(2));
+    QCOMPARE(modes.back(), 2);
+    QCOMPARE(modes.count(2), 1);
 }
 
 QTEST_GUILESS_MAIN(TestQIFParser)
