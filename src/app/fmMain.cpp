@@ -1,0 +1,948 @@
+#include "app/fmMain.h"
+
+#include "app/HintHelper.h"
+#include "app/ParsedTransactionView.h"
+#include "app/fmBalanceEdit.h"
+#include "app/fmCurrencyBox.h"
+#include "app/fmFileDialogs.h"
+#include "app/fmPayeeMappingEditor.h"
+#include "app/fmRawView.h"
+#include "app/fmTransactionGrid.h"
+#include "app/fmTransactionModel.h"
+#include "formats/OFXParser.h"
+#include "model/Date.h"
+#include "recognize/DateHelper.h"
+#include "support/CurrencyList.h"
+#include "support/Dialogs.h"
+#include "support/MyApp.h"
+#include "support/Storage.h"
+#include "support/platform/Clock.h"
+#include "support/platform/KnownFolders.h"
+#include "support/platform/LocaleFacts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString ProductCode = QStringLiteral("Fenwray");
+
+TfmMain::TIntuBidLookup &IntuBidLookup()
+{
+    static TfmMain::TIntuBidLookup lookup;
+    return lookup;
+}
+
+template <typename W>
+W *Named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLabel *Label(const QString &text, const char *name, QWidget *buddy)
+{
+    QLabel *label = Named(new QLabel(text), name);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QComboBox *EditableBox(const char *name)
+{
+    QComboBox *box = Named(new QComboBox, name);
+    box->setEditable(true);
+    // Typed values are not added as items: these boxes keep their lists.
+    box->setInsertPolicy(QComboBox::NoInsert);
+    return box;
+}
+
+// The folder part of a path as the user typed it; empty when there is none.
+QString FolderPart(const QString &path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString NamePart(const QString &path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(slash + 1);
+}
+
+bool IsExistingFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.exists() && info.isFile();
+}
+
+// Selects the item with this text, or the first item when there is none.
+void SelectItemOrFirst(QComboBox *box, const QString &text)
+{
+    const int index = box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    box->setCurrentIndex(index >= 0 ? index : (box->count() > 0 ? 0 : -1));
+}
+
+} // namespace
+
+TfmMain::TTexts &TfmMain::Texts()
+{
+    static TTexts texts;
+    return texts;
+}
+
+void TfmMain::SetIntuBidLookup(TIntuBidLookup lookup)
+{
+    IntuBidLookup() = std::move(lookup);
+}
+
+TfmMain::TfmMain(const QStringList &args, QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("fmMain"));
+    FModel = new TTransactionModel(FWorkflow, this);
+    BuildLayout();
+    BuildMenus();
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &TfmMain::FocusChanged);
+    FormCreate(args);
+}
+
+TfmMain::~TfmMain()
+{
+    qApp->removeEventFilter(this);
+    // The rows go before the transactions they show.
+    FWorkflow.ClearListView();
+    FModel->RowsRebuilt();
+}
+
+// ---- layout
+
+void TfmMain::BuildLayout()
+{
+    resize(1100, 680);
+    setAcceptDrops(true);
+
+    auto *central = new QWidget;
+    auto *outer = new QVBoxLayout(central);
+
+    auto *top = new QHBoxLayout;
+    edFileName = Named(new QLineEdit, "edFileName");
+    // Files dropped on the box load like files dropped on the window.
+    edFileName->setAcceptDrops(false);
+    edFileName->installEventFilter(this);
+    connect(edFileName, &QLineEdit::returnPressed, this, &TfmMain::edFileNameKeyPress);
+    btReadFile = Named(new QPushButton(QStringLiteral("Browse")), "btReadFile");
+    connect(btReadFile, &QPushButton::clicked, this, &TfmMain::btReadFileClick);
+    top->addWidget(edFileName, 1);
+    top->addWidget(btReadFile);
+    outer->addLayout(top);
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(BuildLeftPanel());
+
+    auto *split = Named(new QSplitter(Qt::Horizontal), "spMain");
+    split->addWidget(BuildCentre());
+    auto *right = Named(new QSplitter(Qt::Vertical), "spRight");
+    right->addWidget(BuildOutputPanel());
+    right->addWidget(BuildHelpPanel());
+    right->setStretchFactor(0, 3);
+    right->setStretchFactor(1, 1);
+    split->addWidget(right);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setCollapsible(0, false);
+    body->addWidget(split, 1);
+    outer->addLayout(body, 1);
+    setCentralWidget(central);
+
+    FProgress = Named(new QProgressBar, "pbLoading");
+    FProgress->setRange(0, 0);
+    FProgress->setMaximumWidth(200);
+    FProgress->setVisible(false);
+    statusBar()->addPermanentWidget(FProgress);
+}
+
+QWidget *TfmMain::BuildLeftPanel()
+{
+    auto *panel = Named(new QWidget, "pnLeft");
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    cbInputDateFormat = Named(new QComboBox, "cbInputDateFormat");
+    cbInputDateFormat->addItems(TMainSettings::InputDateFormats());
+    layout->addWidget(Label(QStringLiteral("Dates:"), "laInputDateFormat", cbInputDateFormat));
+    layout->addWidget(cbInputDateFormat);
+
+    edYear = Named(new QSpinBox, "edYear");
+    edYear->setRange(1900, 1900);
+    // The wheel would change every loaded date in passing.
+    edYear->installEventFilter(this);
+    layout->addWidget(Label(QStringLiteral("Set year if missing:"), "laYear", edYear));
+    layout->addWidget(edYear);
+
+    btChangeAmountSign = Named(new QPushButton(QStringLiteral("Change + / -")), "btChangeAmountSign");
+    connect(btChangeAmountSign, &QPushButton::clicked, this, &TfmMain::btChangeAmountSignClick);
+    layout->addSpacing(12);
+    layout->addWidget(btChangeAmountSign);
+
+    ckSelectAll = Named(new QCheckBox(QStringLiteral("Select &All")), "ckSelectAll");
+    ckSelectAll->setChecked(true);
+    connect(ckSelectAll, &QCheckBox::clicked, this, &TfmMain::ckSelectAllClick);
+    layout->addWidget(ckSelectAll);
+    layout->addStretch(1);
+    return panel;
+}
+
+QWidget *TfmMain::BuildCentre()
+{
+    pcMain = Named(new QTabWidget, "pcMain");
+
+    auto *transactions = Named(new QWidget, "tsTransactions");
+    auto *tl = new QVBoxLayout(transactions);
+    lvImport = Named(new TTransactionGrid(FModel), "lvImport");
+    connect(lvImport, &QAbstractItemView::doubleClicked, this, &TfmMain::lvImportItemDblClick);
+    tl->addWidget(lvImport, 1);
+    auto *convertRow = new QHBoxLayout;
+    btSave = Named(new QPushButton(QStringLiteral("Convert")), "btSave");
+    btSave->setDefault(false);
+    connect(btSave, &QPushButton::clicked, this, &TfmMain::btSaveClick);
+    convertRow->addStretch(1);
+    convertRow->addWidget(btSave);
+    tl->addLayout(convertRow);
+    pcMain->addTab(transactions, QStringLiteral("Transactions"));
+
+    auto *source = Named(new QWidget, "tsSource");
+    auto *sl = new QVBoxLayout(source);
+    pcSource = Named(new QTabWidget, "pcSource");
+    meFileSource = Named(new TRawView, "meFileSource");
+    auto *rawPage = Named(new QWidget, "tsRawView");
+    auto *rl = new QVBoxLayout(rawPage);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->addWidget(meFileSource);
+    pcSource->addTab(rawPage, QStringLiteral("Raw View"));
+    sl->addWidget(pcSource);
+    pcMain->addTab(source, QStringLiteral("Source"));
+
+    auto *mapping = Named(new QWidget, "tsPayeeMapping");
+    auto *ml = new QVBoxLayout(mapping);
+    PayeeMapping = Named(new TPayeeMappingEditor, "PayeeMapping");
+    ml->addWidget(PayeeMapping, 1);
+    ml->addWidget(Named(new QLabel(QStringLiteral("Supported forms for \"original\": Payee, Payee*, *Payee, *Payee*")),
+                        "laPayeeMappingForms"));
+    pcMain->addTab(mapping, QStringLiteral("Payee Mapping"));
+    return pcMain;
+}
+
+QWidget *TfmMain::BuildOutputPanel()
+{
+    auto *panel = Named(new QWidget, "pnOutput");
+    auto *grid = new QGridLayout(panel);
+    int row = 0;
+    auto addRow = [&](QLabel *label, QWidget *field) {
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row, 1);
+        ++row;
+    };
+
+    cbTarget = Named(new QComboBox, "cbTarget");
+    addRow(Label(QStringLiteral("Target:"), "laTarget", cbTarget), cbTarget);
+
+    edINTUBID = EditableBox("edINTUBID");
+    edINTUBID->installEventFilter(this);
+    addRow(Label(QStringLiteral("INTU.BID:"), "laINTUBID", edINTUBID), edINTUBID);
+    auto *bidButtons = new QHBoxLayout;
+    btSetUSINTUBID = Named(new QPushButton(QStringLiteral("US")), "btSetUSINTUBID");
+    btSetCanadaINTUBID = Named(new QPushButton(QStringLiteral("Canada")), "btSetCanadaINTUBID");
+    btLookUpINTUBID = Named(new QPushButton(QStringLiteral("Look up")), "btLookUpINTUBID");
+    btLookUpINTUBID->setVisible(bool(IntuBidLookup()));
+    connect(btSetUSINTUBID, &QPushButton::clicked, this, &TfmMain::btSetUSINTUBIDClick);
+    connect(btSetCanadaINTUBID, &QPushButton::clicked, this, &TfmMain::btSetCanadaINTUBIDClick);
+    connect(btLookUpINTUBID, &QPushButton::clicked, this, &TfmMain::btLookUpINTUBIDClick);
+    bidButtons->addWidget(btSetUSINTUBID);
+    bidButtons->addWidget(btSetCanadaINTUBID);
+    bidButtons->addWidget(btLookUpINTUBID);
+    bidButtons->addStretch(1);
+    grid->addLayout(bidButtons, row++, 1);
+
+    cbOFXAccountType = EditableBox("cbOFXAccountType");
+    cbOFXAccountType->addItems(TOutputSettings::AccountTypes());
+    addRow(Label(QStringLiteral("Account Type:"), "laOFXAccountType", cbOFXAccountType), cbOFXAccountType);
+
+    edOFXAccountNumber = EditableBox("edOFXAccountNumber");
+    addRow(Label(QStringLiteral("Account #:"), "laOFXAccountNumber", edOFXAccountNumber), edOFXAccountNumber);
+
+    edOFXCurrency = Named(new TCurrencyBox, "edOFXCurrency");
+    addRow(Label(QStringLiteral("Currency:"), "laOFXCurrency", edOFXCurrency), edOFXCurrency);
+
+    edOFXBalance = Named(new TBalanceEdit, "edOFXBalance");
+    addRow(Label(QStringLiteral("End balance:"), "laOFXBalance", edOFXBalance), edOFXBalance);
+
+    edOFXBankID = EditableBox("edOFXBankID");
+    edOFXBankID->lineEdit()->setPlaceholderText(QStringLiteral("Try to enter bank id as 9 digits number (add leading zeros)"));
+    addRow(Label(QStringLiteral("Bank ID:"), "laOFXBankID", edOFXBankID), edOFXBankID);
+
+    cbBranchID = EditableBox("cbBranchID");
+    cbBranchID->lineEdit()->setPlaceholderText(QStringLiteral("Leave empty unless your software needs it"));
+    addRow(Label(QStringLiteral("Branch ID:"), "laBranchID", cbBranchID), cbBranchID);
+
+    cbOFXEncoding = Named(new QComboBox, "cbOFXEncoding");
+    cbOFXEncoding->addItems(TOutputSettings::Encodings());
+    addRow(Label(QStringLiteral("Encoding:"), "laOFXEncoding", cbOFXEncoding), cbOFXEncoding);
+
+    ckPayeeMemoDuplicate = Named(new QCheckBox(QStringLiteral("Duplicate Payee as Memo when missing")),
+                                 "ckPayeeMemoDuplicate");
+    ckPayeeMemoDuplicate->setChecked(true);
+    grid->addWidget(ckPayeeMemoDuplicate, row++, 0, 1, 2);
+    ckDeterministicReference = Named(new QCheckBox(QStringLiteral("Generate the reference from date, amount, payee, check")),
+                                     "ckDeterministicReference");
+    grid->addWidget(ckDeterministicReference, row++, 0, 1, 2);
+    ckOpenAfterSave = Named(new QCheckBox(QStringLiteral("Open After Save")), "ckOpenAfterSave");
+    ckOpenAfterSave->setChecked(true);
+    grid->addWidget(ckOpenAfterSave, row++, 0, 1, 2);
+    grid->setRowStretch(row, 1);
+    grid->setColumnStretch(1, 1);
+
+    sbOutput = Named(new QScrollArea, "sbOutput");
+    sbOutput->setWidgetResizable(true);
+    sbOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sbOutput->setWidget(panel);
+    sbOutput->setMinimumWidth(panel->sizeHint().width() + sbOutput->verticalScrollBar()->sizeHint().width() + 4);
+    return sbOutput;
+}
+
+QWidget *TfmMain::BuildHelpPanel()
+{
+    auto *panel = Named(new QWidget, "pnHelp");
+    auto *layout = new QVBoxLayout(panel);
+    laHelpHint = Named(new QLabel, "laHelpHint");
+    laHelpHint->setWordWrap(true);
+    laHelpHint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(laHelpHint, 1);
+    btHint = Named(new QPushButton(QStringLiteral("Help")), "btHint");
+    btHint->setVisible(false);
+    connect(btHint, &QPushButton::clicked, this, &TfmMain::btHintClick);
+    layout->addWidget(btHint, 0, Qt::AlignRight);
+    return panel;
+}
+
+void TfmMain::BuildMenus()
+{
+    // The Language and Help menus join the bar with the translations and
+    // the about box.
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnFile"));
+    mnLoad = file->addAction(QStringLiteral("Load..."), this, &TfmMain::btReadFileClick);
+    mnLoad->setObjectName(QStringLiteral("mnLoad"));
+    mnLoad->setShortcut(QKeySequence::Open);
+    mnSave = file->addAction(QStringLiteral("Convert..."), this, &TfmMain::btSaveClick);
+    mnSave->setObjectName(QStringLiteral("mnSave"));
+    mnSave->setShortcut(QKeySequence::Save);
+    OpenMappingFolder1 = file->addAction(QStringLiteral("Open Mapping Folder"), this, &TfmMain::OpenMappingFolder1Click);
+    OpenMappingFolder1->setObjectName(QStringLiteral("OpenMappingFolder1"));
+    file->addSeparator();
+    mnExit = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+    mnExit->setObjectName(QStringLiteral("mnExit"));
+    mnExit->setShortcut(QKeySequence::Quit);
+}
+
+// ---- creation, close
+
+void TfmMain::FormCreate(const QStringList &args)
+{
+    FFirstTime = false;
+    FFirstTimeRun = false;
+
+    const QString caption = TheApp().Caption();
+    setWindowTitle(caption);
+    QGuiApplication::setApplicationDisplayName(caption);
+
+    // The workflow remembered the locale's decimal separator when it was made.
+    edOFXCurrency->addItems(TCurrencyList::BoxCodes());
+    edOFXCurrency->setCurrentIndex(0);
+
+    ClearListView();
+    InitStorages(ProductCode);
+    TStorage &store = AppStorage();
+
+    if (store.ReadString(QStringLiteral("installed")).isEmpty()) {
+        const double now = DateUtil::FromQDateTime(Clock::Now());
+        store.WriteString(QStringLiteral("installed"), QString::number(static_cast<long long>(std::floor(now))));
+        FFirstTimeRun = true;
+        QCoreApplication::processEvents();
+    }
+
+    TMainSettings &settings = FWorkflow.Settings();
+    settings.Read(store, LocaleFacts().CountryCode);
+    if (IsExistingFile(settings.LoadPath)) {
+        FOpenInitialDir = QFileInfo(settings.LoadPath).absolutePath();
+        FOpenFileName = QFileInfo(settings.LoadPath).fileName();
+    }
+    if (IsExistingFile(settings.SavePath)) {
+        FSaveInitialDir = QFileInfo(settings.SavePath).absolutePath();
+        FSaveFileName = settings.SavePath;
+    }
+    PayeeMapping->SetLines(settings.PayeeMapping);
+    FAppliedPayeeMapping = settings.PayeeMapping;
+    TOFXParser::SetSwitchPayeeDescription(false);
+    TOFXParser::SetOFXVersion();
+    cbTarget->addItems(TOutputSettings::Targets());
+    if (cbTarget->count() < 10)
+        cbTarget->setMaxVisibleItems(cbTarget->count());
+    ShowOutputSettings();
+
+    const int year = Clock::Now().date().year();
+    edYear->setRange(1900, year + 100);
+    TDateHelper::SetDefaultYear(year);
+    if (edYear->value() == year)
+        edYearChange(year);
+    else
+        edYear->setValue(year);
+    connect(edYear, &QSpinBox::valueChanged, this, &TfmMain::edYearChange);
+    connect(cbInputDateFormat, &QComboBox::currentIndexChanged, this, &TfmMain::cbInputDateFormatChange);
+
+    TheApp().InitStorage(&AppStorage(), &CompanyStorage());
+
+    PopulateColumnHeader();
+
+    pcMain->setCurrentIndex(1);
+    pcMain->setCurrentIndex(0);
+    pcSource->setCurrentIndex(0);
+
+    FProfilesFolder = MakeDataFolder(QStringLiteral("CSV Mappings"), QString(), CompanyStorage().StorageFolder());
+    // A profile whose file is gone is no longer offered.
+    if (!settings.CurrentProfile.isEmpty()
+        && !QFileInfo::exists(FProfilesFolder + settings.CurrentProfile + QStringLiteral(".csvmap")))
+        settings.CurrentProfile.clear();
+
+    edFileNameExit();
+
+    const TConversionWorkflow::TCommandLine command = FWorkflow.LoadFromCommandLine(args, FProfilesFolder);
+    if (!command.Profile.isEmpty())
+        settings.CurrentProfile = command.Profile;
+    if (!command.FileBoxText.isEmpty()) {
+        edFileNameEnter();
+        edFileName->setText(command.FileBoxText);
+    }
+    if (command.Converted) {
+        ShowRows();
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    RestoreGeometry();
+    sbOutput->verticalScrollBar()->setValue(0);
+    SetHint(QString(), false);
+    QCoreApplication::processEvents();
+    FFirstTime = true;
+    QTimer::singleShot(0, this, &TfmMain::ApplicationEvents1Idle);
+}
+
+void TfmMain::RestoreGeometry()
+{
+    TStorage &store = AppStorage();
+    const int top = store.ReadInteger(QStringLiteral("formtop"), y());
+    const int left = store.ReadInteger(QStringLiteral("formleft"), x());
+    const int width = store.ReadInteger(QStringLiteral("formwidth"), this->width());
+    const int height = store.ReadInteger(QStringLiteral("formheight"), this->height());
+    resize(std::max(width, 200), std::max(height, 150));
+    // A window stored on a screen that is gone would open out of reach.
+    const QRect wanted(left, top, std::max(width, 200), std::max(height, 150));
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(wanted)) {
+            move(left, top);
+            break;
+        }
+    }
+}
+
+void TfmMain::closeEvent(QCloseEvent *event)
+{
+    if (!FClosing) {
+        FClosing = true;
+        FormCloseQuery();
+    }
+    event->accept();
+}
+
+void TfmMain::FormCloseQuery()
+{
+    TMainSettings &settings = FWorkflow.Settings();
+    TakeOutputSettings();
+    settings.InputDateFormat = cbInputDateFormat->currentText();
+    // The hint text is stored too; the next start finds no such file.
+    settings.LoadPath = edFileName->text();
+    settings.SavePath = FSaveFileName;
+    settings.PayeeMapping = PayeeMapping->Lines();
+
+    TStorage &store = AppStorage();
+    TStorageBatch batch(store);
+    settings.Write(store);
+    const QRect frame = isMaximized() ? normalGeometry() : geometry();
+    const QPoint position = isMaximized() ? frame.topLeft() : pos();
+    store.WriteInteger(QStringLiteral("formtop"), position.y());
+    store.WriteInteger(QStringLiteral("formleft"), position.x());
+    store.WriteInteger(QStringLiteral("formwidth"), frame.width());
+    store.WriteInteger(QStringLiteral("formheight"), frame.height());
+    store.WriteBoolean(QStringLiteral("Maximized"), isMaximized());
+}
+
+// ---- output panel
+
+void TfmMain::ShowOutputSettings()
+{
+    const TMainSettings &settings = FWorkflow.Settings();
+    const TOutputSettings &o = settings.Output;
+    SelectItemOrFirst(cbInputDateFormat, settings.InputDateFormat);
+    SelectItemOrFirst(cbOFXEncoding, o.Encoding);
+    cbOFXAccountType->setCurrentText(o.AccountType);
+    edOFXBankID->setCurrentText(o.BankID);
+    edOFXAccountNumber->setCurrentText(o.AccountNumber);
+    cbBranchID->setCurrentText(o.BranchID);
+    ckPayeeMemoDuplicate->setChecked(o.PayeeMemoDuplicate);
+    SelectItemOrFirst(edOFXCurrency, o.Currency.toUpper());
+    ckDeterministicReference->setChecked(o.DeterministicReference);
+    edINTUBID->clear();
+    edINTUBID->addItems(o.IntuBidHistory);
+    edINTUBID->setCurrentText(o.IntuBid);
+    SelectItemOrFirst(cbTarget, o.Target);
+    ckOpenAfterSave->setChecked(o.OpenAfterSave);
+    edOFXBalance->setValue(o.Balance);
+}
+
+void TfmMain::TakeOutputSettings()
+{
+    TOutputSettings &o = FWorkflow.Settings().Output;
+    o.Target = cbTarget->currentText();
+    o.IntuBid = edINTUBID->currentText();
+    o.AccountType = cbOFXAccountType->currentText();
+    o.AccountNumber = edOFXAccountNumber->currentText();
+    o.Currency = edOFXCurrency->currentText();
+    edOFXBalance->interpretText();
+    o.Balance = edOFXBalance->value();
+    o.BankID = edOFXBankID->currentText();
+    o.BranchID = cbBranchID->currentText();
+    o.Encoding = cbOFXEncoding->currentText();
+    o.PayeeMemoDuplicate = ckPayeeMemoDuplicate->isChecked();
+    o.DeterministicReference = ckDeterministicReference->isChecked();
+    o.OpenAfterSave = ckOpenAfterSave->isChecked();
+}
+
+void TfmMain::btSetUSINTUBIDClick()
+{
+    edOFXCurrency->setCurrentIndex(edOFXCurrency->findText(QStringLiteral("USD")));
+    edINTUBID->setCurrentText(QStringLiteral("3000"));
+}
+
+void TfmMain::btSetCanadaINTUBIDClick()
+{
+    edOFXCurrency->setCurrentIndex(edOFXCurrency->findText(QStringLiteral("CAD")));
+    edINTUBID->setCurrentText(QStringLiteral("2"));
+}
+
+void TfmMain::btLookUpINTUBIDClick()
+{
+    if (!IntuBidLookup())
+        return;
+    const QString bid = IntuBidLookup()(this);
+    if (!bid.isEmpty())
+        edINTUBID->setCurrentText(bid);
+}
+
+void TfmMain::edINTUBIDExit()
+{
+    TOutputSettings &o = FWorkflow.Settings().Output;
+    o.IntuBid = edINTUBID->currentText();
+    o.IntuBidHistory.clear();
+    for (int i = 0; i < edINTUBID->count(); ++i)
+        o.IntuBidHistory << edINTUBID->itemText(i);
+    o.RememberIntuBid();
+    const QSignalBlocker block(edINTUBID);
+    edINTUBID->clear();
+    edINTUBID->addItems(o.IntuBidHistory);
+    edINTUBID->setCurrentText(o.IntuBid);
+}
+
+void TfmMain::OpenMappingFolder1Click()
+{
+    ShellOpen(FProfilesFolder);
+}
+
+// ---- loading
+
+bool TfmMain::FileBoxShowsHint() const
+{
+    return edFileName->text().trimmed() == Texts().FileBoxHint;
+}
+
+void TfmMain::edFileNameEnter()
+{
+    if (edFileName->text() == Texts().FileBoxHint)
+        edFileName->clear();
+    QFont font = edFileName->font();
+    font.setItalic(false);
+    edFileName->setFont(font);
+    edFileName->setPalette(QPalette());
+}
+
+void TfmMain::edFileNameExit()
+{
+    if (!edFileName->text().isEmpty())
+        return;
+    QFont font = edFileName->font();
+    font.setItalic(true);
+    edFileName->setFont(font);
+    QPalette palette = edFileName->palette();
+    palette.setColor(QPalette::Text, palette.color(QPalette::Disabled, QPalette::Text));
+    edFileName->setPalette(palette);
+    edFileName->setText(Texts().FileBoxHint);
+}
+
+void TfmMain::edFileNameKeyPress()
+{
+    const QString name = edFileName->text();
+    if (IsExistingFile(name)) {
+        ClearListView();
+        LoadStatementFile(name);
+    } else {
+        btReadFileClick();
+    }
+}
+
+void TfmMain::btReadFileClick()
+{
+    TFileDialogRequest request;
+    request.Title = Texts().OpenTitle;
+    request.Filter = QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|%1 (*.*)|*.*").arg(Texts().AllFiles);
+    const QString text = edFileName->text().trimmed();
+    if (text != Texts().FileBoxHint) {
+        if (FOpenInitialDir.isEmpty()) {
+            const QString folder = FolderPart(text);
+            FOpenInitialDir = (!folder.isEmpty() && QDir(folder).exists()) ? folder : DownloadsFolder();
+        }
+        FOpenFileName = NamePart(text);
+    } else if (FOpenInitialDir.isEmpty()) {
+        FOpenInitialDir = DownloadsFolder();
+    }
+    request.InitialDir = FOpenInitialDir;
+    request.FileName = FOpenFileName;
+    const QStringList files = TFileDialogs::GetOpenFileNames(this, request);
+    if (files.isEmpty())
+        return;
+    LoadChosenFiles(files);
+}
+
+void TfmMain::LoadChosenFiles(const QStringList &files)
+{
+    ClearListView();
+    for (const QString &file : files) {
+        const QString name = QDir::toNativeSeparators(file);
+        edFileName->setText(name);
+        FOpenInitialDir = QFileInfo(file).absolutePath();
+        FOpenFileName = QFileInfo(file).fileName();
+        edFileNameEnter();
+        LoadStatementFile(name);
+        QCoreApplication::processEvents();
+    }
+}
+
+void TfmMain::LoadStatementFile(const QString &fileName)
+{
+    if (!IsExistingFile(fileName) || !TConversionWorkflow::IsAcceptedExtension(fileName))
+        return;
+    FProgress->setVisible(true);
+    statusBar()->showMessage(QFileInfo(fileName).fileName());
+    FWorkflow.LoadStatementFile(fileName);
+    FProgress->setVisible(false);
+    statusBar()->clearMessage();
+    ShowSource();
+    ShowRows();
+}
+
+bool TfmMain::LoadingProgress(int mode, int)
+{
+    // Readers report every line; repaint a few times a second so the window
+    // does not look frozen while a big file loads. Input waits until the
+    // file is read, so nothing can change the list under the reader.
+    static QElapsedTimer clock;
+    if (mode == 0) {
+        clock.start();
+        return true;
+    }
+    if (mode == 1 && clock.isValid() && clock.elapsed() > 100) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        clock.restart();
+    }
+    return true;
+}
+
+void TfmMain::ClearListView()
+{
+    FWorkflow.ClearListView();
+    FWorkflow.ClearSourceLines();
+    FModel->RowsRebuilt();
+    meFileSource->Clear();
+}
+
+void TfmMain::cbInputDateFormatChange()
+{
+    // Only a file that is there is read again: with no file loaded, the
+    // selector has nothing to reload, and the box may hold its hint text.
+    const QString name = edFileName->text();
+    if (!IsExistingFile(name))
+        return;
+    meFileSource->Clear();
+    FWorkflow.ReloadFile(name);
+    ShowSource();
+    ShowRows();
+}
+
+void TfmMain::ApplicationEvents1Idle()
+{
+    if (!FFirstTime)
+        return;
+    FFirstTime = false;
+    if (edFileName->text().isEmpty() || FileBoxShowsHint())
+        btReadFileClick();
+}
+
+void TfmMain::ShowSource()
+{
+    meFileSource->SetLines(FWorkflow.SourceLines());
+}
+
+void TfmMain::ShowRows()
+{
+    FModel->RowsRebuilt();
+    lvImport->ShowSortIndicator();
+    lvImport->FitColumns();
+}
+
+// ---- grid
+
+void TfmMain::PopulateColumnHeader()
+{
+    FModel->PopulateColumnHeader();
+    lvImport->SetCaptionWidths();
+    lvImport->ShowSortIndicator();
+    if (FModel->rowCount() > 0) {
+        RepopulateItems();
+        lvImport->FitColumns();
+    }
+}
+
+void TfmMain::UpdateTransactionsView()
+{
+    FWorkflow.UpdateTransactionsView();
+    ShowRows();
+}
+
+void TfmMain::RepopulateItems()
+{
+    FWorkflow.Settings().PayeeMapping = PayeeMapping->Lines();
+    FAppliedPayeeMapping = FWorkflow.Settings().PayeeMapping;
+    FWorkflow.RepopulateItems();
+    FModel->TextsChanged();
+}
+
+void TfmMain::lvImportItemDblClick(const QModelIndex &index)
+{
+    if (!index.isValid() || !FWorkflow.RowTransaction(index.row()))
+        return;
+    FWorkflow.NegateAmount(index.row());
+    FModel->RowChanged(index.row());
+}
+
+void TfmMain::btChangeAmountSignClick()
+{
+    FWorkflow.ChangeAmountSign();
+    FModel->TextsChanged();
+}
+
+void TfmMain::ckSelectAllClick()
+{
+    FWorkflow.SetAllChecked(ckSelectAll->isChecked());
+    FModel->ChecksChanged();
+}
+
+void TfmMain::edYearChange(int year)
+{
+    FWorkflow.SetYear(year);
+    ShowRows();
+}
+
+void TfmMain::PayeeMappingExit()
+{
+    RepopulateItems();
+}
+
+void TfmMain::ApplyPayeeMappingIfChanged()
+{
+    if (PayeeMapping->Lines() != FAppliedPayeeMapping)
+        RepopulateItems();
+}
+
+void TfmMain::FocusChanged(QWidget *old, QWidget *now)
+{
+    // Opening a drop-down list moves the focus into the list for a moment;
+    // that is not leaving the box.
+    if (QApplication::activePopupWidget())
+        return;
+    if (old && (old == PayeeMapping || PayeeMapping->isAncestorOf(old)) && now != PayeeMapping
+        && !(now && PayeeMapping->isAncestorOf(now)))
+        PayeeMappingExit();
+    if (old == edFileName && now != edFileName)
+        edFileNameExit();
+    if (now == edFileName && old != edFileName)
+        edFileNameEnter();
+    const bool wasInBid = old && (old == edINTUBID || edINTUBID->isAncestorOf(old));
+    const bool isInBid = now && (now == edINTUBID || edINTUBID->isAncestorOf(now));
+    if (wasInBid && !isInBid)
+        edINTUBIDExit();
+}
+
+void TfmMain::SetHint(const QString &s, bool asIs)
+{
+    if (asIs) {
+        laHelpHint->setText(s);
+        FHintURL.clear();
+        btHint->setVisible(false);
+        return;
+    }
+    const THintPackage package = THintHelper::GetHint(s, TheApp().Name());
+    if (package.Hint.isEmpty())
+        return;
+    laHelpHint->setText(package.Hint);
+    FHintURL = package.ButtonURL;
+    btHint->setVisible(!FHintURL.isEmpty());
+}
+
+void TfmMain::btHintClick()
+{
+    if (!FHintURL.isEmpty())
+        ShellOpen(FHintURL);
+}
+
+// ---- conversion
+
+void TfmMain::btSaveClick()
+{
+    ApplyPayeeMappingIfChanged();
+    if (FWorkflow.CheckedCount() == 0)
+        return;
+    const QString boxText = FileBoxShowsHint() ? QString() : edFileName->text().trimmed();
+    if (FSaveInitialDir.isEmpty())
+        FSaveInitialDir = FolderPart(boxText);
+    TFileDialogRequest request;
+    request.Title = Texts().SaveTitle;
+    request.InitialDir = FSaveInitialDir;
+    request.FileName = TConversionWorkflow::ProposedSaveName(boxText);
+    request.Filter = QStringLiteral("(*.qfx)|*.qfx");
+    request.DefaultSuffix = QStringLiteral("qfx");
+    const QString chosen = TFileDialogs::GetSaveFileName(this, request);
+    if (chosen.isEmpty())
+        return;
+    const QString fileName = TConversionWorkflow::ForceQfxExtension(chosen);
+    FSaveFileName = fileName;
+    FSaveInitialDir = QFileInfo(fileName).absolutePath();
+
+    TakeOutputSettings();
+    FWorkflow.ApplyOutputSettings();
+    const bool saved = FWorkflow.SaveOFXFile(fileName);
+    if (saved && ckOpenAfterSave->isChecked())
+        ShellOpen(fileName);
+    FWorkflow.RestoreDecimalSeparator();
+    // The writer may have cleaned check numbers.
+    FModel->TextsChanged();
+}
+
+// ---- events
+
+bool TfmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ToolTip: {
+        // Tooltips are replaced by the help panel: the control under the
+        // mouse names the hint.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->window() != this)
+            break;
+        QString name;
+        for (QWidget *w = widget; w && w != this; w = w->parentWidget()) {
+            const QString n = w->objectName();
+            if (!n.isEmpty() && !n.startsWith(QLatin1String("qt_"))) {
+                name = n;
+                break;
+            }
+        }
+        SetHint(name, false);
+        return true;
+    }
+    case QEvent::Wheel:
+        if (watched == edYear)
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+namespace {
+
+QStringList DroppedStatementFiles(const QMimeData *mime)
+{
+    QStringList files;
+    if (!mime || !mime->hasUrls())
+        return files;
+    for (const QUrl &url : mime->urls()) {
+        const QString path = url.toLocalFile();
+        if (IsExistingFile(path) && TConversionWorkflow::IsAcceptedExtension(path))
+            files << path;
+    }
+    return files;
+}
+
+} // namespace
+
+void TfmMain::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!DroppedStatementFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfmMain::dropEvent(QDropEvent *event)
+{
+    const QStringList files = DroppedStatementFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Deferred, so the source application is not kept waiting while we load.
+    QTimer::singleShot(0, this, [this, files] { LoadChosenFiles(files); });
+}

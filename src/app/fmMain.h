@@ -1,0 +1,190 @@
+#pragma once
+
+#include "app/ConversionWorkflow.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QModelIndex;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QSplitter;
+class QTabWidget;
+class TBalanceEdit;
+class TCurrencyBox;
+class TPayeeMappingEditor;
+class TRawView;
+class TTransactionGrid;
+class TTransactionModel;
+
+// The main window: a view over one TConversionWorkflow. The file box and
+// Browse on top, the date and selection tools on the left, the grid, the
+// raw view and the payee mapping in the centre, the output panel and the
+// help panel on the right. Every control carries its name as objectName,
+// which the help panel's hint look-up matches.
+class TfmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // args: the command line without the program's own path; empty after
+    // a failed setup step. Construction restores the settings and runs the
+    // command-line step.
+    explicit TfmMain(const QStringList &args = QStringList(), QWidget *parent = nullptr);
+    ~TfmMain() override;
+
+    TConversionWorkflow &Workflow() { return FWorkflow; }
+    // This start is the first one for the user (no "installed" date was stored).
+    bool FirstTimeRun() const { return FFirstTimeRun; }
+    // Set from the end of the start-up until the first idle moment.
+    bool FirstTime() const { return FFirstTime; }
+    QString ProfilesFolder() const { return FProfilesFolder; }
+
+    // Load one file when its name and extension qualify, then show the rows.
+    void LoadStatementFile(const QString &fileName);
+    // Empty the grid, the transaction list and the raw view's file.
+    void ClearListView();
+    // Rebuild the rows from the transaction list and fit the columns.
+    void UpdateTransactionsView();
+    // Map every payee again and refresh the texts.
+    void RepopulateItems();
+    // Build the grid's columns from the column formatter.
+    void PopulateColumnHeader();
+    // Fill the help panel: s as it is, or the hint for the control named s.
+    void SetHint(const QString &s, bool asIs);
+
+    // Texts of this window that are not control captions; the translation
+    // replaces them.
+    struct TTexts
+    {
+        QString FileBoxHint = QStringLiteral("Type a file name here or browse and load...");
+        QString OpenTitle = QStringLiteral("Select a file with transactions");
+        QString SaveTitle = QStringLiteral("Save data to...");
+        QString AllFiles = QStringLiteral("All Files");
+    };
+    static TTexts &Texts();
+
+    // The institution look-up behind "Look up": given the window, the
+    // INTU.BID chosen, or empty. The button shows only when one is installed.
+    using TIntuBidLookup = std::function<QString(QWidget *parent)>;
+    static void SetIntuBidLookup(TIntuBidLookup lookup);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void BuildLayout();
+    QWidget *BuildLeftPanel();
+    QWidget *BuildCentre();
+    QWidget *BuildOutputPanel();
+    QWidget *BuildHelpPanel();
+    void BuildMenus();
+
+    void FormCreate(const QStringList &args);
+    void FormCloseQuery();
+    void RestoreGeometry();
+
+    // Loading.
+    void btReadFileClick();
+    void LoadChosenFiles(const QStringList &files);
+    void edFileNameEnter();
+    void edFileNameExit();
+    void edFileNameKeyPress();
+    void cbInputDateFormatChange();
+    void ApplicationEvents1Idle();
+    bool FileBoxShowsHint() const;
+    void ShowRows();
+    void ShowSource();
+    bool LoadingProgress(int mode, int progress);
+
+    // Grid and editing.
+    void lvImportItemDblClick(const QModelIndex &index);
+    void btChangeAmountSignClick();
+    void ckSelectAllClick();
+    void edYearChange(int year);
+    void PayeeMappingExit();
+    void ApplyPayeeMappingIfChanged();
+    void btHintClick();
+    void FocusChanged(QWidget *old, QWidget *now);
+
+    // Conversion and the output panel.
+    void btSaveClick();
+    void btSetUSINTUBIDClick();
+    void btSetCanadaINTUBIDClick();
+    void btLookUpINTUBIDClick();
+    void edINTUBIDExit();
+    void ShowOutputSettings();
+    void TakeOutputSettings();
+    void OpenMappingFolder1Click();
+
+    TConversionWorkflow FWorkflow;
+    TTransactionModel *FModel = nullptr;
+
+    bool FFirstTime = false;
+    bool FFirstTimeRun = false;
+    bool FClosing = false;
+    QString FProfilesFolder;
+    QStringList FAppliedPayeeMapping;
+
+    // What the open and save dialogs start with.
+    QString FOpenInitialDir;
+    QString FOpenFileName;
+    QString FSaveInitialDir;
+    QString FSaveFileName;
+
+    // Top bar.
+    QLineEdit *edFileName = nullptr;
+    QPushButton *btReadFile = nullptr;
+    // Left panel.
+    QComboBox *cbInputDateFormat = nullptr;
+    QSpinBox *edYear = nullptr;
+    QPushButton *btChangeAmountSign = nullptr;
+    QCheckBox *ckSelectAll = nullptr;
+    // Centre.
+    QTabWidget *pcMain = nullptr;
+    TTransactionGrid *lvImport = nullptr;
+    QPushButton *btSave = nullptr;
+    QTabWidget *pcSource = nullptr;
+    TRawView *meFileSource = nullptr;
+    TPayeeMappingEditor *PayeeMapping = nullptr;
+    // Output panel.
+    QScrollArea *sbOutput = nullptr;
+    QComboBox *cbTarget = nullptr;
+    QComboBox *edINTUBID = nullptr;
+    QPushButton *btSetUSINTUBID = nullptr;
+    QPushButton *btSetCanadaINTUBID = nullptr;
+    QPushButton *btLookUpINTUBID = nullptr;
+    QComboBox *cbOFXAccountType = nullptr;
+    QComboBox *edOFXAccountNumber = nullptr;
+    TCurrencyBox *edOFXCurrency = nullptr;
+    TBalanceEdit *edOFXBalance = nullptr;
+    QComboBox *edOFXBankID = nullptr;
+    QComboBox *cbBranchID = nullptr;
+    QComboBox *cbOFXEncoding = nullptr;
+    QCheckBox *ckPayeeMemoDuplicate = nullptr;
+    QCheckBox *ckDeterministicReference = nullptr;
+    QCheckBox *ckOpenAfterSave = nullptr;
+    // Help panel.
+    QLabel *laHelpHint = nullptr;
+    QPushButton *btHint = nullptr;
+    QString FHintURL;
+    // Menu.
+    QAction *mnLoad = nullptr;
+    QAction *mnSave = nullptr;
+    QAction *OpenMappingFolder1 = nullptr;
+    QAction *mnExit = nullptr;
+    // Loading progress.
+    QProgressBar *FProgress = nullptr;
+};

@@ -1,0 +1,144 @@
+#include "app/fmTransactionGrid.h"
+
+#include "app/ConversionWorkflow.h"
+#include "app/fmTransactionModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+
+#include <unordered_map>
+
+TTransactionGrid::TTransactionGrid(TTransactionModel *model, QWidget *parent)
+    : QTableView(parent), FModel(model)
+{
+    setModel(model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(true);
+    setWordWrap(false);
+    setSortingEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    QHeaderView *vertical = verticalHeader();
+    vertical->setVisible(false);
+    // Fixed heights let the view place a million rows without measuring them.
+    vertical->setSectionResizeMode(QHeaderView::Fixed);
+    vertical->setDefaultSectionSize(fontMetrics().height() + 6);
+
+    QHeaderView *header = horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    connect(header, &QHeaderView::sectionClicked, this, &TTransactionGrid::ClickColumn);
+}
+
+void TTransactionGrid::SetCaptionWidths()
+{
+    const QFontMetrics metrics(horizontalHeader()->font());
+    for (int c = 0; c < FModel->columnCount(); ++c)
+        setColumnWidth(c, metrics.horizontalAdvance(FModel->headerData(c, Qt::Horizontal).toString()) + 20);
+}
+
+void TTransactionGrid::FitColumns()
+{
+    if (FModel->rowCount() == 0)
+        return;
+    for (int c = 0; c < FModel->columnCount(); ++c) {
+        const int wanted = sizeHintForColumn(c);
+        if (wanted > columnWidth(c))
+            setColumnWidth(c, wanted);
+    }
+}
+
+void TTransactionGrid::ClickColumn(int column)
+{
+    TConversionWorkflow &workflow = FModel->Workflow();
+    // The rows are rebuilt in their new order; the selection and the
+    // current row follow their transactions.
+    std::unordered_map<const void *, bool> selected;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    selected.reserve(size_t(rows.size()));
+    for (const QModelIndex &index : rows)
+        selected.emplace(workflow.RowTransaction(index.row()), true);
+    const QModelIndex current = currentIndex();
+    const void *currentT = current.isValid() ? workflow.RowTransaction(current.row()) : nullptr;
+
+    workflow.ClickColumn(column);
+    FModel->RowsRebuilt();
+    ShowSortIndicator();
+
+    QItemSelection selection;
+    int newCurrent = -1;
+    int runStart = -1;
+    const int last = FModel->columnCount() - 1;
+    for (int r = 0; r <= workflow.RowCount(); ++r) {
+        const bool in = r < workflow.RowCount() && !selected.empty()
+                        && selected.count(workflow.RowTransaction(r)) != 0;
+        if (r < workflow.RowCount() && currentT && workflow.RowTransaction(r) == currentT)
+            newCurrent = r;
+        if (in && runStart < 0)
+            runStart = r;
+        if (!in && runStart >= 0) {
+            selection.select(FModel->index(runStart, 0), FModel->index(r - 1, last));
+            runStart = -1;
+        }
+    }
+    if (newCurrent >= 0)
+        selectionModel()->setCurrentIndex(FModel->index(newCurrent, current.column()), QItemSelectionModel::NoUpdate);
+    if (!selection.isEmpty())
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void TTransactionGrid::ShowSortIndicator()
+{
+    const TConversionWorkflow &workflow = FModel->Workflow();
+    QHeaderView *header = horizontalHeader();
+    const QSignalBlocker block(header);
+    switch (workflow.SortDirection()) {
+    case TSortDirection::None:
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+        break;
+    case TSortDirection::Ascending:
+        header->setSortIndicator(workflow.SortColumn(), Qt::AscendingOrder);
+        break;
+    case TSortDirection::Descending:
+        header->setSortIndicator(workflow.SortColumn(), Qt::DescendingOrder);
+        break;
+    }
+}
+
+void TTransactionGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        ToggleSelectedChecks();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TTransactionGrid::ToggleSelectedChecks()
+{
+    TConversionWorkflow &workflow = FModel->Workflow();
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    // Like a list with check boxes: the current row flips, and every other
+    // selected row takes the current row's new state.
+    const bool checked = !workflow.IsRowChecked(current.row());
+    const QItemSelection selection = selectionModel()->selection();
+    bool currentDone = false;
+    for (const QItemSelectionRange &range : selection) {
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            workflow.SetRowChecked(r, checked);
+        if (current.row() >= range.top() && current.row() <= range.bottom())
+            currentDone = true;
+        emit FModel->dataChanged(FModel->index(range.top(), 0), FModel->index(range.bottom(), 0), {Qt::CheckStateRole});
+    }
+    if (!currentDone)
+        FModel->setData(FModel->index(current.row(), 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}

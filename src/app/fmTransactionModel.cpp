@@ -1,0 +1,107 @@
+#include "app/fmTransactionModel.h"
+
+#include "app/ConversionWorkflow.h"
+#include "app/ParsedTransactionView.h"
+
+TTransactionModel::TTransactionModel(TConversionWorkflow &workflow, QObject *parent)
+    : QAbstractTableModel(parent), FWorkflow(workflow)
+{
+}
+
+void TTransactionModel::PopulateColumnHeader()
+{
+    beginResetModel();
+    FCaptions = TParsedTransactionView::Header();
+    FRightAligned.assign(size_t(FCaptions.size()), false);
+    for (qsizetype i = 0; i < FCaptions.size(); ++i)
+        FRightAligned[size_t(i)] = TParsedTransactionView::IsRightColumn(FCaptions.at(i));
+    endResetModel();
+}
+
+void TTransactionModel::RowsRebuilt()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void TTransactionModel::TextsChanged()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
+}
+
+void TTransactionModel::RowChanged(int row)
+{
+    if (row >= 0 && row < rowCount())
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole});
+}
+
+void TTransactionModel::ChecksChanged()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
+int TTransactionModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : FWorkflow.RowCount();
+}
+
+int TTransactionModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(FCaptions.size());
+}
+
+QVariant TTransactionModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= FWorkflow.RowCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return TParsedTransactionView::ColumnValue(FWorkflow.RowTransaction(index.row()), index.column());
+    case Qt::CheckStateRole:
+        if (index.column() == 0)
+            return FWorkflow.IsRowChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::TextAlignmentRole:
+        return int((FRightAligned[size_t(index.column())] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+bool TTransactionModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || index.column() != 0 || index.row() >= FWorkflow.RowCount())
+        return false;
+    FWorkflow.SetRowChecked(index.row(), value.toInt() == Qt::Checked);
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+}
+
+Qt::ItemFlags TTransactionModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+QVariant TTransactionModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= FCaptions.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole:
+        return FCaptions.at(section);
+    case Qt::TextAlignmentRole:
+        return int((FRightAligned[size_t(section)] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    case Qt::InitialSortOrderRole:
+        // A column clicked for the first time sorts ascending.
+        return int(Qt::AscendingOrder);
+    default:
+        return {};
+    }
+}

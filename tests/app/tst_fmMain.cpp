@@ -1,0 +1,921 @@
+#include "app/ConversionWorkflow.h"
+#include "app/HintHelper.h"
+#include "app/ParsedTransactionView.h"
+#include "app/fmCurrencyBox.h"
+#include "app/fmFileDialogs.h"
+#include "app/fmMain.h"
+#include "app/fmRawView.h"
+#include "app/fmTransactionGrid.h"
+#include "recognize/DateHelper.h"
+#include "support/Dialogs.h"
+#include "support/MyApp.h"
+#include "support/Storage.h"
+#include "support/platform/Clock.h"
+#include "support/platform/KnownFolders.h"
+#include "support/platform/LocaleFacts.h"
+
+#include <QtTest>
+#include <QtWidgets>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using View = TParsedTransactionView;
+
+// Three bank transactions: a payee in lower case, a leap day and a split.
+const QByteArray kBankQif =
+    "!Type:Bank\n"
+    "D03/05/2023\nT-12.50\nPshell oil\n^\n"
+    "D02/29/2024\nT100.00\nPACME Payroll\n^\n"
+    "D01/15/2023\nT-1,234.50\nPAmazon Mktplace\nSFood\n$-1,000.00\nSBooks\n$-234.50\n^\n";
+
+const QByteArray kCardQif = "!Type:CCard\nD04/01/2024\nT-7.00\nPSHELL OIL\n^\n";
+
+QString WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+// The folder of a path as typed, with its separator.
+QString FolderPartOf(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+template <typename W>
+W *Find(QWidget &window, const char *name)
+{
+    return window.findChild<W *>(QLatin1String(name));
+}
+
+// Types into whatever has the focus, as the keyboard does.
+void Type(const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+} // namespace
+
+class tst_fmMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsWithOutputPanelDefaults();
+    void currencyBoxDrawsCodeAndDescription();
+    void enterInFileBoxLoadsTypedPath();
+    void enterOnMissingPathOpensTheDialog();
+    void browseLoadsEveryChosenFileInOrder();
+    void firstIdleOpensDialogOnlyWithoutAFile();
+    void droppedFilesLoadLikeBrowse();
+    void headerClicksCycleTheSort_data();
+    void headerClicksCycleTheSort();
+    void changeSignAndDoubleClick();
+    void selectAllAndSpaceSetTheChecks();
+    void yearBoxGivesEveryDateTheYear();
+    void payeeMappingAppliesOnLeavingTheTable();
+    void convertWritesTheCheckedRows_data();
+    void convertWritesTheCheckedRows();
+    void convertAsksNothingWithoutCheckedRows();
+    void convertReportsUnwritableFile();
+    void keyboardShortcutsOpenAndConvert();
+    void intuBidHistoryKeepsTenMostRecent();
+    void settingsRoundTrip();
+    void storedValueMatchingNoItemSelectsFirst_data();
+    void storedValueMatchingNoItemSelectsFirst();
+    void countryRuleAndStoredOverride_data();
+    void countryRuleAndStoredOverride();
+    void tooltipsFillTheHelpPanel_data();
+    void tooltipsFillTheHelpPanel();
+
+private:
+    std::unique_ptr<TfmMain> NewWindow(const QStringList &args = {});
+    // Shows the window, lets its first idle moment pass and focuses the file box.
+    void ShowAndSettle(TfmMain &w);
+    void TypePathAndEnter(TfmMain &w, const QString &path);
+    // A settled window with the bank statement typed into the file box and loaded.
+    std::unique_ptr<TfmMain> WindowWithBankFile(const QString &name, QString *path);
+    QString Cell(TfmMain &w, int row, int kind);
+    QStringList Column(TfmMain &w, int kind);
+    void ClickHeader(TfmMain &w, int kind);
+
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::optional<TScopedLocaleFacts> FLocale;
+    std::optional<TScopedClock> FClock;
+    std::optional<TScopedDateHelperState> FDates;
+    std::optional<TScopedSpecialFolder> FDownloads;
+    std::optional<TScopedMessageBoxHandler> FMessages;
+    std::optional<TScopedShellOpenHandler> FShell;
+
+    QList<TFileDialogRequest> FOpenRequests;
+    QList<TFileDialogRequest> FSaveRequests;
+    QStringList FOpenAnswer;     // what the open dialog answers
+    QString FSaveAnswer;         // what the save dialog answers
+    QStringList FMessageTexts;
+    QStringList FOpened;         // ShellOpen calls
+};
+
+void tst_fmMain::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    qputenv("XDG_CONFIG_HOME", FDir->filePath(QStringLiteral("config")).toLocal8Bit());
+    QDir().mkpath(FDir->filePath(QStringLiteral("downloads")));
+    FDownloads.emplace(TSpecialFolder::Downloads, FDir->filePath(QStringLiteral("downloads")) + QLatin1Char('/'));
+    FLocale.emplace(TLocaleFacts::EnglishUS());
+    FClock.emplace(QDateTime(QDate(2024, 6, 15), QTime(12, 0)));
+    TDateHelperState dates = TDateHelperState::StartUp();
+    dates.PreferredDateFormat = QStringLiteral("m/d/y");
+    FDates.emplace(dates);
+
+    FOpenRequests.clear();
+    FSaveRequests.clear();
+    FOpenAnswer.clear();
+    FSaveAnswer.clear();
+    FMessageTexts.clear();
+    FOpened.clear();
+    TFileDialogs::SetOpenHandler([this](QWidget *, const TFileDialogRequest &r) {
+        FOpenRequests << r;
+        return FOpenAnswer;
+    });
+    TFileDialogs::SetSaveHandler([this](QWidget *, const TFileDialogRequest &r) {
+        FSaveRequests << r;
+        return FSaveAnswer;
+    });
+    FMessages.emplace([this](const QString &text, int buttons, TMsgIcon, const QString &) {
+        FMessageTexts << text;
+        return DefaultButton(buttons);
+    });
+    FShell.emplace([this](const QString &target) { FOpened << target; });
+}
+
+void tst_fmMain::cleanup()
+{
+    TFileDialogs::Reset();
+    FShell.reset();
+    FMessages.reset();
+    FDownloads.reset();
+    FDates.reset();
+    FClock.reset();
+    FLocale.reset();
+    FDir.reset();
+}
+
+std::unique_ptr<TfmMain> tst_fmMain::NewWindow(const QStringList &args)
+{
+    return std::make_unique<TfmMain>(args);
+}
+
+void tst_fmMain::ShowAndSettle(TfmMain &w)
+{
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCoreApplication::processEvents();
+    QVERIFY(!w.FirstTime());
+    FOpenRequests.clear();
+}
+
+void tst_fmMain::TypePathAndEnter(TfmMain &w, const QString &path)
+{
+    auto *box = Find<QLineEdit>(w, "edFileName");
+    box->setFocus();
+    QCOMPARE(box->text(), QString()); // the hint went with the focus
+    QTest::keyClicks(box, path);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+std::unique_ptr<TfmMain> tst_fmMain::WindowWithBankFile(const QString &name, QString *path)
+{
+    *path = WriteFile(FDir->filePath(name), kBankQif);
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    TypePathAndEnter(*w, *path);
+    return w;
+}
+
+QString tst_fmMain::Cell(TfmMain &w, int row, int kind)
+{
+    QAbstractItemModel *model = Find<QTableView>(w, "lvImport")->model();
+    return model->index(row, View::ColumnOfKind(kind)).data().toString();
+}
+
+QStringList tst_fmMain::Column(TfmMain &w, int kind)
+{
+    QAbstractItemModel *model = Find<QTableView>(w, "lvImport")->model();
+    QStringList texts;
+    for (int r = 0; r < model->rowCount(); ++r)
+        texts << model->index(r, View::ColumnOfKind(kind)).data().toString();
+    return texts;
+}
+
+void tst_fmMain::ClickHeader(TfmMain &w, int kind)
+{
+    QHeaderView *header = Find<QTableView>(w, "lvImport")->horizontalHeader();
+    const int c = View::ColumnOfKind(kind);
+    Find<QTableView>(w, "lvImport")->scrollTo(Find<QTableView>(w, "lvImport")->model()->index(0, c));
+    const QPoint at(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void tst_fmMain::startsWithOutputPanelDefaults()
+{
+    auto w = NewWindow();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Fenwray (%1)").arg(AppVersion()));
+
+    auto *target = Find<QComboBox>(*w, "cbTarget");
+    QCOMPARE(target->count(), int(TOutputSettings::Targets().size()));
+    QCOMPARE(target->currentIndex(), 0);
+    QCOMPARE(target->maxVisibleItems(), target->count());
+    QCOMPARE(Find<QComboBox>(*w, "edINTUBID")->currentText(), QStringLiteral("3000"));
+    auto *type = Find<QComboBox>(*w, "cbOFXAccountType");
+    QVERIFY(type->isEditable());
+    QCOMPARE(type->currentText(), QStringLiteral("CHECKING"));
+    QCOMPARE(type->count(), 5);
+    QCOMPARE(type->itemText(2), QStringLiteral("CREDIT CARD"));
+    QCOMPARE(Find<QComboBox>(*w, "edOFXAccountNumber")->currentText(), QStringLiteral("10000001"));
+    QCOMPARE(Find<QComboBox>(*w, "edOFXCurrency")->currentText(), QStringLiteral("USD"));
+    QCOMPARE(Find<QDoubleSpinBox>(*w, "edOFXBalance")->text(), QStringLiteral("0.00"));
+    QCOMPARE(Find<QComboBox>(*w, "edOFXBankID")->currentText(), QString());
+    QCOMPARE(Find<QComboBox>(*w, "cbBranchID")->currentText(), QString());
+    auto *encoding = Find<QComboBox>(*w, "cbOFXEncoding");
+    QVERIFY(!encoding->isEditable());
+    QCOMPARE(encoding->currentText(), QStringLiteral("Western"));
+    QCOMPARE(encoding->count(), 4);
+    QVERIFY(Find<QCheckBox>(*w, "ckPayeeMemoDuplicate")->isChecked());
+    QVERIFY(!Find<QCheckBox>(*w, "ckDeterministicReference")->isChecked());
+    QVERIFY(!Find<QCheckBox>(*w, "ckOpenAfterSave")->isChecked());
+    QCOMPARE(Find<QComboBox>(*w, "cbInputDateFormat")->currentText(), QStringLiteral("M/D/Y"));
+    auto *year = Find<QSpinBox>(*w, "edYear");
+    QCOMPARE(year->value(), 2024);
+    QCOMPARE(year->minimum(), 1900);
+    QCOMPARE(year->maximum(), 2124);
+    QVERIFY(Find<QCheckBox>(*w, "ckSelectAll")->isChecked());
+    QCOMPARE(Find<QLineEdit>(*w, "edFileName")->text(), TfmMain::Texts().FileBoxHint);
+
+    auto *grid = Find<QTableView>(*w, "lvImport");
+    QCOMPARE(grid->model()->columnCount(), 27);
+    QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Amount"));
+    QCOMPARE(grid->model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+             int(Qt::AlignRight));
+    QCOMPARE(grid->model()->headerData(5, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight, 0);
+
+    // Only the File menu for now.
+    QCOMPARE(w->menuBar()->actions().size(), 1);
+    // A clean account: the first start is recorded at once.
+    QVERIFY(w->FirstTimeRun());
+    QCOMPARE(AppStorage().ReadString(QStringLiteral("installed")),
+             QString::number(QDate(1899, 12, 30).daysTo(QDate(2024, 6, 15))));
+    auto again = NewWindow();
+    QVERIFY(!again->FirstTimeRun());
+}
+
+void tst_fmMain::currencyBoxDrawsCodeAndDescription()
+{
+    auto w = NewWindow();
+    auto *box = Find<TCurrencyBox>(*w, "edOFXCurrency");
+    QCOMPARE(box->count(), 173);
+    QStringList codes;
+    for (int i = 0; i < box->count(); ++i)
+        codes << box->itemText(i);
+    QCOMPARE(codes.count(QStringLiteral("AUD")), 2);
+    QCOMPARE(TCurrencyBox::DisplayText(QStringLiteral("AUD")), QStringLiteral("AUD - Australia Dollar"));
+    // Each entry of the open list reads code - description.
+    QStyleOptionViewItem option;
+    option.initFrom(box->view());
+    auto *delegate = static_cast<QStyledItemDelegate *>(box->view()->itemDelegate());
+    const QModelIndex second = box->model()->index(codes.lastIndexOf(QStringLiteral("AUD")), 0);
+    QCOMPARE(delegate->displayText(second.data(), QLocale()), QStringLiteral("AUD")); // the item stays a code
+    const QSize wide = delegate->sizeHint(option, second);
+    QVERIFY(wide.width() > QFontMetrics(box->font()).horizontalAdvance(QStringLiteral("AUD - Australia")));
+
+    box->resize(60, box->height());
+    box->showPopup();
+    QVERIFY(box->view()->width() >= 180);
+    box->hidePopup();
+}
+
+void tst_fmMain::enterInFileBoxLoadsTypedPath()
+{
+    QString file;
+    auto w = WindowWithBankFile(QStringLiteral("statement.QIF"), &file);
+
+    QCOMPARE(Column(*w, View::ckRowNumber), QStringList({"1", "2", "3"}));
+    QCOMPARE(Column(*w, View::ckDate), QStringList({"2023-Mar-05", "2024-Feb-29", "2023-Jan-15"}));
+    QCOMPARE(Column(*w, View::ckAmount), QStringList({"-12.50", "100.00", "-1,234.50"}));
+    QCOMPARE(Column(*w, View::ckDeposit), QStringList({"", "100.00", ""}));
+    QCOMPARE(Column(*w, View::ckName), QStringList({"shell oil", "ACME Payroll", "Amazon Mktplace"}));
+    QCOMPARE(Cell(*w, 2, View::ckSplit1), QStringLiteral("-1,000.00"));
+    QCOMPARE(Cell(*w, 2, View::ckSplitCategory2), QStringLiteral("Books"));
+    auto *grid = Find<QTableView>(*w, "lvImport");
+    QAbstractItemModel *model = grid->model();
+    // Columns start as wide as their captions and widen to their texts.
+    const QFontMetrics metrics(grid->font());
+    QVERIFY(grid->columnWidth(View::ColumnOfKind(View::ckName)) > metrics.horizontalAdvance("Amazon Mktplace"));
+    const int split6 = View::ColumnOfKind(View::ckSplitCategory6);
+    QCOMPARE(grid->columnWidth(split6),
+             QFontMetrics(grid->horizontalHeader()->font()).horizontalAdvance("Split Category 6") + 20);
+    for (int r = 0; r < 3; ++r)
+        QCOMPARE(model->index(r, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(Find<TRawView>(*w, "meFileSource")->Lines().first(), QStringLiteral("!Type:Bank"));
+    QVERIFY(FOpenRequests.isEmpty());
+
+    // Enter again on the same file starts over instead of adding.
+    QTest::keyClick(Find<QLineEdit>(*w, "edFileName"), Qt::Key_Return);
+    QCOMPARE(model->rowCount(), 3);
+    // A name of another kind is ignored without a word.
+    const QString other = WriteFile(FDir->filePath(QStringLiteral("statement.qif.txt")), kBankQif);
+    Find<QLineEdit>(*w, "edFileName")->setText(other);
+    QTest::keyClick(Find<QLineEdit>(*w, "edFileName"), Qt::Key_Return);
+    QCOMPARE(model->rowCount(), 0);
+    QVERIFY(FMessageTexts.isEmpty());
+}
+
+void tst_fmMain::enterOnMissingPathOpensTheDialog()
+{
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    const QString folder = FDir->path() + QLatin1Char('/');
+    TypePathAndEnter(*w, folder + QStringLiteral("missing.qif"));
+    QCOMPARE(FOpenRequests.size(), 1);
+    const TFileDialogRequest r = FOpenRequests.first();
+    QCOMPARE(r.Title, QStringLiteral("Select a file with transactions"));
+    QCOMPARE(r.Filter, QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|All Files (*.*)|*.*"));
+    QCOMPARE(r.FileName, QStringLiteral("missing.qif"));
+    // The first idle moment's dialog already chose the downloads folder.
+    QCOMPARE(r.InitialDir, DownloadsFolder());
+}
+
+void tst_fmMain::browseLoadsEveryChosenFileInOrder()
+{
+    const QString bank = WriteFile(FDir->filePath(QStringLiteral("bank.qif")), kBankQif);
+    const QString card = WriteFile(FDir->filePath(QStringLiteral("card.qif")), kCardQif);
+    const QString ignored = WriteFile(FDir->filePath(QStringLiteral("list.qmtf")), kCardQif);
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+
+    FOpenAnswer = {card, ignored, bank};
+    Find<QPushButton>(*w, "btReadFile")->click();
+    QCOMPARE(Column(*w, View::ckAmount), QStringList({"-7.00", "-12.50", "100.00", "-1,234.50"}));
+    QCOMPARE(Find<QLineEdit>(*w, "edFileName")->text(), QDir::toNativeSeparators(bank));
+    QCOMPARE(Find<TRawView>(*w, "meFileSource")->Lines().at(1), QStringLiteral("D03/05/2023"));
+
+    // Cancel keeps what is there; the dialog now starts in the folder of the last file.
+    FOpenAnswer.clear();
+    Find<QPushButton>(*w, "btReadFile")->click();
+    QCOMPARE(FOpenRequests.last().InitialDir, QFileInfo(bank).absolutePath());
+    QCOMPARE(FOpenRequests.last().FileName, QStringLiteral("bank.qif"));
+    QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 4);
+}
+
+void tst_fmMain::firstIdleOpensDialogOnlyWithoutAFile()
+{
+    {
+        auto w = NewWindow();
+        QVERIFY(w->FirstTime());
+        QCoreApplication::processEvents();
+        QVERIFY(!w->FirstTime());
+        QCOMPARE(FOpenRequests.size(), 1);
+        QCOMPARE(FOpenRequests.first().InitialDir, DownloadsFolder());
+    }
+    FOpenRequests.clear();
+    // A file named on the command line goes into the box, unloaded.
+    const QString file = WriteFile(FDir->filePath(QStringLiteral("named.qif")), kBankQif);
+    auto w = NewWindow({QStringLiteral("not-there.qif"), file});
+    QCoreApplication::processEvents();
+    QVERIFY(FOpenRequests.isEmpty());
+    QCOMPARE(Find<QLineEdit>(*w, "edFileName")->text(), file);
+    QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 0);
+}
+
+void tst_fmMain::droppedFilesLoadLikeBrowse()
+{
+    const QString bank = WriteFile(FDir->filePath(QStringLiteral("bank.qif")), kBankQif);
+    const QString card = WriteFile(FDir->filePath(QStringLiteral("card.qif")), kCardQif);
+    const QString text = WriteFile(FDir->filePath(QStringLiteral("notes.txt")), "hello");
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+
+    QMimeData onlyText;
+    onlyText.setUrls({QUrl::fromLocalFile(text)});
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &onlyText, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &refused);
+    QVERIFY(!refused.isAccepted());
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(bank), QUrl::fromLocalFile(text), QUrl::fromLocalFile(card)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &drop);
+    QTRY_COMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 4);
+    QCOMPARE(Column(*w, View::ckAmount).last(), QStringLiteral("-7.00"));
+}
+
+void tst_fmMain::headerClicksCycleTheSort_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("ascending"); // names, ascending
+    QTest::addColumn<Qt::SortOrder>("afterTwo");
+    // Numbers compare as numbers, not as their texts.
+    QTest::newRow("Amount") << int(View::ckAmount)
+                            << QStringList({"Amazon Mktplace", "shell oil", "SHELL OIL", "ACME Payroll"})
+                            << Qt::DescendingOrder;
+    // Texts compare without regard to case: the two Shell rows are equal
+    // and keep their order.
+    QTest::newRow("Name") << int(View::ckName)
+                          << QStringList({"ACME Payroll", "Amazon Mktplace", "shell oil", "SHELL OIL"})
+                          << Qt::DescendingOrder;
+    QTest::newRow("Date") << int(View::ckDate)
+                          << QStringList({"Amazon Mktplace", "shell oil", "ACME Payroll", "SHELL OIL"})
+                          << Qt::DescendingOrder;
+}
+
+void tst_fmMain::headerClicksCycleTheSort()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, ascending);
+    QFETCH(Qt::SortOrder, afterTwo);
+    const QString file = WriteFile(FDir->filePath(QStringLiteral("both.qif")),
+                                   kBankQif + "!Account\nNVisa\nTCCard\n^\n" + kCardQif.mid(0));
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    TypePathAndEnter(*w, file);
+    QCOMPARE(Column(*w, View::ckName).size(), 4);
+    QHeaderView *header = Find<QTableView>(*w, "lvImport")->horizontalHeader();
+    // The first column shows ascending before any click, rows in file order.
+    QCOMPARE(header->sortIndicatorSection(), 0);
+
+    // Select the second row; the selection follows its transaction.
+    auto *grid = Find<QTableView>(*w, "lvImport");
+    grid->selectRow(1);
+    const QString selectedName = Cell(*w, 1, View::ckName);
+
+    ClickHeader(*w, kind);
+    QCOMPARE(Column(*w, View::ckName), ascending);
+    QCOMPARE(header->sortIndicatorSection(), View::ColumnOfKind(kind));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    const QModelIndexList selected = grid->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(Cell(*w, selected.first().row(), View::ckName), selectedName);
+
+    ClickHeader(*w, kind);
+    QCOMPARE(header->sortIndicatorOrder(), afterTwo);
+    QStringList reversed = Column(*w, View::ckName);
+    QCOMPARE(reversed.size(), ascending.size());
+    // Equal rows keep their order, so compare with equal rows as one.
+    QCOMPARE(reversed.first().toLower(), ascending.last().toLower());
+    QCOMPARE(reversed.last().toLower(), ascending.first().toLower());
+
+    ClickHeader(*w, kind);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(Column(*w, View::ckName).first().toLower(), ascending.first().toLower());
+}
+
+void tst_fmMain::changeSignAndDoubleClick()
+{
+    QString file;
+    auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &file);
+    // Unchecked rows change too.
+    auto *grid = Find<QTableView>(*w, "lvImport");
+    grid->model()->setData(grid->model()->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+
+    auto *change = Find<QPushButton>(*w, "btChangeAmountSign");
+    QTest::mouseClick(change, Qt::LeftButton);
+    QCOMPARE(Column(*w, View::ckAmount), QStringList({"12.50", "-100.00", "1,234.50"}));
+    QCOMPARE(Column(*w, View::ckWithdrawal), QStringList({"", "100.00", ""}));
+    QCOMPARE(Cell(*w, 2, View::ckSplit1), QStringLiteral("1,000.00"));
+    QTest::mouseClick(change, Qt::LeftButton);
+    QCOMPARE(Column(*w, View::ckAmount), QStringList({"-12.50", "100.00", "-1,234.50"}));
+    QCOMPARE(Cell(*w, 2, View::ckSplit1), QStringLiteral("-1,000.00"));
+
+    // A double-click reverses one row's amount and leaves its split parts.
+    const QRect cell = grid->visualRect(grid->model()->index(2, View::ColumnOfKind(View::ckName)));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QCOMPARE(Column(*w, View::ckAmount), QStringList({"-12.50", "100.00", "1,234.50"}));
+    QCOMPARE(Cell(*w, 2, View::ckSplit1), QStringLiteral("-1,000.00"));
+}
+
+void tst_fmMain::selectAllAndSpaceSetTheChecks()
+{
+    QString file;
+    auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &file);
+    auto *grid = Find<QTableView>(*w, "lvImport");
+    QAbstractItemModel *model = grid->model();
+    auto checks = [&] {
+        QString s;
+        for (int r = 0; r < model->rowCount(); ++r)
+            s += model->index(r, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked ? u'x' : u'-';
+        return s;
+    };
+
+    auto *all = Find<QCheckBox>(*w, "ckSelectAll");
+    QTest::mouseClick(all, Qt::LeftButton);
+    QCOMPARE(checks(), QStringLiteral("---"));
+    QCOMPARE(w->Workflow().CheckedCount(), 0);
+    QTest::keyClick(w.get(), Qt::Key_A, Qt::AltModifier); // "Select &All"
+    QTRY_COMPARE(checks(), QStringLiteral("xxx"));
+
+    grid->setFocus();
+    grid->setCurrentIndex(model->index(1, 3));
+    QTest::keyClick(grid, Qt::Key_Space);
+    QCOMPARE(checks(), QStringLiteral("x-x"));
+    // With several rows selected, they all take the current row's new state.
+    grid->selectionModel()->select(QItemSelection(model->index(0, 0), model->index(2, 0)),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTest::keyClick(grid, Qt::Key_Space);
+    QCOMPARE(checks(), QStringLiteral("xxx"));
+    // Clicking a check box.
+    const QRect first = grid->visualRect(model->index(0, 0));
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    option.rect = first;
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, grid);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    QCOMPARE(checks(), QStringLiteral("-xx"));
+}
+
+void tst_fmMain::yearBoxGivesEveryDateTheYear()
+{
+    QString file;
+    auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &file);
+    auto *grid = Find<QTableView>(*w, "lvImport");
+    grid->model()->setData(grid->model()->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+
+    auto *year = Find<QSpinBox>(*w, "edYear");
+    year->setFocus();
+    year->selectAll();
+    QTest::keyClicks(year, QStringLiteral("2021"));
+    QCOMPARE(year->value(), 2021);
+    // 29 February has no place in 2021: it becomes 28 February.
+    QCOMPARE(Column(*w, View::ckDate), QStringList({"2021-Mar-05", "2021-Feb-28", "2021-Jan-15"}));
+    QCOMPARE(w->Workflow().CheckedCount(), 3);
+    QCOMPARE(TDateHelper::DefaultYear(), 2021);
+
+    // The wheel leaves the year alone.
+    QWheelEvent wheel(QPointF(5, 5), year->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(year, &wheel);
+    QCOMPARE(year->value(), 2021);
+}
+
+void tst_fmMain::payeeMappingAppliesOnLeavingTheTable()
+{
+    QString file;
+    auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &file);
+
+    Find<QTabWidget>(*w, "pcMain")->setCurrentIndex(2);
+    auto *table = Find<QTableWidget>(*w, "PayeeMapping");
+    table->setFocus();
+    table->setCurrentCell(0, 0);
+    Type(QStringLiteral("*amazon*"));
+    Press(Qt::Key_Tab);
+    Type(QStringLiteral("Amazon"));
+    Press(Qt::Key_Return);
+    // Nothing changes while the focus is in the table.
+    QCOMPARE(Cell(*w, 2, View::ckName), QStringLiteral("Amazon Mktplace"));
+    QCOMPARE(table->rowCount(), 2); // a fresh row for the next entry
+
+    Find<QTabWidget>(*w, "pcMain")->setCurrentIndex(0);
+    Find<QTableView>(*w, "lvImport")->setFocus();
+    QCOMPARE(Cell(*w, 2, View::ckName), QStringLiteral("Amazon"));
+    QCOMPARE(Cell(*w, 0, View::ckName), QStringLiteral("shell oil"));
+    QCOMPARE(w->Workflow().Settings().PayeeMapping, QStringList({"*amazon*=Amazon"}));
+}
+
+void tst_fmMain::convertWritesTheCheckedRows_data()
+{
+    QTest::addColumn<QString>("fileBox");     // statement name, or empty for the hint
+    QTest::addColumn<QString>("chosen");      // what the dialog answers
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<bool>("openAfter");
+
+    QTest::newRow("statement name") << "statement.qif" << "statement.qfx" << "statement.qfx" << "statement.qfx"
+                                    << "Western" << false;
+    QTest::newRow("other extension forced") << "statement.qif" << "report.txt" << "statement.qfx"
+                                            << "report.qfx" << "Unicode" << true;
+    QTest::newRow("hint in the box") << "" << "file1.qfx" << "file1.qfx" << "file1.qfx" << "Western" << true;
+}
+
+void tst_fmMain::convertWritesTheCheckedRows()
+{
+    QFETCH(QString, fileBox);
+    QFETCH(QString, chosen);
+    QFETCH(QString, proposed);
+    QFETCH(QString, written);
+    QFETCH(QString, encoding);
+    QFETCH(bool, openAfter);
+
+    QString source;
+    auto w = WindowWithBankFile(QStringLiteral("statement.qif"), &source);
+    auto *grid = Find<QTableView>(*w, "lvImport");
+    grid->model()->setData(grid->model()->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    if (fileBox.isEmpty()) {
+        auto *box = Find<QLineEdit>(*w, "edFileName");
+        box->clear();
+        grid->setFocus(); // leaving the empty box shows the hint
+        QCOMPARE(box->text(), TfmMain::Texts().FileBoxHint);
+    }
+    Find<QComboBox>(*w, "cbOFXEncoding")->setCurrentText(encoding);
+    Find<QCheckBox>(*w, "ckOpenAfterSave")->setChecked(openAfter);
+    Find<QComboBox>(*w, "edOFXAccountNumber")->setCurrentText(QStringLiteral("87654321"));
+    auto *balance = Find<QDoubleSpinBox>(*w, "edOFXBalance");
+    balance->setFocus();
+    balance->selectAll();
+    QTest::keyClicks(balance, QStringLiteral("1234.5"));
+
+    FSaveAnswer = FDir->filePath(chosen);
+    QTest::mouseClick(Find<QPushButton>(*w, "btSave"), Qt::LeftButton);
+    QCOMPARE(FSaveRequests.size(), 1);
+    QCOMPARE(FSaveRequests.first().FileName, proposed);
+    QCOMPARE(FSaveRequests.first().Title, QStringLiteral("Save data to..."));
+    QCOMPARE(FSaveRequests.first().DefaultSuffix, QStringLiteral("qfx"));
+    if (!fileBox.isEmpty())
+        QCOMPARE(FSaveRequests.first().InitialDir, FolderPartOf(source));
+
+    const QString path = FDir->filePath(written);
+    const QByteArray bytes = ReadBytes(path);
+    QVERIFY(!bytes.isEmpty());
+    QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), encoding == QLatin1String("Unicode"));
+    // The unchecked row stays out; the split row goes out as its two parts.
+    QCOMPARE(bytes.count("<STMTTRN>"), 3);
+    QVERIFY(bytes.contains("<TRNAMT>-12.50\r\n"));
+    QVERIFY(!bytes.contains("<TRNAMT>100.00"));
+    QVERIFY(bytes.contains("<ACCTID>87654321\r\n"));
+    QVERIFY(bytes.contains("<BALAMT>1234.50"));
+    QCOMPARE(FOpened, openAfter ? QStringList({path}) : QStringList());
+    QVERIFY(FMessageTexts.isEmpty());
+    // The separator is the user's again.
+    QCOMPARE(LocaleFacts().DecimalSeparator, QLatin1Char('.'));
+}
+
+void tst_fmMain::convertAsksNothingWithoutCheckedRows()
+{
+    const QString source = WriteFile(FDir->filePath(QStringLiteral("statement.qif")), kBankQif);
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    Find<QPushButton>(*w, "btSave")->click(); // nothing loaded
+    TypePathAndEnter(*w, source);
+    QTest::mouseClick(Find<QCheckBox>(*w, "ckSelectAll"), Qt::LeftButton);
+    Find<QPushButton>(*w, "btSave")->click();
+    QVERIFY(FSaveRequests.isEmpty());
+    QVERIFY(FMessageTexts.isEmpty());
+    // Cancel in the dialog writes nothing.
+    QTest::mouseClick(Find<QCheckBox>(*w, "ckSelectAll"), Qt::LeftButton);
+    Find<QPushButton>(*w, "btSave")->click();
+    QCOMPARE(FSaveRequests.size(), 1);
+    QVERIFY(QDir(FDir->path()).entryList({QStringLiteral("*.qfx")}).isEmpty());
+}
+
+void tst_fmMain::convertReportsUnwritableFile()
+{
+    TLocaleFacts comma = TLocaleFacts::EnglishUS();
+    comma.DecimalSeparator = QLatin1Char(',');
+    comma.ThousandSeparator = QLatin1Char('.');
+    TScopedLocaleFacts facts(comma);
+    QString source;
+    auto w = WindowWithBankFile(QStringLiteral("statement.qif"), &source);
+    Find<QCheckBox>(*w, "ckOpenAfterSave")->setChecked(true);
+    FSaveAnswer = FDir->filePath(QStringLiteral("no-such-folder/out.qfx"));
+    Find<QPushButton>(*w, "btSave")->click();
+    QCOMPARE(FMessageTexts, QStringList({"Cannot save to this file"}));
+    QVERIFY(FOpened.isEmpty());
+    QCOMPARE(LocaleFacts().DecimalSeparator, QLatin1Char(','));
+
+    // With a comma locale the file still has dots.
+    FSaveAnswer = FDir->filePath(QStringLiteral("out.qfx"));
+    Find<QPushButton>(*w, "btSave")->click();
+    QVERIFY(ReadBytes(FSaveAnswer).contains("<TRNAMT>-1000.00"));
+    QCOMPARE(LocaleFacts().DecimalSeparator, QLatin1Char(','));
+    QCOMPARE(Cell(*w, 2, View::ckAmount), QStringLiteral("-1.234,50"));
+}
+
+void tst_fmMain::keyboardShortcutsOpenAndConvert()
+{
+    const QString source = WriteFile(FDir->filePath(QStringLiteral("statement.qif")), kBankQif);
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    FOpenRequests.clear();
+    FOpenAnswer = {source};
+    QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(FOpenRequests.size(), 1);
+    QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 3);
+    FSaveAnswer = FDir->filePath(QStringLiteral("keys.qfx"));
+    QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(FSaveRequests.size(), 1);
+    QVERIFY(QFileInfo::exists(FSaveAnswer));
+}
+
+void tst_fmMain::intuBidHistoryKeepsTenMostRecent()
+{
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    auto *bid = Find<QComboBox>(*w, "edINTUBID");
+    auto *other = Find<QComboBox>(*w, "edOFXAccountNumber");
+    for (int i = 1; i <= 11; ++i) {
+        bid->setFocus();
+        bid->lineEdit()->selectAll();
+        QTest::keyClicks(bid, QStringLiteral(" B%1 ").arg(i));
+        other->setFocus();
+    }
+    QCOMPARE(bid->count(), 10);
+    QCOMPARE(bid->itemText(0), QStringLiteral("B11"));
+    QCOMPARE(bid->itemText(9), QStringLiteral("B2"));
+    QCOMPARE(bid->currentText(), QStringLiteral("B11"));
+
+    QTest::mouseClick(Find<QPushButton>(*w, "btSetCanadaINTUBID"), Qt::LeftButton);
+    QCOMPARE(bid->currentText(), QStringLiteral("2"));
+    QCOMPARE(Find<QComboBox>(*w, "edOFXCurrency")->currentIndex(), 4); // the first CAD
+    QTest::mouseClick(Find<QPushButton>(*w, "btSetUSINTUBID"), Qt::LeftButton);
+    QCOMPARE(bid->currentText(), QStringLiteral("3000"));
+    QCOMPARE(Find<QComboBox>(*w, "edOFXCurrency")->currentIndex(), 0);
+}
+
+void tst_fmMain::settingsRoundTrip()
+{
+    const QString loaded = WriteFile(FDir->filePath(QStringLiteral("bank.qif")), kBankQif);
+    QSize size;
+    QPoint position;
+    {
+        auto w = NewWindow();
+        ShowAndSettle(*w);
+        TypePathAndEnter(*w, loaded);
+        Find<QComboBox>(*w, "cbTarget")->setCurrentIndex(2);
+        auto *bid = Find<QComboBox>(*w, "edINTUBID");
+        bid->setFocus();
+        bid->lineEdit()->selectAll();
+        QTest::keyClicks(bid, QStringLiteral("12345"));
+        Find<QComboBox>(*w, "cbOFXAccountType")->setCurrentText(QStringLiteral("CREDIT CARD"));
+        Find<QComboBox>(*w, "edOFXAccountNumber")->setCurrentText(QStringLiteral("555-1"));
+        Find<QComboBox>(*w, "edOFXCurrency")->setCurrentIndex(Find<QComboBox>(*w, "edOFXCurrency")->findText("EUR"));
+        Find<QComboBox>(*w, "edOFXBankID")->setCurrentText(QStringLiteral("012345678"));
+        Find<QComboBox>(*w, "cbBranchID")->setCurrentText(QStringLiteral("77"));
+        Find<QComboBox>(*w, "cbOFXEncoding")->setCurrentText(QStringLiteral("Hebrew"));
+        Find<QCheckBox>(*w, "ckPayeeMemoDuplicate")->setChecked(false);
+        Find<QCheckBox>(*w, "ckDeterministicReference")->setChecked(true);
+        Find<QCheckBox>(*w, "ckOpenAfterSave")->setChecked(true);
+        Find<QComboBox>(*w, "cbInputDateFormat")->setCurrentText(QStringLiteral("Y/M/D"));
+        auto *mapping = Find<QTableWidget>(*w, "PayeeMapping");
+        mapping->item(0, 0)->setText(QStringLiteral("ACME*"));
+        mapping->item(0, 1)->setText(QStringLiteral("Acme"));
+        w->resize(1000, 640);
+        w->move(40, 30);
+        size = w->size();
+        position = w->pos();
+        FSaveAnswer = FDir->filePath(QStringLiteral("saved.qfx"));
+        QTest::mouseClick(Find<QPushButton>(*w, "btSave"), Qt::LeftButton);
+        QVERIFY(w->close());
+    }
+    QCOMPARE(AppStorage().ReadString(QStringLiteral("loadpath")), QDir::toNativeSeparators(loaded));
+    QCOMPARE(AppStorage().ReadStringList(QStringLiteral("INTUBIDList")), QStringList({"12345"}));
+
+    FOpenRequests.clear();
+    auto w = NewWindow();
+    QCOMPARE(Find<QComboBox>(*w, "cbTarget")->currentIndex(), 2);
+    QCOMPARE(Find<QComboBox>(*w, "edINTUBID")->currentText(), QStringLiteral("12345"));
+    QCOMPARE(Find<QComboBox>(*w, "edINTUBID")->count(), 0); // the history is not read back
+    QCOMPARE(Find<QComboBox>(*w, "cbOFXAccountType")->currentText(), QStringLiteral("CREDIT CARD"));
+    QCOMPARE(Find<QComboBox>(*w, "edOFXAccountNumber")->currentText(), QStringLiteral("555-1"));
+    QCOMPARE(Find<QComboBox>(*w, "edOFXCurrency")->currentText(), QStringLiteral("EUR"));
+    QCOMPARE(Find<QComboBox>(*w, "edOFXBankID")->currentText(), QStringLiteral("012345678"));
+    QCOMPARE(Find<QComboBox>(*w, "cbBranchID")->currentText(), QStringLiteral("77"));
+    QCOMPARE(Find<QComboBox>(*w, "cbOFXEncoding")->currentText(), QStringLiteral("Hebrew"));
+    QVERIFY(!Find<QCheckBox>(*w, "ckPayeeMemoDuplicate")->isChecked());
+    QVERIFY(Find<QCheckBox>(*w, "ckDeterministicReference")->isChecked());
+    QVERIFY(Find<QCheckBox>(*w, "ckOpenAfterSave")->isChecked());
+    QCOMPARE(Find<QComboBox>(*w, "cbInputDateFormat")->currentText(), QStringLiteral("Y/M/D"));
+    QCOMPARE(w->Workflow().Settings().PayeeMapping, QStringList({"ACME*=Acme"}));
+    QCOMPARE(Find<QTableWidget>(*w, "PayeeMapping")->item(0, 1)->text(), QStringLiteral("Acme"));
+    QCOMPARE(w->size(), size);
+    QCOMPARE(w->pos(), position);
+    // The box shows the hint; the dialogs start where the files were.
+    QCOMPARE(Find<QLineEdit>(*w, "edFileName")->text(), TfmMain::Texts().FileBoxHint);
+    QCoreApplication::processEvents();
+    QCOMPARE(FOpenRequests.size(), 1);
+    QCOMPARE(FOpenRequests.first().InitialDir, QFileInfo(loaded).absolutePath());
+
+    // Closing with the hint in the box stores the hint, which the next start ignores.
+    QVERIFY(w->close());
+    QCOMPARE(AppStorage().ReadString(QStringLiteral("loadpath")), TfmMain::Texts().FileBoxHint);
+}
+
+void tst_fmMain::storedValueMatchingNoItemSelectsFirst_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("target") << "qfxversion" << "Quicken 1999" << "cbTarget" << TOutputSettings::Targets().value(0);
+    QTest::newRow("encoding") << "encoding" << "Klingon" << "cbOFXEncoding" << "Western";
+    QTest::newRow("dates") << "inputdateformat" << "D.M.Y" << "cbInputDateFormat" << "M/D/Y";
+    QTest::newRow("currency") << "DefaultCurrency" << "XYZ" << "edOFXCurrency" << "USD";
+    QTest::newRow("currency any case") << "DefaultCurrency" << "gbp" << "edOFXCurrency" << "GBP";
+}
+
+void tst_fmMain::storedValueMatchingNoItemSelectsFirst()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, control);
+    QFETCH(QString, expected);
+    InitStorages(QStringLiteral("Fenwray"));
+    AppStorage().WriteString(key, stored);
+    auto w = NewWindow();
+    auto *box = w->findChild<QComboBox *>(control);
+    QVERIFY(box);
+    QCOMPARE(box->currentText(), expected);
+}
+
+void tst_fmMain::countryRuleAndStoredOverride_data()
+{
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("storedCurrency");
+    QTest::addColumn<QString>("storedBid");
+    QTest::addColumn<QString>("currency");
+    QTest::addColumn<QString>("bid");
+    QTest::newRow("Canada") << "ca" << "" << "" << "CAD" << "2";
+    QTest::newRow("elsewhere") << "de" << "" << "" << "USD" << "3000";
+    QTest::newRow("stored wins") << "ca" << "EUR" << "777" << "EUR" << "777";
+}
+
+void tst_fmMain::countryRuleAndStoredOverride()
+{
+    QFETCH(QString, country);
+    QFETCH(QString, storedCurrency);
+    QFETCH(QString, storedBid);
+    QFETCH(QString, currency);
+    QFETCH(QString, bid);
+    TLocaleFacts facts = TLocaleFacts::EnglishUS();
+    facts.CountryCode = country;
+    TScopedLocaleFacts scoped(facts);
+    InitStorages(QStringLiteral("Fenwray"));
+    if (!storedCurrency.isEmpty())
+        AppStorage().WriteString(QStringLiteral("DefaultCurrency"), storedCurrency);
+    if (!storedBid.isEmpty())
+        AppStorage().WriteString(QStringLiteral("INTUBID"), storedBid);
+    auto w = NewWindow();
+    QCOMPARE(Find<QComboBox>(*w, "edOFXCurrency")->currentText(), currency);
+    QCOMPARE(Find<QComboBox>(*w, "edINTUBID")->currentText(), bid);
+}
+
+void tst_fmMain::tooltipsFillTheHelpPanel_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("hintOf");
+    QTest::newRow("currency box") << "edOFXCurrency" << "edOFXCurrency";
+    QTest::newRow("label of the account type") << "laOFXAccountType" << "cbOFXAccountType";
+    QTest::newRow("inside an editable box") << "edINTUBID/line edit" << "edINTUBID";
+    QTest::newRow("grid viewport") << "lvImport/viewport" << "lvImport";
+    QTest::newRow("no keyword") << "btReadFile" << "";
+}
+
+void tst_fmMain::tooltipsFillTheHelpPanel()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, hintOf);
+    auto w = NewWindow();
+    auto *help = Find<QLabel>(*w, "laHelpHint");
+    // The start-up fills the panel with the general hint.
+    QCOMPARE(help->text(), THintHelper::GetHint(QString()).Hint);
+
+    const QString name = control.section(QLatin1Char('/'), 0, 0);
+    QWidget *target = w->findChild<QWidget *>(name);
+    QVERIFY(target);
+    if (control.endsWith(QLatin1String("line edit")))
+        target = static_cast<QComboBox *>(target)->lineEdit();
+    else if (control.endsWith(QLatin1String("viewport")))
+        target = static_cast<QAbstractScrollArea *>(target)->viewport();
+
+    help->setText(QStringLiteral("before"));
+    QHelpEvent event(QEvent::ToolTip, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
+    QVERIFY(QApplication::sendEvent(target, &event)); // consumed: no tooltip
+    QCOMPARE(help->text(), THintHelper::GetHint(hintOf).Hint);
+    QVERIFY(!Find<QPushButton>(*w, "btHint")->isVisible());
+}
+
+QTEST_MAIN(tst_fmMain)
+#include "tst_fmMain.moc"
