@@ -498,7 +498,8 @@ private slots:
             QCOMPARE(d, 0.0);
             return;
         }
-        QCOMPARE(DateUtil::ToQDateTime(d), expected);
+        QCOMPARE(DateUtil::ToQDate(d), expected.date());
+        QCOMPARE(DateUtil::ToQTime(d), expected.time());
         // The fraction of a second does not depend on the decimal separator.
         const TScopedLocaleFacts comma(CommaFacts());
         QCOMPARE(TOFXReader::OFXStrToDate(text), d);

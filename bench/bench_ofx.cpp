@@ -1,0 +1,154 @@
+// Reads generated OFX statements of 100,000 and 1,000,000 transactions,
+// once written one tag per line and once as a single line, and destroys the
+// transactions the way the main window does. Each case runs in its own
+// process so that its peak resident size is its own. Time per transaction
+// should stay flat from the small to the large file, in both layouts.
+#include "formats/OFXReader.h"
+#include "model/ParsedAccount.h"
+#include "model/ParsedTransaction.h"
+#include "support/platform/LocaleFacts.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QStringList>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char *const kPayees[] = {"Grocery Mart", "Shell Oil 1234", "City Water", "ACME Payroll", "Corner Cafe",
+                               "Book Shop", "Rent", "Phone Co", "Pharmacy Plus", "Hardware Ltd"};
+
+// CPU seconds of this process: the machine may be shared, so wall time
+// alone says little.
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+double PeakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+// A bank statement as the loader would hand it over: one tag per line, or
+// the whole document after the header on one line.
+QStringList Statement(int count, bool oneLine)
+{
+    QStringList pieces;
+    const auto add = [&pieces](const QString &s) { pieces << s; };
+    const QStringList header = {"OFXHEADER:100", "DATA:OFXSGML", "VERSION:102", "SECURITY:NONE",
+                                "ENCODING:USASCII", "CHARSET:1252", "COMPRESSION:NONE", "OLDFILEUID:NONE",
+                                "NEWFILEUID:NONE", ""};
+    for (const char *tag : {"<OFX>", "<SIGNONMSGSRSV1>", "<SONRS>", "<STATUS>", "<CODE>0", "<SEVERITY>INFO",
+                            "</STATUS>", "<DTSERVER>20240101120000", "<LANGUAGE>ENG", "<INTU.BID>3000", "</SONRS>",
+                            "</SIGNONMSGSRSV1>", "<BANKMSGSRSV1>", "<STMTTRNRS>", "<TRNUID>1", "<STMTRS>",
+                            "<CURDEF>USD", "<BANKACCTFROM>", "<BANKID>123456789", "<ACCTID>987654321",
+                            "<ACCTTYPE>CHECKING", "</BANKACCTFROM>", "<BANKTRANLIST>", "<DTSTART>19900101",
+                            "<DTEND>20240101"})
+        add(QString::fromLatin1(tag));
+    unsigned long long rng = 88172645463325252ull;
+    for (int i = 0; i < count; ++i) {
+        rng ^= rng << 13;
+        rng ^= rng >> 7;
+        rng ^= rng << 17;
+        long long cents = static_cast<long long>(rng % 200000) - 100000;
+        if (cents == 0)
+            cents = 1;
+        const int day = i % 28 + 1, month = (i / 28) % 12 + 1, year = 1990 + (i / 336) % 35;
+        const QString amount = QStringLiteral("%1%2.%3")
+                                   .arg(cents < 0 ? "-" : "")
+                                   .arg(qAbs(cents) / 100)
+                                   .arg(qAbs(cents) % 100, 2, 10, QLatin1Char('0'));
+        add(QStringLiteral("<STMTTRN>"));
+        add(QStringLiteral("<TRNTYPE>") + (cents < 0 ? QStringLiteral("DEBIT") : QStringLiteral("CREDIT")));
+        add(QStringLiteral("<DTPOSTED>%1%2%3120000[-5:EST]")
+                .arg(year)
+                .arg(month, 2, 10, QLatin1Char('0'))
+                .arg(day, 2, 10, QLatin1Char('0')));
+        add(QStringLiteral("<TRNAMT>") + amount);
+        add(QStringLiteral("<FITID>") + QString::number(100000000 + i));
+        add(QStringLiteral("<NAME>") + QString::fromLatin1(kPayees[rng % 10]));
+        add(QStringLiteral("<MEMO>memo ") + QString::number(i));
+        add(QStringLiteral("</STMTTRN>"));
+    }
+    for (const char *tag : {"</BANKTRANLIST>", "<LEDGERBAL>", "<BALAMT>1000.00", "<DTASOF>20240101",
+                            "</LEDGERBAL>", "</STMTRS>", "</STMTTRNRS>", "</BANKMSGSRSV1>", "</OFX>"})
+        add(QString::fromLatin1(tag));
+    if (!oneLine)
+        return header + pieces;
+    return header + QStringList{pieces.join(QString())};
+}
+
+void RunCase(int count, bool oneLine)
+{
+    const TScopedLocaleFacts locale(TLocaleFacts::EnglishUS());
+    const QStringList lines = Statement(count, oneLine);
+    qint64 chars = 0;
+    for (const QString &line : lines)
+        chars += line.size();
+    const double linesMb = PeakRssMb();
+
+    QList<TParsedTransaction *> received;
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = CpuSeconds();
+    const int read = TOFXReader::ParseStrings(
+        lines, QStringLiteral("bench.ofx"), [](int, int) { return true; },
+        [&received](TParsedTransaction *t) { received << t; });
+    const double readSeconds = timer.nsecsElapsed() / 1e9;
+    const double readCpu = CpuSeconds() - cpuStart;
+    const double peakMb = PeakRssMb();
+
+    timer.restart();
+    qDeleteAll(received);
+    received.clear();
+    ClearAccountRegistry();
+    const double destroySeconds = timer.nsecsElapsed() / 1e9;
+    const double destroyCpu = CpuSeconds() - cpuStart - readCpu;
+
+    if (read != count)
+        std::fprintf(stderr, "read %d of %d transactions\n", read, count);
+    std::printf("%-13s %9d %8.1f %8.3f %8.3f %9.3f %9.0f %10.1f %8.1f %10.0f\n",
+                oneLine ? "single line" : "tag per line", count, chars * 2 / 1048576.0, readSeconds, readCpu,
+                destroyCpu, linesMb, peakMb, peakMb - linesMb, readCpu * 1e9 / count);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // "bench_ofx COUNT line|tag" runs one case in this process, for a profiler.
+    if (argc == 3) {
+        RunCase(std::atoi(argv[1]), std::strcmp(argv[2], "line") == 0);
+        return 0;
+    }
+    std::printf("%-13s %9s %8s %8s %8s %9s %9s %10s %8s %10s\n", "layout", "txns", "text_MB", "wall_s", "cpu_s",
+                "free_cpu", "lines_MB", "peak_MB", "read_MB", "cpu_ns/txn");
+    std::fflush(stdout);
+    for (const bool oneLine : {false, true}) {
+        for (const int count : {100000, 1000000}) {
+            const pid_t child = fork();
+            if (child == 0) {
+                RunCase(count, oneLine);
+                _exit(0);
+            }
+            int status = 0;
+            if (child < 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                std::fprintf(stderr, "case %d %s failed\n", count, oneLine ? "single line" : "tag per line");
+        }
+    }
+    return 0;
+}
