@@ -141,16 +141,20 @@ public:
 
     void Append(const QStringList &lines, QByteArray &out)
     {
-        static const QString crlf = QStringLiteral("\r\n");
+        // One conversion per batch of lines rather than two per line.
+        qsizetype size = 0;
+        for (const QString &line : lines)
+            size += line.size() + 2;
+        FText.clear();
+        FText.reserve(size);
         for (const QString &line : lines) {
-            if (FUtf8) {
-                out += line.toUtf8();
-                out.append("\r\n", 2);
-            } else {
-                FEncoder->Append(line, out);
-                FEncoder->Append(crlf, out);
-            }
+            FText += line;
+            FText += QLatin1String("\r\n");
         }
+        if (FUtf8)
+            out += FText.toUtf8();
+        else
+            FEncoder->Append(FText, out);
     }
 
     void Finish(QByteArray &out)
@@ -162,6 +166,7 @@ public:
 private:
     bool FUtf8;
     std::unique_ptr<TCodePageEncoder> FEncoder;
+    QString FText;
 };
 
 } // namespace

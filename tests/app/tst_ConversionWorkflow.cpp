@@ -323,7 +323,8 @@ private slots:
         TParsedTransaction *leap = Add(w, a, 1, 1.0);
         leap->SetDate(DateUtil::AtOnePm(QDate(2024, 2, 29)));
         w.SetYear(2021);
-        QCOMPARE(DateUtil::ToQDateTime(parent->Date()), QDateTime(QDate(2021, 3, 5), QTime(13, 0)));
+        QCOMPARE(DateUtil::ToQDate(parent->Date()), QDate(2021, 3, 5));
+        QCOMPARE(DateUtil::ToQTime(parent->Date()), QTime(13, 0)); // the time of day stays
         QCOMPARE(DateUtil::ToQDate(leap->Date()), QDate(2021, 2, 28));
         QCOMPARE(DateUtil::ToQDate(a->MaxDate()), QDate(2021, 3, 6));
         QCOMPARE(w.CheckedCount(), 3);
