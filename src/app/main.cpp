@@ -1,11 +1,12 @@
 #include "app/QuietConversion.h"
 #include "app/RunMode.h"
+#include "app/fmDesktopHandlers.h"
+#include "app/fmMain.h"
 #include "update/SelfUpdater.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QStringList>
-
-#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -22,8 +23,12 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return RunQuietConversion(args);
     }
-    QCoreApplication app(argc, argv);
-    std::fprintf(stderr, "Fenwray: %s mode is not available yet\n",
-                 mode == TRunMode::Quiet ? "quiet conversion" : "interactive");
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Tolvane Converter"));
+    InstallDesktopHandlers();
+    // After a failed setup step the command line is ignored.
+    TfmMain window(SetupCopyFailed() ? QStringList() : args);
+    window.show();
+    app.exec();
     return 0;
 }
