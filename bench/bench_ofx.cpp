@@ -35,6 +35,17 @@ double CpuSeconds()
     return double(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
+double CurrentRssMb()
+{
+    long pages = 0, resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
+}
+
 double PeakRssMb()
 {
     rusage usage{};
@@ -44,10 +55,19 @@ double PeakRssMb()
 
 // A bank statement as the loader would hand it over: one tag per line, or
 // the whole document after the header on one line.
+// The single line is built directly, so that no freed pieces are left for
+// the reader's allocations to reuse: the peak size then shows what reading
+// costs in both layouts.
 QStringList Statement(int count, bool oneLine)
 {
     QStringList pieces;
-    const auto add = [&pieces](const QString &s) { pieces << s; };
+    QString line;
+    const auto add = [&](const QString &s) {
+        if (oneLine)
+            line += s;
+        else
+            pieces << s;
+    };
     const QStringList header = {"OFXHEADER:100", "DATA:OFXSGML", "VERSION:102", "SECURITY:NONE",
                                 "ENCODING:USASCII", "CHARSET:1252", "COMPRESSION:NONE", "OLDFILEUID:NONE",
                                 "NEWFILEUID:NONE", ""};
@@ -86,9 +106,7 @@ QStringList Statement(int count, bool oneLine)
     for (const char *tag : {"</BANKTRANLIST>", "<LEDGERBAL>", "<BALAMT>1000.00", "<DTASOF>20240101",
                             "</LEDGERBAL>", "</STMTRS>", "</STMTTRNRS>", "</BANKMSGSRSV1>", "</OFX>"})
         add(QString::fromLatin1(tag));
-    if (!oneLine)
-        return header + pieces;
-    return header + QStringList{pieces.join(QString())};
+    return header + (oneLine ? QStringList{line} : pieces);
 }
 
 void RunCase(int count, bool oneLine)
@@ -98,7 +116,7 @@ void RunCase(int count, bool oneLine)
     qint64 chars = 0;
     for (const QString &line : lines)
         chars += line.size();
-    const double linesMb = PeakRssMb();
+    const double linesMb = CurrentRssMb();
 
     QList<TParsedTransaction *> received;
     QElapsedTimer timer;
@@ -111,11 +129,9 @@ void RunCase(int count, bool oneLine)
     const double readCpu = CpuSeconds() - cpuStart;
     const double peakMb = PeakRssMb();
 
-    timer.restart();
     qDeleteAll(received);
     received.clear();
     ClearAccountRegistry();
-    const double destroySeconds = timer.nsecsElapsed() / 1e9;
     const double destroyCpu = CpuSeconds() - cpuStart - readCpu;
 
     if (read != count)
