@@ -1,21 +1,128 @@
 #!/bin/sh
-# Builds the fuzz targets with clang and runs each for a while.
-# Usage: fuzz/run.sh [seconds per target]   (default 60)
+# Builds the fuzz targets with clang and runs each in turn, one process at
+# a time (the machine is shared).
+#
+# Usage: fuzz/run.sh [--smoke] [seconds per target] [target ...] [-- libFuzzer options]
+#   fuzz/run.sh                     every target for 60 s, corpus kept in the build
+#   fuzz/run.sh 600 fuzz_qif        one target for ten minutes
+#   fuzz/run.sh 120 fuzz_ofx -- -max_len=1048576
+#   fuzz/run.sh --smoke             every target for 20 s over its seeds only
+#
+# Seeds: the readers' test fixtures (tests/data/<format>/ and the loader's
+# tests/data/app/) and, when the folder exists, the real statement files of
+# ../shared/corpus/ (FENWRAY_CORPUS_DIR overrides it). They are copied into
+# the build folder, never into the repository. A finding is saved as
+# <build>/<target>-crash-*, -timeout-*, -leak-* or -oom-*; the script then
+# ends with status 1.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-secs=${1:-60}
 build="$here/fuzz-build"
+corpus_dir=${FENWRAY_CORPUS_DIR:-"$here/../shared/corpus"}
+
+smoke=0
+secs=60
+targets=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --smoke) smoke=1; secs=20 ;;
+    --) shift; break ;;
+    [0-9]*) secs=$1 ;;
+    *) targets="$targets $1" ;;
+    esac
+    shift
+done
+
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DFENWRAY_FUZZ=ON -DFENWRAY_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+[ -n "$targets" ] || targets=$(cd "$here/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
+# shellcheck disable=SC2086
+cmake --build "$build" -j 2 --target $targets >/dev/null
+
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
-for target in "$build"/fuzz/fuzz_*; do
-    name=$(basename "$target")
-    corpus="$build/corpus/$name"
-    mkdir -p "$corpus"
-    seeds="$here/fuzz/seeds/$name"
-    [ -d "$seeds" ] || seeds=""
-    echo "== $name ($secs s)"
-    "$target" -max_total_time="$secs" -timeout=1 -rss_limit_mb=2048 -max_len=65536 \
-        -artifact_prefix="$build/$name-" "$corpus" $seeds 2>&1 | tail -3
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+
+# Copies the files of a folder whose names end in one of the extensions
+# (any case) into a seed folder.
+add_seeds() { # folder seeddir ext...
+    from=$1 to=$2
+    shift 2
+    [ -d "$from" ] || return 0
+    for ext in "$@"; do
+        find "$from" -type f -iname "*.$ext" -exec cp {} "$to/" \;
+    done
+}
+
+# Small texts for the recogniser and settings targets. A date or amount
+# seed starts with the byte that picks its locale facts and order.
+write_seed() { # seeddir name firstbyte text
+    printf "\\$(printf %03o "$3")" >"$1/$2"
+    printf '%s' "$4" >>"$1/$2"
+}
+# The text is a printf format: octal escapes, no "%".
+write_text() { # seeddir name format
+    # shellcheck disable=SC2059
+    printf "$3" >"$1/$2"
+}
+
+make_seeds() { # target seeddir
+    case "$1" in
+    fuzz_qif)
+        add_seeds "$here/tests/data/qif" "$2" qif
+        add_seeds "$here/tests/data/app" "$2" qif
+        add_seeds "$corpus_dir" "$2" qif ;;
+    fuzz_ofx)
+        add_seeds "$here/tests/data/ofx" "$2" ofx qfx qbo xml sgml
+        add_seeds "$here/tests/data/app" "$2" ofx qfx qbo
+        add_seeds "$corpus_dir" "$2" ofx qfx qbo xml sgml ;;
+    fuzz_date)
+        write_seed "$2" us 0 '01/15/2024'
+        write_seed "$2" de 9 '15.01.2024'
+        write_seed "$2" iso 2 '2024-01-15T10:30:00'
+        write_seed "$2" names 0 'Monday 15th January 2024'
+        write_seed "$2" short 0 '15-JAN-24'
+        write_seed "$2" french 8 '15 janvier 2024'
+        write_seed "$2" apostrophe 0 "1/15 '24"
+        write_seed "$2" digits 0 '20240115'
+        write_seed "$2" daymonth 32 '15 1' ;;
+    fuzz_amount)
+        write_seed "$2" us 0 '1,234.56'
+        write_seed "$2" eu 1 '1.234,56'
+        write_seed "$2" paren 0 '(12.50)'
+        write_seed "$2" debit 0 '12.50 DR'
+        write_seed "$2" currency 0 'USD 1,000'
+        write_seed "$2" euro 1 "$(printf '\342\202\254 1.234,56')" ;;
+    fuzz_settings)
+        write_text "$2" main '[main]\nloadpath=/home/a\nlanguage=de\ninstalled=12/31/2024\nOFXCurrency=1.5\nPayeeList=2\n[main_PayeeList]\n0=a=b\n1=" c "\n'
+        write_text "$2" bom '\357\273\277[Main]\r\nLoadPath = x\r\n; note\r\n' ;;
+    esac
+}
+
+failed=""
+for name in $targets; do
+    target="$build/fuzz/$name"
+    seeds="$build/seeds/$name"
+    rm -rf "$seeds"
+    mkdir -p "$seeds" "$build/logs"
+    make_seeds "$name" "$seeds"
+    if [ "$smoke" = 1 ]; then
+        corpus=$(mktemp -d)
+    else
+        corpus="$build/corpus/$name"
+        mkdir -p "$corpus"
+    fi
+    log="$build/logs/$name.log"
+    echo "== $name ($secs s, $(ls "$seeds" | wc -l) seeds)"
+    status=0
+    "$target" -max_total_time="$secs" -timeout=1 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+        -artifact_prefix="$build/$name-" "$@" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
+    grep -E '^#[0-9]+.*(INITED|DONE)|^Done|^stat::(number_of_executed_units|peak_rss)' "$log" || true
+    if [ "$status" != 0 ]; then
+        grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|ALARM|artifact_prefix|Test unit written)' "$log" | head -5
+        failed="$failed $name"
+    fi
+    [ "$smoke" = 1 ] && rm -rf "$corpus"
 done
+if [ -n "$failed" ]; then
+    echo "findings in:$failed (logs in $build/logs)"
+    exit 1
+fi
