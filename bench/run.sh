@@ -44,7 +44,7 @@ for kind in qif ofx ofx1; do
                 k, n, b / 1048576, w, r / 1024, n / m, wc, w / wcd, gl, w / gld }'
     done
 done
-for prog in bench_model bench_recognize bench_qif bench_ofx bench_reload; do
+for prog in bench_model bench_recognize bench_qif bench_ofx bench_reload bench_gui; do
     if [ -x "$build/bench/$prog" ]; then
         echo; echo "== $prog"; "$build/bench/$prog"
     fi

@@ -7,7 +7,8 @@
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
-#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 TTransactionGrid::TTransactionGrid(TTransactionModel *model, QWidget *parent)
     : QTableView(parent), FModel(model)
@@ -57,38 +58,58 @@ void TTransactionGrid::FitColumns()
 void TTransactionGrid::ClickColumn(int column)
 {
     TConversionWorkflow &workflow = FModel->Workflow();
+    const int rows = workflow.RowCount();
     // The rows are rebuilt in their new order; the selection and the
-    // current row follow their transactions.
-    std::unordered_map<const void *, bool> selected;
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    selected.reserve(size_t(rows.size()));
-    for (const QModelIndex &index : rows)
-        selected.emplace(workflow.RowTransaction(index.row()), true);
+    // current row follow their transactions. The selection is read as its
+    // ranges: listing it row by row costs seconds for a million rows.
+    std::vector<char> wasSelected(size_t(rows), 0);
+    int selectedCount = 0;
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int r = range.top(); r <= range.bottom(); ++r) {
+            selectedCount += wasSelected[size_t(r)] ? 0 : 1;
+            wasSelected[size_t(r)] = 1;
+        }
+    }
+    std::unordered_set<const TParsedTransaction *> selected;
+    if (selectedCount > 0 && selectedCount < rows) {
+        selected.reserve(size_t(selectedCount));
+        for (int r = 0; r < rows; ++r)
+            if (wasSelected[size_t(r)])
+                selected.insert(workflow.RowTransaction(r));
+    }
     const QModelIndex current = currentIndex();
-    const void *currentT = current.isValid() ? workflow.RowTransaction(current.row()) : nullptr;
+    const TParsedTransaction *currentT = current.isValid() ? workflow.RowTransaction(current.row()) : nullptr;
 
     workflow.ClickColumn(column);
     FModel->RowsRebuilt();
     ShowSortIndicator();
+    if (rows == 0)
+        return;
 
-    QItemSelection selection;
-    int newCurrent = -1;
-    int runStart = -1;
     const int last = FModel->columnCount() - 1;
-    for (int r = 0; r <= workflow.RowCount(); ++r) {
-        const bool in = r < workflow.RowCount() && !selected.empty()
-                        && selected.count(workflow.RowTransaction(r)) != 0;
-        if (r < workflow.RowCount() && currentT && workflow.RowTransaction(r) == currentT)
-            newCurrent = r;
-        if (in && runStart < 0)
-            runStart = r;
-        if (!in && runStart >= 0) {
-            selection.select(FModel->index(runStart, 0), FModel->index(r - 1, last));
-            runStart = -1;
+    QItemSelection selection;
+    if (selectedCount == rows) {
+        selection.select(FModel->index(0, 0), FModel->index(rows - 1, last));
+    } else if (selectedCount > 0) {
+        int runStart = -1;
+        for (int r = 0; r <= rows; ++r) {
+            const bool in = r < rows && selected.count(workflow.RowTransaction(r)) != 0;
+            if (in && runStart < 0)
+                runStart = r;
+            if (!in && runStart >= 0) {
+                selection.select(FModel->index(runStart, 0), FModel->index(r - 1, last));
+                runStart = -1;
+            }
         }
     }
-    if (newCurrent >= 0)
-        selectionModel()->setCurrentIndex(FModel->index(newCurrent, current.column()), QItemSelectionModel::NoUpdate);
+    if (currentT) {
+        for (int r = 0; r < rows; ++r) {
+            if (workflow.RowTransaction(r) == currentT) {
+                selectionModel()->setCurrentIndex(FModel->index(r, current.column()), QItemSelectionModel::NoUpdate);
+                break;
+            }
+        }
+    }
     if (!selection.isEmpty())
         selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
