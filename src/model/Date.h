@@ -25,7 +25,10 @@ inline TDate FromQDateTime(const QDateTime &dt)
         return 0.0;
     const QTime t = dt.time();
     const double frac = (t.hour() * 3600000.0 + t.minute() * 60000.0 + t.second() * 1000.0 + t.msec()) / 86400000.0;
-    return FromQDate(dt.date()) + frac;
+    const double day = FromQDate(dt.date());
+    // Before the epoch the time counts away from zero, so the whole part
+    // stays the day: 13:00 on 29 Dec 1899 is -1.541667.
+    return day < 0 ? day - frac : day + frac;
 }
 
 // Whole day of a date value (the day of -0.5 is 30 Dec 1899, as on Windows:
@@ -50,18 +53,23 @@ inline QTime ToQTime(TDate v)
     return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms));
 }
 
+// A date value carries no time zone; it comes back as a UTC date-time so that
+// a wall-clock time inside a daylight-saving gap stays valid.
 inline QDateTime ToQDateTime(TDate v)
 {
     const QDate d = ToQDate(v);
     if (!d.isValid())
         return QDateTime();
-    return QDateTime(d, ToQTime(v));
+    return QDateTime(d, ToQTime(v), Qt::UTC);
 }
 
 // The date with the time of day 13:00 that recognised dates carry.
 inline TDate AtOnePm(const QDate &d)
 {
-    return d.isValid() ? FromQDate(d) + 780.0 / 1440.0 : 0.0;
+    if (!d.isValid())
+        return 0.0;
+    const double day = FromQDate(d);
+    return day < 0 ? day - 780.0 / 1440.0 : day + 780.0 / 1440.0;
 }
 
 inline TDate Encode(int year, int month, int day)
