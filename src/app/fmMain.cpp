@@ -350,6 +350,9 @@ QWidget *TfmMain::BuildHelpPanel()
     btHint->setVisible(false);
     connect(btHint, &QPushButton::clicked, this, &TfmMain::btHintClick);
     layout->addWidget(btHint, 0, Qt::AlignRight);
+    // Room for the longest hints without scrolling.
+    panel->setMinimumHeight(laHelpHint->fontMetrics().lineSpacing() * 5 + btHint->sizeHint().height()
+                            + layout->contentsMargins().top() + layout->contentsMargins().bottom());
     return panel;
 }
 
