@@ -1,24 +1,17 @@
 // A settings file of any content must read as defaults or values, never crash.
 #include "support/Storage.h"
 
-#include <QDir>
-#include <QFile>
+#include <QByteArray>
 #include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const QString path = QDir::tempPath() + QStringLiteral("/fenwray-fuzz-%1.ini").arg(getpid());
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        f.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
-    TStorage storage(path);
+    // Read from memory: a file per run would leave the fuzzer waiting on the disk.
+    static TStorage storage;
+    storage.LoadFromBytes(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     static const char *keys[] = {"loadpath", "language", "installed", "PayeeList", "OFXCurrency", "0", ""};
     for (const char *key : keys) {
         const QString k = QString::fromLatin1(key);
@@ -31,5 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         storage.ReadStringList(k, list);
     }
     storage.WriteString(QStringLiteral("fuzz"), QStringLiteral("a=b;c"));
+    storage.WriteStringList(QStringLiteral("PayeeList"), {QStringLiteral("x"), QStringLiteral(" y ")});
+    storage.DeleteValue(QStringLiteral("language"));
     return 0;
 }

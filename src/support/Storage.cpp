@@ -412,7 +412,18 @@ void TStorage::AssignFile(const QString &fileName)
 {
     Flush();
     FIniFileName = fileName;
+    FInMemory = false;
     Load();
+}
+
+void TStorage::LoadFromBytes(const QByteArray &bytes)
+{
+    Flush();
+    FIniFileName.clear();
+    FInMemory = true;
+    FDirty = false;
+    FStamp = TFileStamp();
+    FIni->Parse(bytes);
 }
 
 QString TStorage::StorageFolder() const
@@ -489,6 +500,8 @@ void TStorage::Flush()
 
 void TStorage::Reload()
 {
+    if (FInMemory)
+        return;
     Flush();
     Load();
 }
@@ -513,7 +526,7 @@ QString TStorage::Raw(const QString &key)
 
 QString TStorage::ReadString(const QString &key, const QString &defaultValue)
 {
-    if (FIniFileName.isEmpty())
+    if (!HasDocument())
         return defaultValue;
     SyncWithDisk();
     const QString *value = FIni->Find(MainSection, key);
@@ -522,7 +535,7 @@ QString TStorage::ReadString(const QString &key, const QString &defaultValue)
 
 void TStorage::WriteString(const QString &key, const QString &value)
 {
-    if (FIniFileName.isEmpty())
+    if (!HasDocument())
         return;
     SyncWithDisk();
     FIni->Set(MainSection, key, value);
@@ -531,7 +544,7 @@ void TStorage::WriteString(const QString &key, const QString &value)
 
 int TStorage::ReadInteger(const QString &key, int defaultValue)
 {
-    if (FIniFileName.isEmpty())
+    if (!HasDocument())
         return defaultValue;
     bool ok = false;
     const int value = TrimBlanks(Raw(key)).toInt(&ok, 10);
@@ -555,7 +568,7 @@ void TStorage::WriteBoolean(const QString &key, bool value)
 
 double TStorage::ReadDate(const QString &key, double defaultValue)
 {
-    if (FIniFileName.isEmpty())
+    if (!HasDocument())
         return defaultValue;
     const QString text = TrimBlanks(Raw(key));
     if (text.isEmpty())
@@ -574,7 +587,7 @@ void TStorage::WriteDate(const QString &key, double value)
 
 double TStorage::ReadFloat(const QString &key, double defaultValue)
 {
-    if (FIniFileName.isEmpty())
+    if (!HasDocument())
         return defaultValue;
     QString text = TrimBlanks(Raw(key));
     if (text.isEmpty())
@@ -599,7 +612,7 @@ void TStorage::WriteFloat(const QString &key, double value)
 void TStorage::ReadStringList(const QString &key, QStringList &list)
 {
     list.clear();
-    if (FIniFileName.isEmpty())
+    if (!HasDocument())
         return;
     const QString section = MainSection + QLatin1Char('_') + key;
     qsizetype count = ReadInteger(key, 0);
@@ -624,7 +637,7 @@ QStringList TStorage::ReadStringList(const QString &key)
 
 void TStorage::WriteStringList(const QString &key, const QStringList &list)
 {
-    if (FIniFileName.isEmpty())
+    if (!HasDocument())
         return;
     SyncWithDisk();
     const QString section = MainSection + QLatin1Char('_') + key;
@@ -640,7 +653,7 @@ void TStorage::WriteStringList(const QString &key, const QStringList &list)
 
 void TStorage::DeleteValue(const QString &key)
 {
-    if (FIniFileName.isEmpty())
+    if (!HasDocument())
         return;
     SyncWithDisk();
     if (FIni->Remove(MainSection, key))
@@ -649,7 +662,7 @@ void TStorage::DeleteValue(const QString &key)
 
 bool TStorage::ValueStored(const QString &key)
 {
-    if (FIniFileName.isEmpty())
+    if (!HasDocument())
         return false;
     SyncWithDisk();
     return FIni->Find(MainSection, key) != nullptr;

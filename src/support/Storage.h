@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,9 @@ public:
 
     // Writes out the current file, then reads the named one (which need not exist).
     void AssignFile(const QString &fileName);
+    // Writes out the current file, then reads settings text instead of a
+    // file: reads answer from it, writes stay in memory (until AssignFile).
+    void LoadFromBytes(const QByteArray &bytes);
     QString FileName() const { return FIniFileName; }
     // The folder of the file, with a trailing separator.
     QString StorageFolder() const;
@@ -84,11 +88,14 @@ private:
     bool Save();
     TFileStamp StampOfFile() const;
     QString Raw(const QString &key);
+    // A file, or text from LoadFromBytes, to read from.
+    bool HasDocument() const { return FInMemory || !FIniFileName.isEmpty(); }
 
     QString FIniFileName;
     std::unique_ptr<TIniDocument> FIni;
     TFileStamp FStamp;
     bool FDirty = false;
+    bool FInMemory = false;
     int FBatchDepth = 0;
 };
 

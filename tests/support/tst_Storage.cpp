@@ -305,6 +305,24 @@ private slots:
         QVERIFY(store.StorageFolder().isEmpty());
     }
 
+    // Settings text read from memory answers like a file; a write stays in
+    // memory, and naming a file afterwards reads that file.
+    void textWithoutFile()
+    {
+        TStorage store;
+        store.LoadFromBytes("[main]\nx=1\nL=2\n[main_L]\n0=a\n1= b \n");
+        QCOMPARE(store.ReadInteger(QStringLiteral("x")), 1);
+        QCOMPARE(store.ReadStringList(QStringLiteral("L")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        store.WriteString(QStringLiteral("y"), QStringLiteral("2"));
+        store.Reload();
+        QCOMPARE(store.ReadString(QStringLiteral("y")), QStringLiteral("2"));
+        WriteAll(Ini(), "[main]\nz=3\n");
+        store.AssignFile(Ini());
+        QVERIFY(!store.ValueStored(QStringLiteral("x")));
+        QCOMPARE(store.ReadString(QStringLiteral("z")), QStringLiteral("3"));
+        QCOMPARE(ReadAll(Ini()), QByteArray("[main]\nz=3\n"));
+    }
+
     // The folder of the file is a plain file here, so the store cannot be
     // written by anyone (root included): the change is lost without a word.
     void unwritableFolderLosesTheChangeSilently()
