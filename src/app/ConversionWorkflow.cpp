@@ -530,18 +530,6 @@ void TConversionWorkflow::ClickColumn(int column)
     SortRows(column, direction);
 }
 
-int TConversionWorkflow::CompareTransactions(const TParsedTransaction *a, const TParsedTransaction *b, int column)
-{
-    if (!a || !b)
-        return 0;
-    const int kind = TParsedTransactionView::KindOfColumn(column);
-    double x = 0, y = 0;
-    if (NumericKey(a, kind, x) && NumericKey(b, kind, y))
-        return CompareNumbers(x, y);
-    return CellCollator().compare(TParsedTransactionView::ColumnValue(a, column),
-                                  TParsedTransactionView::ColumnValue(b, column));
-}
-
 void TConversionWorkflow::SortRows(int column, TSortDirection direction)
 {
     FSortColumn = column;
@@ -563,12 +551,15 @@ void TConversionWorkflow::SortRows(int column, TSortDirection direction)
             return factor * CompareNumbers(keys[a], keys[b]) < 0;
         });
     } else {
-        std::vector<QString> keys(n);
-        for (size_t i = 0; i < n; ++i)
-            keys[i] = TParsedTransactionView::ColumnValue(FRows[i].T, column);
+        // Sort keys make each comparison a byte comparison instead of a
+        // collation of two texts.
         const QCollator collator = CellCollator();
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            keys.push_back(collator.sortKey(TParsedTransactionView::ColumnValue(FRows[i].T, column)));
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return factor * collator.compare(keys[a], keys[b]) < 0;
+            return factor * keys[a].compare(keys[b]) < 0;
         });
     }
     std::vector<TRow> sorted;

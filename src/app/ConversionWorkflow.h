@@ -136,9 +136,10 @@ public:
     // A header click: none or descending become ascending, ascending
     // becomes descending; another column starts at ascending. Then sorts.
     void ClickColumn(int column);
+    // Numbers, dates and row numbers compare as values (-0.00 equals 0.00),
+    // other columns by their cell texts, ignoring case. Equal rows keep
+    // their order.
     void SortRows(int column, TSortDirection direction);
-    // Order of two transactions in a column: negative, 0 or positive.
-    static int CompareTransactions(const TParsedTransaction *a, const TParsedTransaction *b, int column);
 
     // Editing.
     void ChangeAmountSign();          // every row, split parts too
