@@ -117,7 +117,12 @@ int CompareNumbers(double a, double b)
 
 QCollator CellCollator()
 {
-    QCollator collator{QLocale(LocaleFacts().LanguageCode)};
+    // The C locale collates by code point and its sort keys keep letter
+    // case; the root collation of English sorts like a user expects.
+    QLocale locale(LocaleFacts().LanguageCode);
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English);
+    QCollator collator{locale};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;
 }

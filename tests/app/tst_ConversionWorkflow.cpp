@@ -254,8 +254,21 @@ private slots:
         QCOMPARE(TDateHelper::PreferredDateFormat().left(1), QStringLiteral("d"));
     }
 
+    void sortByColumn_data()
+    {
+        QTest::addColumn<QString>("language");
+        // Letter case does not count in text columns, whatever the language.
+        QTest::newRow("english") << "en";
+        QTest::newRow("german") << "de";
+        QTest::newRow("c locale") << "C";
+    }
+
     void sortByColumn()
     {
+        QFETCH(QString, language);
+        TLocaleFacts facts = TLocaleFacts::EnglishUS();
+        facts.LanguageCode = language;
+        TScopedLocaleFacts scoped(facts);
         TConversionWorkflow w;
         TParsedAccount *a = NewAccount(QStringLiteral("1"), 1);
         Add(w, a, 3, 5.0, QStringLiteral("beta"));
@@ -278,7 +291,6 @@ private slots:
         QCOMPARE(w.SortDirection(), TSortDirection::Ascending);
         QCOMPARE(Payees(w).first(), QStringLiteral("Gamma"));
 
-        // Letter case does not count in text columns.
         w.ClickColumn(name);
         QCOMPARE(w.SortColumn(), name);
         QCOMPARE(Payees(w), (QStringList{"Alpha", "alpha", "beta", "Gamma"}));
