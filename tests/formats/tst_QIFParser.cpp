@@ -69,7 +69,8 @@ QString Parts(const TParsedTransaction &t)
     return p.join(u'|');
 }
 
-QDateTime At(int y, int m, int d, int h = 13) { return QDateTime(QDate(y, m, d), QTime(h, 0)); }
+// Date values carry no zone: they compare as UTC wall-clock times.
+QDateTime At(int y, int m, int d, int h = 13) { return QDateTime(QDate(y, m, d), QTime(h, 0), Qt::UTC); }
 
 } // namespace
 
