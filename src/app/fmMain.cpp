@@ -138,9 +138,12 @@ TfmMain::TfmMain(const QStringList &args, QWidget *parent) : QMainWindow(parent)
 TfmMain::~TfmMain()
 {
     qApp->removeEventFilter(this);
-    // The rows go before the transactions they show.
-    FWorkflow.ClearListView();
-    FModel->RowsRebuilt();
+    disconnect(qApp, nullptr, this, nullptr);
+    // The views and their model go while the workflow they show still
+    // exists; the workflow then releases the transactions.
+    delete takeCentralWidget();
+    delete FModel;
+    FModel = nullptr;
 }
 
 // ---- layout

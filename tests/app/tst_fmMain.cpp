@@ -87,6 +87,7 @@ private slots:
     void enterOnMissingPathOpensTheDialog();
     void browseLoadsEveryChosenFileInOrder();
     void firstIdleOpensDialogOnlyWithoutAFile();
+    void datesSelectorReloadsTheFileOnce();
     void droppedFilesLoadLikeBrowse();
     void headerClicksCycleTheSort_data();
     void headerClicksCycleTheSort();
@@ -100,6 +101,7 @@ private slots:
     void convertReportsUnwritableFile();
     void keyboardShortcutsOpenAndConvert();
     void intuBidHistoryKeepsTenMostRecent();
+    void lookUpButtonTakesTheChosenBid();
     void settingsRoundTrip();
     void storedValueMatchingNoItemSelectsFirst_data();
     void storedValueMatchingNoItemSelectsFirst();
@@ -172,6 +174,7 @@ void tst_fmMain::init()
 void tst_fmMain::cleanup()
 {
     TFileDialogs::Reset();
+    TfmMain::SetIntuBidLookup({});
     FShell.reset();
     FMessages.reset();
     FDownloads.reset();
@@ -405,6 +408,23 @@ void tst_fmMain::firstIdleOpensDialogOnlyWithoutAFile()
     QVERIFY(FOpenRequests.isEmpty());
     QCOMPARE(Find<QLineEdit>(*w, "edFileName")->text(), file);
     QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 0);
+}
+
+void tst_fmMain::datesSelectorReloadsTheFileOnce()
+{
+    auto empty = NewWindow();
+    ShowAndSettle(*empty);
+    // Nothing loaded and the hint in the box: nothing to read again, no message.
+    Find<QComboBox>(*empty, "cbInputDateFormat")->setCurrentText(QStringLiteral("D/M/Y"));
+    QVERIFY(FMessageTexts.isEmpty());
+    empty.reset();
+
+    QString file;
+    auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &file);
+    Find<QComboBox>(*w, "cbInputDateFormat")->setCurrentText(QStringLiteral("Y/M/D"));
+    QCOMPARE(Column(*w, View::ckRowNumber), QStringList({"1", "2", "3"}));
+    QCOMPARE(Find<TRawView>(*w, "meFileSource")->Lines().size(), 17);
+    QVERIFY(FMessageTexts.isEmpty());
 }
 
 void tst_fmMain::droppedFilesLoadLikeBrowse()
@@ -753,6 +773,21 @@ void tst_fmMain::intuBidHistoryKeepsTenMostRecent()
     QTest::mouseClick(Find<QPushButton>(*w, "btSetUSINTUBID"), Qt::LeftButton);
     QCOMPARE(bid->currentText(), QStringLiteral("3000"));
     QCOMPARE(Find<QComboBox>(*w, "edOFXCurrency")->currentIndex(), 0);
+    QVERIFY(Find<QPushButton>(*w, "btLookUpINTUBID")->isHidden()); // no look-up installed
+}
+
+void tst_fmMain::lookUpButtonTakesTheChosenBid()
+{
+    QString answer = QStringLiteral("6789");
+    TfmMain::SetIntuBidLookup([&](QWidget *) { return answer; });
+    auto w = NewWindow();
+    auto *lookUp = Find<QPushButton>(*w, "btLookUpINTUBID");
+    QVERIFY(!lookUp->isHidden());
+    lookUp->click();
+    QCOMPARE(Find<QComboBox>(*w, "edINTUBID")->currentText(), QStringLiteral("6789"));
+    answer.clear(); // cancelled: the box keeps its value
+    lookUp->click();
+    QCOMPARE(Find<QComboBox>(*w, "edINTUBID")->currentText(), QStringLiteral("6789"));
 }
 
 void tst_fmMain::settingsRoundTrip()
