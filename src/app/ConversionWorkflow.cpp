@@ -383,8 +383,10 @@ void TConversionWorkflow::AddTransactionCallback(TParsedTransaction *T)
         FTransactions.push_back(T);
 }
 
-bool TConversionWorkflow::LoadingProgress(int, int)
+bool TConversionWorkflow::LoadingProgress(int mode, int progress)
 {
+    if (FProgressHandler)
+        FProgressHandler(mode, progress);
     return true;
 }
 

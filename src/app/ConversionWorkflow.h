@@ -110,6 +110,10 @@ public:
     // The reader callbacks.
     void AddTransactionCallback(TParsedTransaction *T);
     bool LoadingProgress(int mode, int progress);
+    // Hears the readers' progress reports (the window repaints while a big
+    // file loads). Loading always goes on, whatever it answers.
+    using TProgressHandler = std::function<void(int mode, int progress)>;
+    void SetProgressHandler(TProgressHandler handler) { FProgressHandler = std::move(handler); }
 
     // The transaction list, in load order.
     int TransactionCount() const { return int(FTransactions.size()); }
@@ -207,6 +211,7 @@ private:
     TSortDirection FSortDirection = TSortDirection::Ascending;
     QStringList FSourceLines;
     bool FKeepSourceLines = true;
+    TProgressHandler FProgressHandler;
     QChar FSystemDecimalSeparator;
     QString FLastError;
 };

@@ -132,6 +132,7 @@ TfmMain::TfmMain(const QStringList &args, QWidget *parent) : QMainWindow(parent)
     BuildMenus();
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &TfmMain::FocusChanged);
+    FWorkflow.SetProgressHandler([this](int mode, int progress) { LoadingProgress(mode, progress); });
     FormCreate(args);
 }
 
@@ -490,6 +491,11 @@ void TfmMain::RestoreGeometry()
 
 void TfmMain::closeEvent(QCloseEvent *event)
 {
+    // A close request that arrives while a file loads waits for the file.
+    if (FLoading) {
+        event->ignore();
+        return;
+    }
     if (!FClosing) {
         FClosing = true;
         FormCloseQuery();
@@ -682,30 +688,34 @@ void TfmMain::LoadStatementFile(const QString &fileName)
 {
     if (!IsExistingFile(fileName) || !TConversionWorkflow::IsAcceptedExtension(fileName))
         return;
+    FLoadingName = QFileInfo(fileName).fileName();
+    FLoading = true;
     FProgress->setVisible(true);
-    statusBar()->showMessage(QFileInfo(fileName).fileName());
+    statusBar()->showMessage(FLoadingName);
     FWorkflow.LoadStatementFile(fileName);
+    FLoading = false;
     FProgress->setVisible(false);
     statusBar()->clearMessage();
     ShowSource();
     ShowRows();
 }
 
-bool TfmMain::LoadingProgress(int mode, int)
+void TfmMain::LoadingProgress(int mode, int progress)
 {
-    // Readers report every line; repaint a few times a second so the window
-    // does not look frozen while a big file loads. Input waits until the
-    // file is read, so nothing can change the list under the reader.
-    static QElapsedTimer clock;
+    // Readers report every line; a few times a second the window shows how
+    // far it got and repaints, so a big file does not look like a hang.
+    // Input waits until the file is read: nothing may change the list
+    // under the reader.
     if (mode == 0) {
-        clock.start();
-        return true;
+        FLoadClock.start();
+        FLoadReports = 0;
+        return;
     }
-    if (mode == 1 && clock.isValid() && clock.elapsed() > 100) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        clock.restart();
-    }
-    return true;
+    if (mode != 1 || (++FLoadReports & 1023) != 0 || !FLoadClock.isValid() || FLoadClock.elapsed() < 100)
+        return;
+    statusBar()->showMessage(QStringLiteral("%1: %2").arg(FLoadingName).arg(progress));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    FLoadClock.restart();
 }
 
 void TfmMain::ClearListView()

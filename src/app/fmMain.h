@@ -2,6 +2,7 @@
 
 #include "app/ConversionWorkflow.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -107,7 +108,7 @@ private:
     bool FileBoxShowsHint() const;
     void ShowRows();
     void ShowSource();
-    bool LoadingProgress(int mode, int progress);
+    void LoadingProgress(int mode, int progress);
 
     // Grid and editing.
     void lvImportItemDblClick(const QModelIndex &index);
@@ -187,4 +188,8 @@ private:
     QAction *mnExit = nullptr;
     // Loading progress.
     QProgressBar *FProgress = nullptr;
+    bool FLoading = false;
+    QString FLoadingName;
+    QElapsedTimer FLoadClock;
+    unsigned FLoadReports = 0;
 };
