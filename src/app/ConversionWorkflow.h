@@ -111,7 +111,7 @@ public:
     void AddTransactionCallback(TParsedTransaction *T);
     bool LoadingProgress(int mode, int progress);
     // Hears the readers' progress reports (the window repaints while a big
-    // file loads). Loading always goes on, whatever it answers.
+    // file loads). Loading always goes on.
     using TProgressHandler = std::function<void(int mode, int progress)>;
     void SetProgressHandler(TProgressHandler handler) { FProgressHandler = std::move(handler); }
 

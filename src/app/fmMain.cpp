@@ -496,10 +496,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (!FClosing) {
-        FClosing = true;
-        FormCloseQuery();
-    }
+    FormCloseQuery();
     event->accept();
 }
 
@@ -679,25 +676,41 @@ void TfmMain::LoadChosenFiles(const QStringList &files)
         FOpenInitialDir = QFileInfo(file).absolutePath();
         FOpenFileName = QFileInfo(file).fileName();
         edFileNameEnter();
-        LoadStatementFile(name);
+        if (!LoadStatementFile(name))
+            return; // the remaining files are not read
         QCoreApplication::processEvents();
     }
 }
 
-void TfmMain::LoadStatementFile(const QString &fileName)
+bool TfmMain::LoadStatementFile(const QString &fileName)
 {
     if (!IsExistingFile(fileName) || !TConversionWorkflow::IsAcceptedExtension(fileName))
-        return;
+        return true;
     FLoadingName = QFileInfo(fileName).fileName();
     FLoading = true;
     FProgress->setVisible(true);
     statusBar()->showMessage(FLoadingName);
-    FWorkflow.LoadStatementFile(fileName);
+    QString error;
+    // An error that escapes a reader (memory running out on a huge file)
+    // ends this command with a message instead of the program; the
+    // transactions read before it stay.
+    try {
+        FWorkflow.LoadStatementFile(fileName);
+    } catch (const std::exception &e) {
+        error = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        error = QStringLiteral("Unknown error");
+    }
     FLoading = false;
     FProgress->setVisible(false);
     statusBar()->clearMessage();
     ShowSource();
     ShowRows();
+    if (!error.isEmpty()) {
+        ShowMessageBox(error, mbOK, TMsgIcon::Error);
+        return false;
+    }
+    return true;
 }
 
 void TfmMain::LoadingProgress(int mode, int progress)

@@ -51,7 +51,8 @@ public:
     QString ProfilesFolder() const { return FProfilesFolder; }
 
     // Load one file when its name and extension qualify, then show the rows.
-    void LoadStatementFile(const QString &fileName);
+    // False when reading failed with an error (which was shown).
+    bool LoadStatementFile(const QString &fileName);
     // Empty the grid, the transaction list and the raw view's file.
     void ClearListView();
     // Rebuild the rows from the transaction list and fit the columns.
@@ -135,7 +136,6 @@ private:
 
     bool FFirstTime = false;
     bool FFirstTimeRun = false;
-    bool FClosing = false;
     QString FProfilesFolder;
     QStringList FAppliedPayeeMapping;
 

@@ -86,6 +86,7 @@ private slots:
     void enterInFileBoxLoadsTypedPath();
     void enterOnMissingPathOpensTheDialog();
     void browseLoadsEveryChosenFileInOrder();
+    void readerErrorEndsBrowseWithAMessage();
     void firstIdleOpensDialogOnlyWithoutAFile();
     void datesSelectorReloadsTheFileOnce();
     void droppedFilesLoadLikeBrowse();
@@ -387,6 +388,28 @@ void tst_fmMain::browseLoadsEveryChosenFileInOrder()
     Find<QPushButton>(*w, "btReadFile")->click();
     QCOMPARE(FOpenRequests.last().InitialDir, QFileInfo(bank).absolutePath());
     QCOMPARE(FOpenRequests.last().FileName, QStringLiteral("bank.qif"));
+    QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 4);
+}
+
+void tst_fmMain::readerErrorEndsBrowseWithAMessage()
+{
+    const QString bank = WriteFile(FDir->filePath(QStringLiteral("bank.qif")), kBankQif);
+    const QString card = WriteFile(FDir->filePath(QStringLiteral("card.qif")), kCardQif);
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    int reports = 0;
+    w->Workflow().SetProgressHandler([&](int mode, int) {
+        if (mode == 1 && ++reports == 6) // inside the second record of the first file
+            throw std::runtime_error("disk gone");
+    });
+    FOpenAnswer = {bank, card};
+    Find<QPushButton>(*w, "btReadFile")->click();
+    QCOMPARE(FMessageTexts, QStringList({"disk gone"}));
+    QCOMPARE(Find<QLineEdit>(*w, "edFileName")->text(), QDir::toNativeSeparators(bank));
+    QVERIFY(w->isVisible());
+    // The window goes on working.
+    w->Workflow().SetProgressHandler({});
+    Find<QPushButton>(*w, "btReadFile")->click();
     QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 4);
 }
 
