@@ -607,16 +607,21 @@ private:
     {
         if (!FCurrent || FCurrent->HasTransactions())
             return;
-        FAccounts.removeOne(FCurrent);
+        // The current account is the newest: looked for from the end, a
+        // file of many statements does not search all the others each time.
+        FAccounts.removeAt(FAccounts.lastIndexOf(FCurrent));
         delete FCurrent;
         FCurrent = nullptr;
     }
 
     // QBO card statements name the card of each transaction in CCACCTTO; a
     // new card number starts a new account with the statement's details.
+    // An account without transactions yet simply takes the new number: it
+    // would be dropped at the end, and a run of such accounts would make
+    // every later one costly to drop.
     void SwitchCardNumber(const QString &card)
     {
-        if (FCurrent->SubAccountID().isEmpty()) {
+        if (FCurrent->SubAccountID().isEmpty() || !FCurrent->HasTransactions()) {
             FCurrent->SetSubAccountID(card);
             return;
         }
