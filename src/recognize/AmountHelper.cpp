@@ -82,12 +82,51 @@ bool ReadPlainNumber(const QString &t, QChar decimal, double &number)
     return res.ec == std::errc() && res.ptr == last && std::isfinite(number);
 }
 
+// "-642.40", the form nearly every amount of a statement file has: an
+// optional minus, digits and at most one "." between digits. None of the
+// clean-up steps below would change it and the user's decimal separator
+// only stands in for the ".", so it is read directly. False when s has any
+// other form.
+bool ReadSimpleAmount(const QString &s, double &value)
+{
+    const qsizetype n = s.size();
+    if (n == 0 || n >= MaxAmountLength)
+        return false;
+    char ascii[MaxAmountLength];
+    qsizetype i = 0;
+    if (s.at(0) == QLatin1Char('-'))
+        ascii[i++] = '-';
+    const qsizetype firstDigit = i;
+    bool seenDot = false;
+    for (; i < n; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c >= u'0' && c <= u'9') {
+            ascii[i] = char(c);
+        } else if (c == u'.' && !seenDot && i > firstDigit && i + 1 < n) {
+            ascii[i] = '.';
+            seenDot = true;
+        } else {
+            return false;
+        }
+    }
+    if (n == firstDigit)
+        return false;
+    double number = 0;
+    const auto res = std::from_chars(ascii, ascii + n, number, std::chars_format::fixed);
+    if (res.ec != std::errc() || res.ptr != ascii + n || !std::isfinite(number) || std::fabs(number) > MaxAmount)
+        return false;
+    value = number == 0 ? 0.0 : number;
+    return true;
+}
+
 } // namespace
 
 bool TryStrToAmount(const QString &s, double &value)
 {
     if (s.size() > MaxAmountLength)
         return false;
+    if (ReadSimpleAmount(s, value))
+        return true;
 
     const QChar D = LocaleFacts().DecimalSeparator;
 
