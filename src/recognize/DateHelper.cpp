@@ -6,6 +6,7 @@
 
 #include <QDate>
 
+#include <array>
 #include <climits>
 
 namespace {
@@ -352,6 +353,98 @@ double DayNumberAtOnePm(const QDate &d)
 
 } // namespace
 
+namespace {
+
+// Tries the three orders from the format's one on: the first that gives a
+// real calendar day wins, and a day over 12 confirms that order.
+bool PickDateOrder(const std::array<QStringView, 3> &parts, QStringView t, const QString &s, const QString &format,
+                   double &aDate)
+{
+    TDateHelperState &state = TDateHelper::State();
+    int start = IndexByFirstLetter(format);
+    if (start < 0)
+        start = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int order = (start + k) % 3;
+        const TOrderPositions &pos = OrderPositions[order];
+
+        const QStringView dayPart = TrimmedView(parts.at(pos.Day));
+        const int day = dayPart.size() > 2 ? 0 : IntOf(dayPart, 0);
+        if (day < 1)
+            continue;
+
+        // A year part that is not a number does not stand for the year 2000.
+        const QStringView yearPart = TrimmedView(parts.at(pos.Year));
+        const int yearWritten = yearPart.isEmpty() ? -1 : IntOf(yearPart, -1);
+        if (yearWritten < 0)
+            continue;
+        const qint64 window = qint64(state.CurrentYear) + 30;
+        const bool inWindow = yearWritten > 1901 || (yearWritten < 70 && yearWritten + 2000 < window)
+                              || (yearWritten >= 70 && yearWritten + 1900 < window);
+        if (!inWindow)
+            continue;
+        int year = yearWritten;
+        if (year < 100)
+            year += year < 50 ? 2000 : 1900;
+
+        const QStringView monthPart = TrimmedView(parts.at(pos.Month));
+        int month = monthPart.isEmpty() ? -1 : IntOf(monthPart, 0);
+        if (month == 0)
+            month = TDateHelper::LocateMonth(monthPart.toString());
+        if (month < 1)
+            continue;
+
+        // An order that gives a day the calendar does not have (29 February
+        // 2023, 31 April) does not fit; another order may.
+        if (year > 9999 || !QDate::isValid(year, month, day))
+            continue;
+
+        // An unambiguous date confirms its order, unless it is a digit run
+        // that had to be split or its year is too odd to trust.
+        if (day >= 13 && day <= 31 && IntOf(t, 0) == 0) {
+            const bool separated = s.contains(QLatin1Char('/')) || s.contains(QLatin1Char('.')) || s.contains(QLatin1Char('-'));
+            bool trusted = true;
+            if (!separated || yearWritten <= 100) {
+                const int thisYear = ThisCalendarYear();
+                if (!separated && !(yearWritten > 2000 && qint64(yearWritten) < qint64(thisYear) + 100))
+                    trusted = false;
+                if (!(yearWritten > 100 || yearWritten == thisYear % 100))
+                    trusted = false;
+            }
+            if (trusted)
+                state.ConfirmedDateFormat = TDateHelper::GetDefaultDateFormats().at(order);
+        }
+        aDate = DayNumberAtOnePm(QDate(year, month, day));
+        return true;
+    }
+    return false;
+}
+
+// "1/15/2024", the form nearly every QIF date has: digits and two slashes,
+// which none of the clean-up steps of the general path would change.
+bool IsPlainSlashedDate(const QString &s, std::array<QStringView, 3> &parts)
+{
+    const qsizetype n = s.size();
+    qsizetype from = 0;
+    int part = 0;
+    bool nonZero = false;
+    for (qsizetype i = 0; i <= n; ++i) {
+        const char16_t c = i < n ? s.at(i).unicode() : u'/';
+        if (c >= u'0' && c <= u'9') {
+            nonZero = nonZero || c != u'0';
+            continue;
+        }
+        if (c != u'/' || i == from || part == 3)
+            return false;
+        parts[part++] = QStringView(s).mid(from, i - from);
+        from = i + 1;
+    }
+    // Only digits "0" is no date; the general path says so.
+    return part == 3 && nonZero;
+}
+
+} // namespace
+
 TDateHelperState TDateHelperState::StartUp()
 {
     TDateHelperState s;
@@ -539,6 +632,8 @@ bool TDateHelper::ConvertDate(const QString &s, double &aDate, int YearToUse)
 bool TDateHelper::ConvertDate(const QString &s, double &aDate, const QString &aDateFormat, int YearToUse)
 {
     aDate = 0;
+    if (std::array<QStringView, 3> plain; IsPlainSlashedDate(s, plain))
+        return PickDateOrder(plain, s, s, aDateFormat.isEmpty() ? State().PreferredDateFormat : aDateFormat, aDate);
     QString t = s.toUpper();
     // Until the month names are translated, t only loses characters and
     // gains separators, so its letters stay within this mask.
@@ -750,61 +845,5 @@ bool TDateHelper::ConvertDate(const QString &s, double &aDate, const QString &aD
             return false;
     }
 
-    int start = IndexByFirstLetter(format);
-    if (start < 0)
-        start = 0;
-    for (int k = 0; k < 3; ++k) {
-        const int order = (start + k) % 3;
-        const TOrderPositions &pos = OrderPositions[order];
-
-        const QStringView dayPart = TrimmedView(parts.at(pos.Day));
-        const int day = dayPart.size() > 2 ? 0 : IntOf(dayPart, 0);
-        if (day < 1)
-            continue;
-
-        // A year part that is not a number does not stand for the year 2000.
-        const QStringView yearPart = TrimmedView(parts.at(pos.Year));
-        const int yearWritten = yearPart.isEmpty() ? -1 : IntOf(yearPart, -1);
-        if (yearWritten < 0)
-            continue;
-        const qint64 window = qint64(state.CurrentYear) + 30;
-        const bool inWindow = yearWritten > 1901 || (yearWritten < 70 && yearWritten + 2000 < window)
-                              || (yearWritten >= 70 && yearWritten + 1900 < window);
-        if (!inWindow)
-            continue;
-        int year = yearWritten;
-        if (year < 100)
-            year += year < 50 ? 2000 : 1900;
-
-        const QStringView monthPart = TrimmedView(parts.at(pos.Month));
-        int month = monthPart.isEmpty() ? -1 : IntOf(monthPart, 0);
-        if (month == 0)
-            month = LocateMonth(monthPart.toString());
-        if (month < 1)
-            continue;
-
-        // An order that gives a day the calendar does not have (29 February
-        // 2023, 31 April) does not fit; another order may.
-        if (year > 9999 || !QDate::isValid(year, month, day))
-            continue;
-
-        // An unambiguous date confirms its order, unless it is a digit run
-        // that had to be split or its year is too odd to trust.
-        if (day >= 13 && day <= 31 && IntOf(t, 0) == 0) {
-            const bool separated = s.contains(QLatin1Char('/')) || s.contains(QLatin1Char('.')) || s.contains(QLatin1Char('-'));
-            bool trusted = true;
-            if (!separated || yearWritten <= 100) {
-                const int thisYear = ThisCalendarYear();
-                if (!separated && !(yearWritten > 2000 && qint64(yearWritten) < qint64(thisYear) + 100))
-                    trusted = false;
-                if (!(yearWritten > 100 || yearWritten == thisYear % 100))
-                    trusted = false;
-            }
-            if (trusted)
-                state.ConfirmedDateFormat = GetDefaultDateFormats().at(order);
-        }
-        aDate = DayNumberAtOnePm(QDate(year, month, day));
-        return true;
-    }
-    return false;
+    return PickDateOrder({parts.at(0), parts.at(1), parts.at(2)}, t, s, format, aDate);
 }
