@@ -152,14 +152,55 @@ bool IsCodePageSupported(int codePage)
     return !ResolveName(codePage).isEmpty();
 }
 
+namespace {
+
+// True when the converter writes every ASCII character as its own byte in
+// any state: stateless single- and multi-byte code pages whose first 128
+// characters are ASCII (1252, 1255, 932 ...). Their ASCII text needs no
+// converter call, which is most of a QFX document.
+bool IsAsciiTransparent(int codePage, const UConverter *conv)
+{
+    switch (ucnv_getType(conv)) {
+    case UCNV_SBCS:
+    case UCNV_MBCS:
+    case UCNV_LATIN_1:
+    case UCNV_US_ASCII:
+        break;
+    default:
+        return false;
+    }
+    const TConverterPtr probe(OpenConverter(codePage));
+    if (!probe)
+        return false;
+    UChar ascii[127];
+    for (int i = 0; i < 127; ++i)
+        ascii[i] = UChar(i + 1);
+    char bytes[127 * 4];
+    UErrorCode err = U_ZERO_ERROR;
+    const int32_t n = ucnv_fromUChars(probe.get(), bytes, sizeof bytes, ascii, 127, &err);
+    if (U_FAILURE(err) || n != 127)
+        return false;
+    for (int i = 0; i < 127; ++i) {
+        if (bytes[i] != char(i + 1))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 struct TCodePageEncoder::TImpl
 {
     TConverterPtr Converter;
+    bool AsciiTransparent = false;
+    // The converter holds back a high surrogate until it sees what follows.
+    bool HeldSurrogate = false;
 };
 
 TCodePageEncoder::TCodePageEncoder(int codePage) : FImpl(std::make_unique<TImpl>())
 {
     FImpl->Converter.reset(OpenConverter(codePage));
+    FImpl->AsciiTransparent = FImpl->Converter && IsAsciiTransparent(codePage, FImpl->Converter.get());
 }
 
 TCodePageEncoder::~TCodePageEncoder() = default;
@@ -174,9 +215,10 @@ void TCodePageEncoder::Finish(QByteArray &out)
     Convert(QStringView(), true, out);
 }
 
-void TCodePageEncoder::Convert(QStringView text, bool flush, QByteArray &out)
+namespace {
+
+void ConvertPiece(UConverter *conv, QStringView text, bool flush, QByteArray &out)
 {
-    UConverter *conv = FImpl->Converter.get();
     if (!conv) {
         // No converter at all (ICU without data): keep ASCII readable.
         out += TAsciiReducer::Crude(text.toString()).toLatin1();
@@ -197,6 +239,43 @@ void TCodePageEncoder::Convert(QStringView text, bool flush, QByteArray &out)
         if (err != U_BUFFER_OVERFLOW_ERROR)
             return;
         capacity *= 2;
+    }
+}
+
+} // namespace
+
+void TCodePageEncoder::Convert(QStringView text, bool flush, QByteArray &out)
+{
+    if (!FImpl->AsciiTransparent || flush) {
+        ConvertPiece(FImpl->Converter.get(), text, flush, out);
+        FImpl->HeldSurrogate = false;
+        return;
+    }
+    const char16_t *p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype j = i;
+        if (!FImpl->HeldSurrogate) {
+            while (j < n && p[j] < 0x80)
+                ++j;
+        }
+        if (j > i) {
+            const qsizetype start = out.size();
+            out.resize(start + (j - i));
+            char *target = out.data() + start;
+            for (qsizetype k = i; k < j; ++k)
+                *target++ = char(p[k]);
+            i = j;
+            continue;
+        }
+        // What is not ASCII, and the character after a held-back
+        // surrogate, goes through the converter.
+        for (j = i + 1; j < n && p[j] >= 0x80; ++j) {
+        }
+        ConvertPiece(FImpl->Converter.get(), text.mid(i, j - i), false, out);
+        FImpl->HeldSurrogate = QChar::isHighSurrogate(p[j - 1]);
+        i = j;
     }
 }
 
