@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 using TextRules::Trim;
@@ -269,7 +270,12 @@ void TOFXWriter::AddOFXTag(QStringList &lines, const QString &tag, const QString
 {
     // Trim, drop what would open or close an element, trim what that uncovered.
     QString v = Trim(value);
-    if (v.contains(QLatin1Char('<')) || v.contains(QLatin1Char('>'))) {
+    // One look for the four characters that need work; most values have none.
+    const bool special = std::any_of(v.cbegin(), v.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'<' || u == u'>' || u == u'\n' || u == u'\r';
+    });
+    if (special && (v.contains(QLatin1Char('<')) || v.contains(QLatin1Char('>')))) {
         v.remove(QLatin1Char('<'));
         v.remove(QLatin1Char('>'));
         v = Trim(v);
@@ -277,14 +283,20 @@ void TOFXWriter::AddOFXTag(QStringList &lines, const QString &tag, const QString
     if (v.isEmpty())
         return;
     // An SGML value ends at the line end; a line break inside it would cut it.
-    if (v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r'))) {
+    if (special && (v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r')))) {
         v.replace(QLatin1Char('\r'), QLatin1Char(' '));
         v.replace(QLatin1Char('\n'), QLatin1Char(' '));
     }
-    QString line = tag + v;
-    if (closeThisTag)
-        line += QStringLiteral("</") + tag.mid(1);
-    lines.append(line);
+    // Built in one allocation.
+    QString line;
+    line.reserve(tag.size() + v.size() + (closeThisTag ? tag.size() + 1 : 0));
+    line.append(tag);
+    line.append(v);
+    if (closeThisTag) {
+        line.append(QLatin1String("</"));
+        line.append(QStringView(tag).mid(1));
+    }
+    lines.append(std::move(line));
 }
 
 void TOFXWriter::TransactionItemToOFX(QStringList &lines, const QString &tag, const QString &value)
