@@ -38,7 +38,7 @@ test)
     build build
     (cd "$here/build" && ctest --output-on-failure -j "$jobs")
     if [ "${FENWRAY_SANITIZE_PASS:-0}" = 1 ]; then
-        build build-asan -DFENWRAY_SANITIZE=ON
+        build build-asan -DFENWRAY_SANITIZE=ON -DFENWRAY_EXTRAS=OFF
         (cd "$here/build-asan" && \
          ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
          ctest --output-on-failure -j "$jobs")
