@@ -31,7 +31,7 @@ build() {
 
 case "$cmd" in
 run)
-    build build -DFENWRAY_TESTS=OFF
+    build build -DFENWRAY_TESTS=OFF -DFENWRAY_EXTRAS=OFF
     exec "$here/build/src/fenwray" "$@"
     ;;
 test)
