@@ -35,10 +35,10 @@ run)
     exec "$here/build/src/fenwray" "$@"
     ;;
 test)
-    build build
+    build build -DFENWRAY_TESTS=ON -DFENWRAY_EXTRAS=ON
     (cd "$here/build" && ctest --output-on-failure -j "$jobs")
     if [ "${FENWRAY_SANITIZE_PASS:-0}" = 1 ]; then
-        build build-asan -DFENWRAY_SANITIZE=ON -DFENWRAY_EXTRAS=OFF
+        build build-asan -DFENWRAY_SANITIZE=ON -DFENWRAY_TESTS=ON -DFENWRAY_EXTRAS=OFF
         (cd "$here/build-asan" && \
          ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
          ctest --output-on-failure -j "$jobs")
