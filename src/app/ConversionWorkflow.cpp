@@ -25,6 +25,7 @@
 #include <functional>
 #include <numeric>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -345,6 +346,11 @@ bool TConversionWorkflow::LoadStatementFile(const QString &fileName)
 
 QStringList TConversionWorkflow::DecodeLines(const QByteArray &bytes)
 {
+    return SplitLines(DecodeText(bytes));
+}
+
+QString TConversionWorkflow::DecodeText(const QByteArray &bytes)
+{
     const int ansi = LocaleFacts().AnsiCodePage;
     QString text;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
@@ -361,19 +367,29 @@ QStringList TConversionWorkflow::DecodeLines(const QByteArray &bytes)
     } else {
         text = DecodeFromCodePage(bytes, ansi);
     }
-    return SplitLines(text);
+    return text;
 }
 
 bool TConversionWorkflow::ReadLines(const QString &fileName, QStringList &lines)
 {
     lines.clear();
+    QString text;
+    if (!ReadText(fileName, text))
+        return false;
+    lines = SplitLines(text);
+    return true;
+}
+
+bool TConversionWorkflow::ReadText(const QString &fileName, QString &text)
+{
+    text.clear();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    lines = DecodeLines(bytes);
+    text = DecodeText(bytes);
     return true;
 }
 
@@ -396,13 +412,17 @@ bool TConversionWorkflow::LoadFile(const QString &fileName)
         ShowMessageBox(Texts().RenameFile);
         return false;
     }
-    QStringList lines;
-    if (!ReadLines(fileName, lines))
+    QString text;
+    if (!ReadText(fileName, text))
         return false;
-    if (FKeepSourceLines)
+    // Without the raw view the QIF reader splits the text as it reads, and
+    // the file never sits in memory as a list of lines.
+    QStringList lines;
+    FSourceLines.clear();
+    if (FKeepSourceLines) {
+        lines = SplitLines(std::exchange(text, QString()));
         FSourceLines = lines;
-    else
-        FSourceLines.clear();
+    }
 
     const TLoadCallback progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
     const TImportItemCallback add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
@@ -411,11 +431,16 @@ bool TConversionWorkflow::LoadFile(const QString &fileName)
     static const QSet<QString> qifExtensions = {QStringLiteral("QIF"), QStringLiteral("QMTF")};
     const QString ext = Extension(fileName);
     if (ofxExtensions.contains(ext)) {
+        if (!FKeepSourceLines)
+            lines = SplitLines(std::exchange(text, QString()));
         TOFXParser::ParseStrings(lines, fileName, progress, add);
     } else if (qifExtensions.contains(ext)) {
         // The reader's reset request only ever means "drop what you have".
         const TImportResetCallback reset = [this] { ClearListView(); };
-        TQIFParser::ParseStrings(lines, fileName, progress, add, {}, {}, reset, QString(), QString());
+        if (FKeepSourceLines)
+            TQIFParser::ParseStrings(lines, fileName, progress, add, {}, {}, reset, QString(), QString());
+        else
+            TQIFParser::ParseText(text, fileName, progress, add, {}, {}, reset, QString(), QString());
     } else {
         return false;
     }

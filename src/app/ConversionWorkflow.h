@@ -106,6 +106,9 @@ public:
     // is read as such and anything else in the locale's ANSI code page.
     static QStringList DecodeLines(const QByteArray &bytes);
     static bool ReadLines(const QString &fileName, QStringList &lines);
+    // The whole file as one decoded text, by the same rules as DecodeLines.
+    static QString DecodeText(const QByteArray &bytes);
+    static bool ReadText(const QString &fileName, QString &text);
 
     // The reader callbacks.
     void AddTransactionCallback(TParsedTransaction *T);

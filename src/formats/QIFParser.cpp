@@ -77,10 +77,74 @@ double AmountOf(const TParsedTransaction *t) { return t->AmountIn() - t->AmountO
 
 enum class TSection { Transactions, AccountBlock, Categories, Securities, Memorized, Ignored };
 
+// The lines of a file: a list, or one decoded text split at CR LF, LF or CR
+// as the reader goes (a final line end adds no empty line), so that a file
+// of millions of lines never sits in memory as millions of texts.
+class TLineSource
+{
+public:
+    explicit TLineSource(const QStringList &list) : FList(&list) {}
+    explicit TLineSource(QStringView text) : FText(text) {}
+
+    bool Next(QString &line)
+    {
+        if (FList) {
+            if (FIndex >= FList->size())
+                return false;
+            line = FList->at(FIndex++);
+            return true;
+        }
+        QStringView view;
+        if (!TextLine(FPos, view, FPos))
+            return false;
+        line = view.toString();
+        return true;
+    }
+
+    // The line that Next would give, or false at the end.
+    bool Peek(QString &line) const
+    {
+        if (FList) {
+            if (FIndex >= FList->size())
+                return false;
+            line = FList->at(FIndex);
+            return true;
+        }
+        QStringView view;
+        qsizetype after = 0;
+        if (!TextLine(FPos, view, after))
+            return false;
+        line = view.toString();
+        return true;
+    }
+
+private:
+    bool TextLine(qsizetype from, QStringView &line, qsizetype &after) const
+    {
+        const qsizetype n = FText.size();
+        if (from >= n)
+            return false;
+        const char16_t *p = FText.utf16();
+        qsizetype end = from;
+        while (end < n && p[end] != u'\n' && p[end] != u'\r')
+            ++end;
+        line = FText.mid(from, end - from);
+        after = end + 1;
+        if (end < n && p[end] == u'\r' && end + 1 < n && p[end + 1] == u'\n')
+            ++after;
+        return true;
+    }
+
+    const QStringList *FList = nullptr;
+    qsizetype FIndex = 0;
+    QStringView FText;
+    qsizetype FPos = 0;
+};
+
 class TQIFReader
 {
 public:
-    TQIFReader(const QStringList &lines, const QString &fileName, const TLoadCallback &load,
+    TQIFReader(TLineSource &lines, const QString &fileName, const TLoadCallback &load,
                const TImportItemCallback &view, const TImportCategoryItemCallback &viewCategory,
                const TImportMemorizedItemCallback &viewMemorized, const QString &dateFormat,
                const QString &currency)
@@ -111,9 +175,9 @@ private:
 
     void ReadLines()
     {
-        const qsizetype n = FLines.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            const QString line = Trim(FLines.at(i));
+        QString raw;
+        while (FLines.Next(raw)) {
+            const QString line = Trim(raw);
             // A record end and the next record's first field may share a
             // line ("^D01/02/2024"): the rest is read as the line after "^".
             // It is neither inserted into the list (a move of every later
@@ -124,23 +188,24 @@ private:
                 if (!Progress(1, FCount))
                     return;
                 if (line.size() - from > 1 && line.at(from) == u'^') {
-                    ReadLine(AsciiTag(u'^', 0), i);
+                    ReadLine(AsciiTag(u'^', 0));
                     for (++from; TextRules::IsTrimmed(line.at(from)); ++from) {
                     }
                     continue;
                 }
-                ReadLine(from == 0 ? line : line.mid(from), i);
+                ReadLine(from == 0 ? line : line.mid(from));
                 break;
             }
         }
     }
 
-    void ReadLine(const QString &line, qsizetype index)
+    void ReadLine(const QString &line)
     {
         // Files that separate records by blank lines: a blank line followed
         // by a cleared-status line ends the open record.
-        if (line.isEmpty() && FTrans && FTrans->isTouched() && index + 1 < FLines.size()
-            && TQIFParser::GetTagValue(FLines.at(index + 1)).Tag == u"C") {
+        QString next;
+        if (line.isEmpty() && FTrans && FTrans->isTouched() && FLines.Peek(next)
+            && TQIFParser::GetTagValue(next).Tag == u"C") {
             ReadTagged(TQIFParser::GetTagValue(AsciiTag(u'^', 0)));
             return;
         }
@@ -577,7 +642,7 @@ private:
         Progress(2, 0);
     }
 
-    const QStringList &FLines;
+    TLineSource &FLines;
     const QString FFileName;
     const TLoadCallback &FLoad;
     const TImportItemCallback &FView;
@@ -642,7 +707,21 @@ int TQIFParser::ParseStrings(const QStringList &list, const QString &fileName,
                              const TImportResetCallback &, const QString &aDateFormat,
                              const QString &aCurrency)
 {
-    TQIFReader reader(list, fileName, LoadCallback, ViewCallback, ViewCategoryCallback,
+    TLineSource lines(list);
+    TQIFReader reader(lines, fileName, LoadCallback, ViewCallback, ViewCategoryCallback,
+                      ViewMemorizedCallback, aDateFormat, aCurrency);
+    return reader.Run();
+}
+
+int TQIFParser::ParseText(const QString &text, const QString &fileName,
+                          const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+                          const TImportCategoryItemCallback &ViewCategoryCallback,
+                          const TImportMemorizedItemCallback &ViewMemorizedCallback,
+                          const TImportResetCallback &, const QString &aDateFormat,
+                          const QString &aCurrency)
+{
+    TLineSource lines{QStringView(text)};
+    TQIFReader reader(lines, fileName, LoadCallback, ViewCallback, ViewCategoryCallback,
                       ViewMemorizedCallback, aDateFormat, aCurrency);
     return reader.Run();
 }

@@ -42,4 +42,14 @@ public:
                             const TImportResetCallback &ResetCallback = {},
                             const QString &aDateFormat = QString(),
                             const QString &aCurrency = QString());
+    // The same over one decoded text, split into lines as it is read (at
+    // CR LF, LF or CR; a final line end adds no empty line).
+    static int ParseText(const QString &text, const QString &fileName,
+                         const TLoadCallback &LoadCallback,
+                         const TImportItemCallback &ViewCallback,
+                         const TImportCategoryItemCallback &ViewCategoryCallback = {},
+                         const TImportMemorizedItemCallback &ViewMemorizedCallback = {},
+                         const TImportResetCallback &ResetCallback = {},
+                         const QString &aDateFormat = QString(),
+                         const QString &aCurrency = QString());
 };

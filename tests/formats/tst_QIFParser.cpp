@@ -7,6 +7,7 @@
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
@@ -28,7 +29,7 @@ struct TRead
     QList<QPair<int, int>> Calls;
 };
 
-// Reads text (lines separated by "\n") as the main window does, collecting
+// Reads text (lines separated by CR LF, LF or CR) as the main window does, collecting
 // everything the reader hands over. The receiver owns what it gets, so the
 // transactions leave their accounts again when the result goes.
 TRead Read(const QString &text, std::function<bool(int, int)> answer = {}, bool listReceivers = true,
@@ -47,8 +48,18 @@ TRead Read(const QString &text, std::function<bool(int, int)> answer = {}, bool 
         category = [&](TParsedCategory *c) { r.Categories.emplace_back(c); };
         memorized = [&](TParsedTransaction *t) { r.Memorized.emplace_back(t); };
     }
-    r.Count = TQIFParser::ParseStrings(text.split(u'\n'), fileName, progress, item, category, memorized, {},
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    r.Count = TQIFParser::ParseStrings(text.split(lineEnd), fileName, progress, item, category, memorized, {},
                                        QString(), currency);
+    return r;
+}
+
+// The same through the reader that splits one text into lines itself.
+TRead ReadWhole(const QString &text)
+{
+    TRead r;
+    const TImportItemCallback item = [&](TParsedTransaction *t) { r.Items.emplace_back(t); };
+    r.Count = TQIFParser::ParseText(text, QStringLiteral("march.qif"), {}, item);
     return r;
 }
 
@@ -383,20 +394,24 @@ void TestQIFParser::recordBoundaries_data()
     QTest::newRow("caret only") << "^\n^\n^" << "" << "";
     QTest::newRow("header closes a record that lost its caret")
         << "!Type:Bank\nPA\n!Account\nNSavings\nTBank\n^\n!Type:Bank\nPB\n^" << "A|B" << "|";
+    QTest::newRow("CR LF line ends") << "PA\r\n\r\nCX\r\nPB\r\n^\r\n" << "A|B" << "|X";
+    QTest::newRow("CR line ends") << "PA\r\rCX\rPB\r^\r" << "A|B" << "|X";
+    QTest::newRow("blank last line after a record") << "PA\n^\n\n" << "A" << "";
 }
 
 void TestQIFParser::recordBoundaries()
 {
     QFETCH(QString, text);
-    const TRead r = Read(text);
-    QTEST(Payees(r.Items), "payees");
-    QStringList cleared;
-    for (qsizetype i = 0; i < qsizetype(r.Items.size()); ++i) {
-        cleared << r.Items[i]->Cleared();
-        QCOMPARE(r.Items[i]->Row(), int(i + 1));
+    for (const TRead &r : {Read(text), ReadWhole(text)}) {
+        QTEST(Payees(r.Items), "payees");
+        QStringList cleared;
+        for (qsizetype i = 0; i < qsizetype(r.Items.size()); ++i) {
+            cleared << r.Items[i]->Cleared();
+            QCOMPARE(r.Items[i]->Row(), int(i + 1));
+        }
+        QTEST(cleared.join(u'|'), "cleared");
+        QCOMPARE(r.Count, int(r.Items.size()));
     }
-    QTEST(cleared.join(u'|'), "cleared");
-    QCOMPARE(r.Count, int(r.Items.size()));
 }
 
 void TestQIFParser::runningBalances_data()
