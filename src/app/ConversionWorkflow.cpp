@@ -418,7 +418,9 @@ bool TConversionWorkflow::LoadFile(const QString &fileName)
     // Without the raw view the QIF reader splits the text as it reads, and
     // the file never sits in memory as a list of lines.
     QStringList lines;
-    FSourceLines.clear();
+    // Assigned, not cleared: clear() would keep the old list's capacity
+    // while the new list is built, and a reload would need both.
+    FSourceLines = QStringList();
     if (FKeepSourceLines) {
         lines = SplitLines(std::exchange(text, QString()));
         FSourceLines = lines;
