@@ -34,10 +34,10 @@ public:
     // Also gives InitiatedDate the same value while that is 0, and widens the
     // account's date range.
     void SetDate(TDate v);
-    TDate SettleDate() const { return FExtra ? FExtra->SettleDate : 0.0; }
-    void SetSettleDate(TDate v) { Extra().SettleDate = v; FTouched = true; }
-    TDate TradeDate() const { return FExtra ? FExtra->TradeDate : 0.0; }
-    void SetTradeDate(TDate v) { Extra().TradeDate = v; FTouched = true; }
+    TDate SettleDate() const { return FSettleDate; }
+    void SetSettleDate(TDate v) { FSettleDate = v; FTouched = true; }
+    TDate TradeDate() const { return FTradeDate; }
+    void SetTradeDate(TDate v) { FTradeDate = v; FTouched = true; }
     TDate InitiatedDate() const { return FInitiatedDate; }
     void SetInitiatedDate(TDate v) { FInitiatedDate = v; FTouched = true; }
     double AmountIn() const { return FAmountIn; }
@@ -174,8 +174,6 @@ private:
     // apart so that a plain bank transaction stays small.
     struct TExtraFields
     {
-        TDate SettleDate = 0.0;
-        TDate TradeDate = 0.0;
         QString RawClass;
         QString ParentClass;
         QString NameType;
@@ -208,6 +206,9 @@ private:
     QString FRawDate;
     TDate FDate = 0.0;
     TDate FInitiatedDate = 0.0;
+    // Inline: the OFX reader sets both on every transaction it reads.
+    TDate FSettleDate = 0.0;
+    TDate FTradeDate = 0.0;
     double FAmountIn = 0.0;
     double FAmountOut = 0.0;
     QString FRawCategory;
