@@ -102,6 +102,8 @@ public:
         FWorkflow.UpdateTransactionsView();
     }
 
+    const TConversionWorkflow &Workflow() const { return FWorkflow; }
+
 private:
     void TearDown()
     {

@@ -8,6 +8,7 @@
 #   fuzz/run.sh 120 fuzz_ofx -- -max_len=1048576
 #   fuzz/run.sh --smoke             every target for 20 s over its seeds only
 #
+# fuzz/<target>.dict, where there is one, lists the words of the format.
 # Seeds: the readers' test fixtures (tests/data/<format>/ and the loader's
 # tests/data/app/) and, when the folder exists, the real statement files of
 # ../shared/corpus/ (FENWRAY_CORPUS_DIR overrides it). They are copied into
@@ -112,8 +113,11 @@ for name in $targets; do
     fi
     log="$build/logs/$name.log"
     echo "== $name ($secs s, $(ls "$seeds" | wc -l) seeds)"
+    dict=""
+    [ -f "$here/fuzz/$name.dict" ] && dict="-dict=$here/fuzz/$name.dict"
     status=0
-    "$target" -max_total_time="$secs" -timeout=1 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+    # shellcheck disable=SC2086
+    "$target" $dict -max_total_time="$secs" -timeout=1 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
         -artifact_prefix="$build/$name-" "$@" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
     grep -E '^#[0-9]+.*(INITED|DONE)|^Done|^stat::(number_of_executed_units|peak_rss)' "$log" || true
     if [ "$status" != 0 ]; then
