@@ -4,7 +4,8 @@
 #   ./fenwray.sh run [arguments...]   build and start the converter
 #   ./fenwray.sh test                 build and run every test
 # Set FENWRAY_SANITIZE_PASS=1 with "test" to run the suite a second time
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# FENWRAY_FUZZ_SMOKE=1 to end with a short run of every fuzz target.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 cmd=${1:-run}
@@ -12,6 +13,9 @@ cmd=${1:-run}
 
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev zlib1g-dev tzdata"
 case "$cmd" in test) packages="$packages ofx" ;; esac
+if [ "$cmd" = test ] && [ "${FENWRAY_FUZZ_SMOKE:-0}" = 1 ]; then
+    packages="$packages clang libclang-rt-14-dev"
+fi
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -42,6 +46,9 @@ test)
         (cd "$here/build-asan" && \
          ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
          ctest --output-on-failure -j "$jobs")
+    fi
+    if [ "${FENWRAY_FUZZ_SMOKE:-0}" = 1 ]; then
+        "$here/fuzz/run.sh" --smoke
     fi
     ;;
 *)
