@@ -87,7 +87,7 @@ bool ReadPlainNumber(const QString &t, QChar decimal, double &number)
 // clean-up steps below would change it and the user's decimal separator
 // only stands in for the ".", so it is read directly. False when s has any
 // other form.
-bool ReadSimpleAmount(const QString &s, double &value)
+bool ReadSimpleAmount(QStringView s, double &value)
 {
     const qsizetype n = s.size();
     if (n == 0 || n >= MaxAmountLength)
@@ -121,13 +121,9 @@ bool ReadSimpleAmount(const QString &s, double &value)
 
 } // namespace
 
-bool TryStrToAmount(const QString &s, double &value)
+// Every form but the plain one.
+static bool ReadFullAmount(const QString &s, double &value)
 {
-    if (s.size() > MaxAmountLength)
-        return false;
-    if (ReadSimpleAmount(s, value))
-        return true;
-
     const QChar D = LocaleFacts().DecimalSeparator;
 
     QString t = TrimControls(s);
@@ -268,6 +264,26 @@ bool TryStrToAmount(const QString &s, double &value)
         number = -number;
     value = number == 0 ? 0.0 : number;
     return true;
+}
+
+bool TryStrToAmount(const QString &s, double &value)
+{
+    if (s.size() > MaxAmountLength)
+        return false;
+    return ReadSimpleAmount(s, value) || ReadFullAmount(s, value);
+}
+
+bool TryStrToAmount(QStringView s, double &value)
+{
+    if (s.size() > MaxAmountLength)
+        return false;
+    return ReadSimpleAmount(s, value) || ReadFullAmount(s.toString(), value);
+}
+
+double StrToAmount(QStringView s)
+{
+    double value = 0;
+    return TryStrToAmount(s, value) ? value : 0.0;
 }
 
 double StrToAmount(const QString &s)

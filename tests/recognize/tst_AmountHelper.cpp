@@ -104,6 +104,15 @@ void TestAmountHelper::amounts()
     const double amount = StrToAmount(text);
     QCOMPARE(amount, ok ? value : 0.0);
     QVERIFY(amount != 0 || !std::signbit(amount));
+
+    // A part of a longer line reads like the same text on its own.
+    const QString line = QStringLiteral("T") + text + QStringLiteral("9");
+    const QStringView part = QStringView(line).mid(1, text.size());
+    double fromView = 123.0;
+    QCOMPARE(TryStrToAmount(part, fromView), ok);
+    if (ok)
+        QCOMPARE(fromView, value);
+    QCOMPARE(StrToAmount(part), ok ? value : 0.0);
 }
 
 void TestAmountHelper::untouchedOnEarlyRejection_data()
