@@ -18,8 +18,6 @@
 
 namespace {
 
-using TagValue = TQIFParser::TagValue;
-
 using TextRules::Trim;
 
 // The field letters as shared strings: splitting millions of lines should
@@ -75,6 +73,60 @@ void SetInOut(TParsedTransaction *t, double amount)
 
 double AmountOf(const TParsedTransaction *t) { return t->AmountIn() - t->AmountOut(); }
 
+// One line split into its field letter and value, as parts of the line: a
+// field is copied out only when a record keeps it.
+struct TTagView
+{
+    QStringView Tag;
+    QStringView SubTag;
+    QStringView Value;
+    QStringView FullValue;
+};
+
+TTagView SplitTag(QStringView line)
+{
+    TTagView tv;
+    QStringView t = Trim(line);
+    if (t.isEmpty())
+        return tv;
+    // Some programs quote whole lines ("\"PCorner Cafe\""); a line of one
+    // double quote stays as it is.
+    if (t.size() > 1 && t.front() == u'"') {
+        t = t.mid(1);
+        if (t.endsWith(u'"'))
+            t.chop(1);
+        if (t.isEmpty())
+            return tv;
+    }
+    const char16_t first = t.front().unicode();
+    const qsizetype tagLength = (first == u'K' && t.size() > 1) ? 2 : 1;
+    tv.Tag = t.left(tagLength);
+    tv.FullValue = t.mid(tagLength);
+    tv.Value = tv.FullValue;
+    if (first == u'!' || first == u'M') {
+        const qsizetype colon = tv.Value.indexOf(u':');
+        if (colon >= 0) {
+            tv.SubTag = Trim(tv.Value.left(colon));
+            tv.Value = Trim(tv.Value.mid(colon + 1));
+        }
+    }
+    return tv;
+}
+
+// A kept field: one-character values ("X", "*", "c") share one text each.
+QString Kept(QStringView v)
+{
+    if (v.size() == 1 && v.front().unicode() < 128)
+        return AsciiTag(v.front().unicode(), 0);
+    return v.toString();
+}
+
+const TTagView &RecordEnd()
+{
+    static const TTagView end{QStringView(u"^"), {}, {}, {}};
+    return end;
+}
+
 enum class TSection { Transactions, AccountBlock, Categories, Securities, Memorized, Ignored };
 
 // The lines of a file: a list, or one decoded text split at CR LF, LF or CR
@@ -86,7 +138,9 @@ public:
     explicit TLineSource(const QStringList &list) : FList(&list) {}
     explicit TLineSource(QStringView text) : FText(text) {}
 
-    bool Next(QString &line)
+    // The lines are views into the list or the text, which outlive the
+    // reading.
+    bool Next(QStringView &line)
     {
         if (FList) {
             if (FIndex >= FList->size())
@@ -94,15 +148,11 @@ public:
             line = FList->at(FIndex++);
             return true;
         }
-        QStringView view;
-        if (!TextLine(FPos, view, FPos))
-            return false;
-        line = view.toString();
-        return true;
+        return TextLine(FPos, line, FPos);
     }
 
     // The line that Next would give, or false at the end.
-    bool Peek(QString &line) const
+    bool Peek(QStringView &line) const
     {
         if (FList) {
             if (FIndex >= FList->size())
@@ -110,12 +160,8 @@ public:
             line = FList->at(FIndex);
             return true;
         }
-        QStringView view;
         qsizetype after = 0;
-        if (!TextLine(FPos, view, after))
-            return false;
-        line = view.toString();
-        return true;
+        return TextLine(FPos, line, after);
     }
 
 private:
@@ -169,15 +215,15 @@ public:
     }
 
 private:
-    using TField = void (TQIFReader::*)(const TagValue &);
+    using TField = void (TQIFReader::*)(const TTagView &);
 
     bool Progress(int mode, int n) { return !FLoad || FLoad(mode, n); }
 
     void ReadLines()
     {
-        QString raw;
+        QStringView raw;
         while (FLines.Next(raw)) {
-            const QString line = Trim(raw);
+            const QStringView line = Trim(raw);
             // A record end and the next record's first field may share a
             // line ("^D01/02/2024"): the rest is read as the line after "^".
             // It is neither inserted into the list (a move of every later
@@ -188,31 +234,30 @@ private:
                 if (!Progress(1, FCount))
                     return;
                 if (line.size() - from > 1 && line.at(from) == u'^') {
-                    ReadLine(AsciiTag(u'^', 0));
+                    ReadTagged(RecordEnd());
                     for (++from; TextRules::IsTrimmed(line.at(from)); ++from) {
                     }
                     continue;
                 }
-                ReadLine(from == 0 ? line : line.mid(from));
+                ReadLine(line.mid(from));
                 break;
             }
         }
     }
 
-    void ReadLine(const QString &line)
+    void ReadLine(QStringView line)
     {
         // Files that separate records by blank lines: a blank line followed
         // by a cleared-status line ends the open record.
-        QString next;
-        if (line.isEmpty() && FTrans && FTrans->isTouched() && FLines.Peek(next)
-            && TQIFParser::GetTagValue(next).Tag == u"C") {
-            ReadTagged(TQIFParser::GetTagValue(AsciiTag(u'^', 0)));
+        QStringView next;
+        if (line.isEmpty() && FTrans && FTrans->isTouched() && FLines.Peek(next) && SplitTag(next).Tag == u"C") {
+            ReadTagged(RecordEnd());
             return;
         }
-        ReadTagged(TQIFParser::GetTagValue(line));
+        ReadTagged(SplitTag(line));
     }
 
-    void ReadTagged(const TagValue &tv)
+    void ReadTagged(const TTagView &tv)
     {
         if (tv.Tag == u"!" && !ReadHeader(tv))
             return;
@@ -238,12 +283,12 @@ private:
     }
 
     // Returns true when the header line goes on to the section handling.
-    bool ReadHeader(const TagValue &tv)
+    bool ReadHeader(const TTagView &tv)
     {
         // Upper case of a to z only: the user's locale must not change what
         // "!Type:Invst" means.
-        const QString word = TextRules::AsciiUpper(Trim(tv.SubTag));
-        const QString value = TextRules::AsciiUpper(Trim(tv.Value));
+        const QString word = TextRules::AsciiUpper(Trim(tv.SubTag).toString());
+        const QString value = TextRules::AsciiUpper(Trim(tv.Value).toString());
         if (word.isEmpty() && value == u"ACCOUNT") {
             EndOpenRecords();
             CloseAccount();
@@ -285,9 +330,10 @@ private:
         // A second type header without an account header between goes on
         // filling the same account, keeping its type and name.
         if (FAccount->AccountType() == 0) {
-            FAccount->SetAccountRawType(tv.Value);
-            FAccount->SetAccountType(AccountTypeCode(tv.Value, 0));
-            FAccount->SetAccountName(tv.Value);
+            const QString type = tv.Value.toString();
+            FAccount->SetAccountRawType(type);
+            FAccount->SetAccountType(AccountTypeCode(type, 0));
+            FAccount->SetAccountName(type);
         }
         return false;
     }
@@ -324,54 +370,90 @@ private:
         account->ApplyBalance(false, false);
     }
 
-    void ReadAccountField(const TagValue &tv)
+    void ReadAccountField(const TTagView &tv)
     {
         if (tv.Tag == u"^") {
             // Only the first record of an account block describes the
             // account; an auto-switch list goes on with many more.
             FSection = TSection::Ignored;
         } else if (tv.Tag == u"N") {
-            FAccount->SetAccountName(tv.Value);
+            FAccount->SetAccountName(tv.Value.toString());
         } else if (tv.Tag == u"T") {
-            FAccount->SetAccountRawType(tv.Value);
-            FAccount->SetAccountType(AccountTypeCode(tv.Value, FAccount->AccountType()));
+            const QString type = tv.Value.toString();
+            FAccount->SetAccountRawType(type);
+            FAccount->SetAccountType(AccountTypeCode(type, FAccount->AccountType()));
         }
     }
 
-    void ReadTransactionField(const TagValue &tv)
+    // The handler of a transaction line, by its field letter; null for
+    // letters that carry nothing.
+    static TField TransactionFieldOf(QStringView tag)
     {
-        static const QHash<QString, TField> fields = {
-            {QStringLiteral("D"), &TQIFReader::FieldDate},
-            {QStringLiteral("M"), &TQIFReader::FieldMemo},
-            {QStringLiteral("P"), &TQIFReader::FieldPayee},
-            {QStringLiteral("N"), &TQIFReader::FieldNumberOrAction},
-            {QStringLiteral("T"), &TQIFReader::FieldTotal},
-            {QStringLiteral("U"), &TQIFReader::FieldSecondTotal},
-            {QStringLiteral("A"), &TQIFReader::FieldAddress},
-            {QStringLiteral("L"), &TQIFReader::FieldCategory},
-            {QStringLiteral("C"), &TQIFReader::FieldCleared},
-            {QStringLiteral("F"), &TQIFReader::FieldReimbursed},
-            {QStringLiteral("S"), &TQIFReader::FieldSplitCategory},
-            {QStringLiteral("E"), &TQIFReader::FieldSplitMemo},
-            {QStringLiteral("$"), &TQIFReader::FieldSplitAmount},
-            {QStringLiteral("Y"), &TQIFReader::FieldSecurity},
-            {QStringLiteral("I"), &TQIFReader::FieldPrice},
-            {QStringLiteral("Q"), &TQIFReader::FieldQuantity},
-            {QStringLiteral("O"), &TQIFReader::FieldCommission},
-            {QStringLiteral("KC"), &TQIFReader::FieldKind},
-            {QStringLiteral("KD"), &TQIFReader::FieldKind},
-            {QStringLiteral("KP"), &TQIFReader::FieldKind},
-            {QStringLiteral("KI"), &TQIFReader::FieldKind},
-            {QStringLiteral("KE"), &TQIFReader::FieldKind},
-        };
+        using TTable = std::array<TField, 128>;
+        static const TTable single = [] {
+            TTable t{};
+            t['D'] = &TQIFReader::FieldDate;
+            t['M'] = &TQIFReader::FieldMemo;
+            t['P'] = &TQIFReader::FieldPayee;
+            t['N'] = &TQIFReader::FieldNumberOrAction;
+            t['T'] = &TQIFReader::FieldTotal;
+            t['U'] = &TQIFReader::FieldSecondTotal;
+            t['A'] = &TQIFReader::FieldAddress;
+            t['L'] = &TQIFReader::FieldCategory;
+            t['C'] = &TQIFReader::FieldCleared;
+            t['F'] = &TQIFReader::FieldReimbursed;
+            t['S'] = &TQIFReader::FieldSplitCategory;
+            t['E'] = &TQIFReader::FieldSplitMemo;
+            t['$'] = &TQIFReader::FieldSplitAmount;
+            t['Y'] = &TQIFReader::FieldSecurity;
+            t['I'] = &TQIFReader::FieldPrice;
+            t['Q'] = &TQIFReader::FieldQuantity;
+            t['O'] = &TQIFReader::FieldCommission;
+            return t;
+        }();
+        const char16_t first = tag.isEmpty() ? 0 : tag.front().unicode();
+        if (tag.size() == 1)
+            return first < 128 ? single[first] : nullptr;
+        if (tag.size() == 2 && first == u'K' && !KindText(tag.at(1).unicode()).isNull())
+            return &TQIFReader::FieldKind;
+        return nullptr;
+    }
+
+    // The transaction kinds of "KC", "KD", ... lines; null for other letters.
+    static const QString &KindText(char16_t letter)
+    {
+        static const QString check = QStringLiteral("Check transaction");
+        static const QString deposit = QStringLiteral("Deposit transaction");
+        static const QString payment = QStringLiteral("Payment transaction");
+        static const QString investment = QStringLiteral("Investment transaction");
+        static const QString electronic = QStringLiteral("Electronic payee transaction");
+        static const QString none;
+        switch (letter) {
+        case u'C':
+            return check;
+        case u'D':
+            return deposit;
+        case u'P':
+            return payment;
+        case u'I':
+            return investment;
+        case u'E':
+            return electronic;
+        default:
+            return none;
+        }
+    }
+
+    void ReadTransactionField(const TTagView &tv)
+    {
         if (tv.Tag == u"^") {
             EndRecord();
             return;
         }
         // Lines of unknown letters create nothing: a record made only of
         // them would be dropped at its end anyway.
-        const auto it = fields.constFind(tv.Tag);
-        if (it == fields.constEnd())
+        const TField field = TransactionFieldOf(tv.Tag);
+        if (!field)
             return;
         if (!FAccount) {
             FAccount = NewAccount(FSection == TSection::Memorized ? QStringLiteral("Memorized(Internal)")
@@ -381,47 +463,49 @@ private:
             FTrans = new TParsedTransaction(FAccount);
             FSplit = nullptr;
         }
-        (this->*it.value())(tv);
+        (this->*field)(tv);
     }
 
-    void FieldDate(const TagValue &tv)
+    void FieldDate(const TTagView &tv)
     {
+        const QString raw = tv.Value.toString();
         TDate date = 0;
-        if (!TDateHelper::ConvertDate(WithoutBlanks(tv.Value), date, FDateFormat, 0) || date == 0) {
+        if (!TDateHelper::ConvertDate(WithoutBlanks(raw), date, FDateFormat, 0) || date == 0) {
             // A second date line that is no date ("DSome Rubbish That ain't
             // a date at all") must not undo the date read before it.
             if (FTrans->Date() != 0)
                 return;
             date = DateUtil::FromQDate(Clock::Now().date());
         }
-        FTrans->SetRawDate(tv.Value);
+        FTrans->SetRawDate(raw);
         FTrans->SetDate(date);
     }
 
     // The whole rest of the line: a memo may hold a ":" ("Ref: 1234").
-    void FieldMemo(const TagValue &tv) { FTrans->SetMemo(tv.FullValue); }
-    void FieldPayee(const TagValue &tv) { FTrans->SetPayee(tv.Value); }
+    void FieldMemo(const TTagView &tv) { FTrans->SetMemo(Kept(tv.FullValue)); }
+    void FieldPayee(const TTagView &tv) { FTrans->SetPayee(Kept(tv.Value)); }
 
-    void FieldNumberOrAction(const TagValue &tv)
+    void FieldNumberOrAction(const TTagView &tv)
     {
         if (FAccount->AccountType() == 4) {
-            FTrans->SetInvestmentAction(tv.Value);
-            FTrans->SetRawInvestmentAction(tv.Value);
+            const QString action = Kept(tv.Value);
+            FTrans->SetInvestmentAction(action);
+            FTrans->SetRawInvestmentAction(action);
         } else {
-            FTrans->SetCheckNum(tv.Value);
+            FTrans->SetCheckNum(Kept(tv.Value));
         }
     }
 
-    void FieldTotal(const TagValue &tv) { SetInOut(FTrans, StrToAmount(tv.Value)); }
+    void FieldTotal(const TTagView &tv) { SetInOut(FTrans, StrToAmount(tv.Value)); }
 
     // Quicken writes the total twice ("T" and "U"); "U" only fills a gap.
-    void FieldSecondTotal(const TagValue &tv)
+    void FieldSecondTotal(const TTagView &tv)
     {
         if (AmountOf(FTrans) == 0)
             SetInOut(FTrans, StrToAmount(tv.Value));
     }
 
-    void FieldAddress(const TagValue &tv)
+    void FieldAddress(const TTagView &tv)
     {
         // Taken out and put back so that the text is not shared while it
         // grows: a record of many address lines stays linear.
@@ -434,31 +518,31 @@ private:
     }
 
     // "[Savings]" names a transfer account and stays as written.
-    void FieldCategory(const TagValue &tv) { FTrans->SetRawCategory(tv.Value); }
-    void FieldCleared(const TagValue &tv) { FTrans->SetCleared(tv.Value); }
-    void FieldReimbursed(const TagValue &tv) { FTrans->SetReimbursed(tv.Value); }
+    void FieldCategory(const TTagView &tv) { FTrans->SetRawCategory(Kept(tv.Value)); }
+    void FieldCleared(const TTagView &tv) { FTrans->SetCleared(Kept(tv.Value)); }
+    void FieldReimbursed(const TTagView &tv) { FTrans->SetReimbursed(Kept(tv.Value)); }
 
     // The lines of one split part may come in any order ("S", "E", "$" or
     // "E", "S", "$"); a new part begins when a category or memo line finds
     // the current part already holding one.
-    void FieldSplitCategory(const TagValue &tv)
+    void FieldSplitCategory(const TTagView &tv)
     {
         if (!FSplit || FSplit->HasCategory())
             NewSplitPart();
-        FSplit->SetRawCategory(tv.Value);
+        FSplit->SetRawCategory(Kept(tv.Value));
         FTrans->SetTouched();
     }
 
-    void FieldSplitMemo(const TagValue &tv)
+    void FieldSplitMemo(const TTagView &tv)
     {
         if (!FSplit || FSplit->HasMemo())
             NewSplitPart();
-        FSplit->SetMemo(tv.Value);
+        FSplit->SetMemo(Kept(tv.Value));
     }
 
     // Without an open split part, "$" is the amount of an investment
     // record's transfer ("T" holds the total).
-    void FieldSplitAmount(const TagValue &tv)
+    void FieldSplitAmount(const TTagView &tv)
     {
         const double amount = StrToAmount(tv.Value);
         if (FSplit)
@@ -469,22 +553,12 @@ private:
             SetInOut(FTrans, amount);
     }
 
-    void FieldSecurity(const TagValue &tv) { FTrans->SetSecurityName(tv.Value); }
-    void FieldPrice(const TagValue &tv) { FTrans->SetPrice(StrToAmount(tv.Value)); }
-    void FieldQuantity(const TagValue &tv) { FTrans->SetQuantity(StrToAmount(tv.Value)); }
-    void FieldCommission(const TagValue &tv) { FTrans->SetCommission(StrToAmount(tv.Value)); }
+    void FieldSecurity(const TTagView &tv) { FTrans->SetSecurityName(Kept(tv.Value)); }
+    void FieldPrice(const TTagView &tv) { FTrans->SetPrice(StrToAmount(tv.Value)); }
+    void FieldQuantity(const TTagView &tv) { FTrans->SetQuantity(StrToAmount(tv.Value)); }
+    void FieldCommission(const TTagView &tv) { FTrans->SetCommission(StrToAmount(tv.Value)); }
 
-    void FieldKind(const TagValue &tv)
-    {
-        static const QHash<QString, QString> kinds = {
-            {QStringLiteral("KC"), QStringLiteral("Check transaction")},
-            {QStringLiteral("KD"), QStringLiteral("Deposit transaction")},
-            {QStringLiteral("KP"), QStringLiteral("Payment transaction")},
-            {QStringLiteral("KI"), QStringLiteral("Investment transaction")},
-            {QStringLiteral("KE"), QStringLiteral("Electronic payee transaction")},
-        };
-        FTrans->SetTransType(kinds.value(tv.Tag));
-    }
+    void FieldKind(const TTagView &tv) { FTrans->SetTransType(KindText(tv.Tag.at(1).unicode())); }
 
     void NewSplitPart()
     {
@@ -551,7 +625,7 @@ private:
             FView(t);
     }
 
-    void ReadCategoryField(const TagValue &tv)
+    void ReadCategoryField(const TTagView &tv)
     {
         static const QHash<QString, TField> fields = {
             {QStringLiteral("N"), &TQIFReader::CategoryName},
@@ -566,7 +640,8 @@ private:
             HandOverCategory();
             return;
         }
-        const auto it = fields.constFind(tv.Tag);
+        // Category lists are short: the table is keyed by text.
+        const auto it = fields.constFind(tv.Tag.toString());
         if (it == fields.constEnd())
             return;
         if (!FCategory) {
@@ -577,12 +652,12 @@ private:
     }
 
     // A sub-category keeps its ":" ("Auto:Fuel").
-    void CategoryName(const TagValue &tv) { FCategory->SetName(tv.Value); }
-    void CategoryDescription(const TagValue &tv) { FCategory->SetDescription(tv.Value); }
-    void CategoryKind(const TagValue &tv) { FCategory->SetCategoryType(tv.Tag); }
-    void CategoryBudget(const TagValue &tv) { FCategory->SetBudget(StrToAmount(tv.Value)); }
-    void CategoryTax(const TagValue &) { FCategory->SetTax(true); }
-    void CategoryTaxSchedule(const TagValue &tv) { FCategory->SetTaxSchedule(tv.Value); }
+    void CategoryName(const TTagView &tv) { FCategory->SetName(tv.Value.toString()); }
+    void CategoryDescription(const TTagView &tv) { FCategory->SetDescription(tv.Value.toString()); }
+    void CategoryKind(const TTagView &tv) { FCategory->SetCategoryType(tv.Tag.toString()); }
+    void CategoryBudget(const TTagView &tv) { FCategory->SetBudget(StrToAmount(tv.Value)); }
+    void CategoryTax(const TTagView &) { FCategory->SetTax(true); }
+    void CategoryTaxSchedule(const TTagView &tv) { FCategory->SetTaxSchedule(tv.Value.toString()); }
 
     void HandOverCategory()
     {
@@ -595,14 +670,14 @@ private:
             delete category;
     }
 
-    void ReadSecurityField(const TagValue &tv)
+    void ReadSecurityField(const TTagView &tv)
     {
         if (tv.Tag == u"N") {
-            FSecurityName = tv.Value;
+            FSecurityName = tv.Value.toString();
         } else if (tv.Tag == u"S") {
-            FSecuritySymbol = tv.Value;
+            FSecuritySymbol = tv.Value.toString();
         } else if (tv.Tag == u"T") {
-            FSecurityType = tv.Value;
+            FSecurityType = tv.Value.toString();
         } else if (tv.Tag == u"^") {
             EndSecurityRecord();
         }
@@ -667,36 +742,12 @@ private:
 
 TQIFParser::TagValue TQIFParser::GetTagValue(const QString &s)
 {
+    const TTagView view = SplitTag(s);
     TagValue tv;
-    QString t = Trim(s);
-    if (t.isEmpty())
-        return tv;
-    // Some programs quote whole lines ("\"PCorner Cafe\""); a line of one
-    // double quote stays as it is.
-    if (t.size() > 1 && t.at(0) == u'"') {
-        t.remove(0, 1);
-        if (t.endsWith(u'"'))
-            t.chop(1);
-        if (t.isEmpty())
-            return tv;
-    }
-    const char16_t first = t.at(0).unicode();
-    if (first == u'K') {
-        const char16_t second = t.size() > 1 ? t.at(1).unicode() : 0;
-        tv.Tag = second == 0 ? AsciiTag(u'K', 0) : second < 128 ? AsciiTag(u'K', second) : t.left(2);
-        tv.FullValue = t.mid(2);
-    } else {
-        tv.Tag = first < 128 ? AsciiTag(first, 0) : t.left(1);
-        tv.FullValue = t.mid(1);
-    }
-    tv.Value = tv.FullValue;
-    if (first == u'!' || first == u'M') {
-        const qsizetype colon = tv.Value.indexOf(u':');
-        if (colon >= 0) {
-            tv.SubTag = Trim(tv.Value.left(colon));
-            tv.Value = Trim(tv.Value.mid(colon + 1));
-        }
-    }
+    tv.Tag = view.Tag.toString();
+    tv.SubTag = view.SubTag.toString();
+    tv.Value = view.Value.toString();
+    tv.FullValue = view.FullValue.toString();
     return tv;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 // The two text rules that statement files need everywhere: trimming drops
 // every character from code 0 to 32 at both ends (tabs, stray CR, NUL
@@ -9,7 +10,7 @@ namespace TextRules {
 
 inline bool IsTrimmed(QChar c) { return c.unicode() <= 32; }
 
-inline QString Trim(const QString &s)
+inline QStringView Trim(QStringView s)
 {
     qsizetype b = 0;
     qsizetype e = s.size();
@@ -17,7 +18,13 @@ inline QString Trim(const QString &s)
         ++b;
     while (e > b && IsTrimmed(s.at(e - 1)))
         --e;
-    return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
+    return s.mid(b, e - b);
+}
+
+inline QString Trim(const QString &s)
+{
+    const QStringView t = Trim(QStringView(s));
+    return t.size() == s.size() ? s : t.toString();
 }
 
 inline QString AsciiUpper(const QString &s)
