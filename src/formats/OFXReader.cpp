@@ -7,13 +7,15 @@
 #include "support/platform/LocaleFacts.h"
 
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QStringView>
 #include <QTime>
 
 #include <array>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -40,121 +42,243 @@ QString FileNamePart(const QString &path)
     return cut < 0 ? path : path.sliced(cut + 1);
 }
 
-// The statement text after the <OFX> marker, cut into tags and the values
-// that follow them. Lines are joined without a separator as the text is
-// needed, so a file written on one line, one tag per line or with a value
-// broken over two lines reads the same. The buffer keeps a read position
-// instead of erasing what was read, and drops the read part only when a new
-// line is appended and the read part is the larger one, so the work stays
-// linear in the size of the text however its lines are cut.
-class TOFXTokenizer
+// The lines of a list, or of one decoded text split at CR LF, LF or CR as
+// the reader goes (a final line end adds no empty line), so that a file of
+// millions of lines never sits in memory as millions of texts. The lines are
+// views into the list or the text, which outlive the reading.
+class TLineSource
 {
 public:
-    explicit TOFXTokenizer(const QStringList &lines) : FLines(lines), FNextLine(lines.size())
-    {
-        // The SGML header lines or XML declarations before the marker are
-        // not read; a file without "<OFX>" may still be an OFC file.
-        for (const QLatin1StringView marker : {QLatin1StringView("<OFX>"), QLatin1StringView("<OFC>")}) {
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                const qsizetype at = lines.at(i).indexOf(marker);
-                if (at >= 0) {
-                    // Shares the line's text: a file that is one long line
-                    // is not copied.
-                    FBuffer = lines.at(i);
-                    FPos = at + marker.size();
-                    FNextLine = i + 1;
-                    return;
-                }
-            }
-        }
-    }
+    explicit TLineSource(const QStringList &list) : FList(&list) {}
+    explicit TLineSource(QStringView text) : FText(text) {}
 
-    bool AtEnd() const { return FPos >= FBuffer.size() && FNextLine >= FLines.size(); }
+    bool AtEnd() const { return FList ? FIndex >= FList->size() : FPos >= FText.size(); }
 
-    // The next tag with its angle brackets, letters a to z in upper case,
-    // into tag. False when this step only dropped text that belongs to no
-    // tag (a stray ">" and what stands before it).
-    bool NextTag(QString &tag)
+    bool Next(QStringView &line)
     {
-        qsizetype close = FBuffer.indexOf(QLatin1Char('>'), FPos);
-        while (close < 0) {
-            const qsizetype searched = FBuffer.size() - FPos;
-            if (!AppendNextLine())
-                break;
-            close = FBuffer.indexOf(QLatin1Char('>'), FPos + searched);
-        }
-        if (close < 0) {
-            // No more lines: the end of the text stands in for the missing
-            // ">" of a truncated tag.
-            const qsizetype open = FBuffer.indexOf(QLatin1Char('<'), FPos);
-            if (open < 0) {
-                FPos = FBuffer.size();
+        if (FList) {
+            if (FIndex >= FList->size())
                 return false;
-            }
-            SetUpperAscii(tag, QStringView(FBuffer).sliced(open));
-            FPos = FBuffer.size();
+            line = FList->at(FIndex++);
             return true;
         }
-        // Only the text before the ">" is searched for the "<", so a run of
-        // stray ">" is dropped in linear time.
-        const qsizetype open = QStringView(FBuffer).sliced(FPos, close - FPos).indexOf(QLatin1Char('<'));
-        if (open < 0) {
-            FPos = close + 1;
+        const qsizetype n = FText.size();
+        if (FPos >= n)
             return false;
-        }
-        SetUpperAscii(tag, QStringView(FBuffer).sliced(FPos + open, close + 1 - (FPos + open)));
-        FPos = close + 1;
+        const qsizetype end = LineEnd(FPos);
+        line = FText.sliced(FPos, end - FPos);
+        FPos = After(end);
         return true;
     }
 
-    // The trimmed text up to the next "<", which stays for the next tag.
-    // Valid until the next call of NextTag.
-    QStringView NextValue()
+    // Moves past the first line that holds marker, with the rest of that
+    // line after the marker into rest. False, staying where it was, when no
+    // line from the start holds it.
+    bool SkipPast(QLatin1StringView marker, QStringView &rest)
     {
-        qsizetype open = FBuffer.indexOf(QLatin1Char('<'), FPos);
-        while (open < 0) {
-            const qsizetype searched = FBuffer.size() - FPos;
-            if (!AppendNextLine())
-                break;
-            open = FBuffer.indexOf(QLatin1Char('<'), FPos + searched);
+        if (FList) {
+            for (qsizetype i = 0; i < FList->size(); ++i) {
+                const qsizetype at = FList->at(i).indexOf(marker);
+                if (at >= 0) {
+                    rest = QStringView(FList->at(i)).sliced(at + marker.size());
+                    FIndex = i + 1;
+                    return true;
+                }
+            }
+            return false;
         }
-        const qsizetype end = open < 0 ? FBuffer.size() : open;
-        const QStringView value = TrimmedView(QStringView(FBuffer).sliced(FPos, end - FPos));
-        FPos = end;
-        return value;
+        // The marker holds no line end, so its first place in the text is
+        // in the first line that holds it.
+        const qsizetype at = FText.indexOf(marker);
+        if (at < 0)
+            return false;
+        const qsizetype from = at + marker.size();
+        const qsizetype end = LineEnd(from);
+        rest = FText.sliced(from, end - from);
+        FPos = After(end);
+        return true;
+    }
+
+    void SkipToEnd()
+    {
+        FIndex = FList ? FList->size() : 0;
+        FPos = FText.size();
     }
 
 private:
-    bool AppendNextLine()
+    qsizetype LineEnd(qsizetype from) const
     {
-        if (FNextLine >= FLines.size())
-            return false;
-        const QStringView line = TrimmedView(FLines.at(FNextLine++));
-        if (FPos > 0 && FPos >= FBuffer.size() - FPos) {
-            if (FBuffer.isDetached())
-                FBuffer.remove(0, FPos);
-            else
-                FBuffer = FBuffer.sliced(FPos);
-            FPos = 0;
+        const char16_t *p = FText.utf16();
+        const qsizetype n = FText.size();
+        while (from < n && p[from] != u'\n' && p[from] != u'\r')
+            ++from;
+        return from;
+    }
+
+    qsizetype After(qsizetype end) const
+    {
+        const qsizetype n = FText.size();
+        if (end + 1 < n && FText[end] == u'\r' && FText[end + 1] == u'\n')
+            return end + 2;
+        return end + 1;
+    }
+
+    const QStringList *FList = nullptr;
+    qsizetype FIndex = 0;
+    QStringView FText;
+    qsizetype FPos = 0;
+};
+
+// The statement text after the <OFX> marker, cut into tags and the values
+// that follow them. Lines are trimmed and read as if joined without a
+// separator, so a file written on one line, one tag per line or with a value
+// broken over two lines reads the same. Tags and values are views into the
+// lines; only a tag or value that goes on over a line end is copied, into a
+// buffer that keeps a read position instead of erasing what was read and
+// drops the read part only when a new line is appended and the read part is
+// the larger one, so the work stays linear however the lines are cut.
+class TOFXTokenizer
+{
+public:
+    explicit TOFXTokenizer(TLineSource &lines) : FLines(lines)
+    {
+        // The SGML header lines or XML declarations before the marker are
+        // not read; a file without "<OFX>" may still be an OFC file. The
+        // rest of the marker's line is taken as it stands, untrimmed.
+        for (const QLatin1StringView marker : {QLatin1StringView("<OFX>"), QLatin1StringView("<OFC>")}) {
+            if (FLines.SkipPast(marker, FRest))
+                return;
         }
-        FBuffer.append(line);
+        FLines.SkipToEnd();
+    }
+
+    bool AtEnd() const { return FRest.isEmpty() && FLines.AtEnd(); }
+
+    // The next tag with its angle brackets, letters a to z in upper case.
+    // False when this step only dropped text that belongs to no tag (a stray
+    // ">" and what stands before it). Valid until the next call.
+    bool NextTag(QStringView &tag)
+    {
+        // What was searched is not searched again when a line is joined on:
+        // FRest up to searched holds no ">", and its first "<" is at open.
+        qsizetype searched = 0;
+        qsizetype open = -1;
+        for (;;) {
+            const qsizetype close = FRest.indexOf(QLatin1Char('>'), searched);
+            if (close >= 0) {
+                // Only the text before the ">" is searched for the "<", so a
+                // run of stray ">" is dropped in linear time.
+                if (open < 0)
+                    open = FRest.first(close).indexOf(QLatin1Char('<'), searched);
+                const bool found = open >= 0;
+                if (found)
+                    tag = SetUpperAscii(FRest.sliced(open, close + 1 - open));
+                FRest = FRest.sliced(close + 1);
+                return found;
+            }
+            if (open < 0)
+                open = FRest.indexOf(QLatin1Char('<'), searched);
+            // Text without a "<" is dropped whatever follows it; only a tag
+            // cut by a line end needs the next line joined on.
+            if (open < 0) {
+                FRest = {};
+                FInBuffer = false;
+                searched = 0;
+                if (!NextTrimmedLine(FRest))
+                    return false;
+                continue;
+            }
+            searched = FRest.size();
+            QStringView line;
+            if (!NextTrimmedLine(line)) {
+                // No more lines: the end of the text stands in for the
+                // missing ">" of a truncated tag.
+                tag = SetUpperAscii(FRest.sliced(open));
+                FRest = {};
+                return true;
+            }
+            Join(line);
+        }
+    }
+
+    // The trimmed text up to the next "<", which stays for the next tag.
+    // Valid until the next call of NextTag; lasting, a view into the lines
+    // that outlives the reading, unless it was joined from two lines.
+    QStringView NextValue(bool &lasting)
+    {
+        qsizetype searched = 0;
+        for (;;) {
+            const qsizetype open = FRest.indexOf(QLatin1Char('<'), searched);
+            if (open >= 0) {
+                lasting = !FInBuffer;
+                const QStringView value = TrimmedView(FRest.first(open));
+                FRest = FRest.sliced(open);
+                return value;
+            }
+            // The value reaches the end of its line: a next line that starts
+            // with a tag ends it there, as does the end of the text, and only
+            // a line going on with text is joined on.
+            QStringView line;
+            bool more = NextTrimmedLine(line);
+            while (more && line.isEmpty())
+                more = NextTrimmedLine(line);
+            if (!more || line.front() == QLatin1Char('<')) {
+                lasting = !FInBuffer;
+                const QStringView value = TrimmedView(FRest);
+                FRest = line;
+                FInBuffer = false;
+                return value;
+            }
+            searched = FRest.size();
+            Join(line);
+        }
+    }
+
+private:
+    bool NextTrimmedLine(QStringView &line)
+    {
+        if (!FLines.Next(line))
+            return false;
+        line = TrimmedView(line);
         return true;
     }
 
-    static void SetUpperAscii(QString &target, QStringView source)
+    // Appends line to the unread text, which from then on is in the buffer.
+    void Join(QStringView line)
     {
-        target.resize(source.size());
-        QChar *out = target.data();
-        for (const QChar c : source) {
-            const char16_t u = c.unicode();
-            *out++ = (u >= u'a' && u <= u'z') ? QChar(char16_t(u - 32)) : c;
+        qsizetype pos = 0;
+        if (!FInBuffer) {
+            FBuffer.resize(0);
+            FBuffer.append(FRest);
+            FInBuffer = true;
+        } else {
+            pos = FRest.data() - FBuffer.constData();
+            if (pos > 0 && pos >= FBuffer.size() - pos) {
+                FBuffer.remove(0, pos);
+                pos = 0;
+            }
         }
+        FBuffer.append(line);
+        FRest = QStringView(FBuffer).sliced(pos);
     }
 
-    const QStringList &FLines;
-    qsizetype FNextLine;
+    QStringView SetUpperAscii(QStringView source)
+    {
+        FTag.resize(size_t(source.size()));
+        char16_t *out = FTag.data();
+        for (const QChar c : source) {
+            const char16_t u = c.unicode();
+            *out++ = (u >= u'a' && u <= u'z') ? char16_t(u - 32) : u;
+        }
+        return QStringView(FTag.data(), source.size());
+    }
+
+    TLineSource &FLines;
+    // The unread text: a view into the current line, or into FBuffer.
+    QStringView FRest;
+    bool FInBuffer = false;
     QString FBuffer;
-    qsizetype FPos = 0;
+    std::u16string FTag;
 };
 
 // The transaction fields collected between a transaction's start and end.
@@ -220,60 +344,71 @@ struct TTagAction
     int Field = -1;
 };
 
-const QHash<QString, TTagAction> &TagActions()
+// Keyed by views of the literals: a tag read as a view is looked up without
+// becoming a QString.
+using TTagTable = std::unordered_map<std::u16string_view, TTagAction>;
+
+// Lets a table keyed by owned texts be searched with a view.
+struct TTagHash
 {
-    static const QHash<QString, TTagAction> actions = {
-        {QStringLiteral("<SECLIST>"), {TTagKind::SecList}},
-        {QStringLiteral("</SECLIST>"), {TTagKind::SecListEnd}},
-        {QStringLiteral("</SECINFO>"), {TTagKind::SecInfoEnd}},
-        {QStringLiteral("<SECNAME>"), {TTagKind::SecName}},
-        {QStringLiteral("<TICKER>"), {TTagKind::Ticker}},
-        {QStringLiteral("<UNIQUEID>"), {TTagKind::UniqueId, fUniqueId}},
-        {QStringLiteral("<UNIQUEIDTYPE>"), {TTagKind::UniqueIdType, fUniqueIdType}},
-        {QStringLiteral("<STMTRS>"), {TTagKind::BankStatement}},
-        {QStringLiteral("<CCSTMTRS>"), {TTagKind::CardStatement}},
-        {QStringLiteral("<INVSTMTRS>"), {TTagKind::InvestmentStatement}},
-        {QStringLiteral("<BANKTRANLIST>"), {TTagKind::BankTranList}},
-        {QStringLiteral("</STMTRS>"), {TTagKind::StatementEnd}},
-        {QStringLiteral("</CCSTMTRS>"), {TTagKind::StatementEnd}},
-        {QStringLiteral("</INVSTMTRS>"), {TTagKind::StatementEnd}},
-        {QStringLiteral("<ACCTID>"), {TTagKind::AcctId}},
-        {QStringLiteral("<CCACCTTO>"), {TTagKind::CardToAccount}},
-        {QStringLiteral("</CCACCTTO>"), {TTagKind::ToAccountEnd}},
-        {QStringLiteral("<BANKACCTTO>"), {TTagKind::BankToAccount}},
-        {QStringLiteral("</BANKACCTTO>"), {TTagKind::ToAccountEnd}},
-        {QStringLiteral("<BANKID>"), {TTagKind::BankId}},
-        {QStringLiteral("<BRANCHID>"), {TTagKind::BranchId}},
-        {QStringLiteral("<INTU.BID>"), {TTagKind::IntuBid}},
-        {QStringLiteral("<ORG>"), {TTagKind::Org}},
-        {QStringLiteral("<FID>"), {TTagKind::Fid}},
-        {QStringLiteral("<ACCTTYPE>"), {TTagKind::AcctType}},
-        {QStringLiteral("<CURDEF>"), {TTagKind::CurDef}},
-        {QStringLiteral("<LEDGERBAL>"), {TTagKind::LedgerBal}},
-        {QStringLiteral("<AVAILBAL>"), {TTagKind::LedgerBalEnd}},
-        {QStringLiteral("</LEDGERBAL>"), {TTagKind::LedgerBalEnd}},
-        {QStringLiteral("<BALAMT>"), {TTagKind::BalAmt}},
-        {QStringLiteral("<STMTTRN>"), {TTagKind::TransactionStart}},
-        {QStringLiteral("</STMTTRN>"), {TTagKind::TransactionEnd}},
-        {QStringLiteral("<TRNTYPE>"), {TTagKind::Field, fTrnType}},
-        {QStringLiteral("<DTPOSTED>"), {TTagKind::Field, fDtPosted}},
-        {QStringLiteral("<DTUSER>"), {TTagKind::Field, fDtUser}},
-        {QStringLiteral("<DTSETTLE>"), {TTagKind::Field, fDtSettle}},
-        {QStringLiteral("<DTTRADE>"), {TTagKind::Field, fDtTrade}},
+    using is_transparent = void;
+    size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+};
+
+const TTagTable &TagActions()
+{
+    static const TTagTable actions = {
+        {u"<SECLIST>", {TTagKind::SecList}},
+        {u"</SECLIST>", {TTagKind::SecListEnd}},
+        {u"</SECINFO>", {TTagKind::SecInfoEnd}},
+        {u"<SECNAME>", {TTagKind::SecName}},
+        {u"<TICKER>", {TTagKind::Ticker}},
+        {u"<UNIQUEID>", {TTagKind::UniqueId, fUniqueId}},
+        {u"<UNIQUEIDTYPE>", {TTagKind::UniqueIdType, fUniqueIdType}},
+        {u"<STMTRS>", {TTagKind::BankStatement}},
+        {u"<CCSTMTRS>", {TTagKind::CardStatement}},
+        {u"<INVSTMTRS>", {TTagKind::InvestmentStatement}},
+        {u"<BANKTRANLIST>", {TTagKind::BankTranList}},
+        {u"</STMTRS>", {TTagKind::StatementEnd}},
+        {u"</CCSTMTRS>", {TTagKind::StatementEnd}},
+        {u"</INVSTMTRS>", {TTagKind::StatementEnd}},
+        {u"<ACCTID>", {TTagKind::AcctId}},
+        {u"<CCACCTTO>", {TTagKind::CardToAccount}},
+        {u"</CCACCTTO>", {TTagKind::ToAccountEnd}},
+        {u"<BANKACCTTO>", {TTagKind::BankToAccount}},
+        {u"</BANKACCTTO>", {TTagKind::ToAccountEnd}},
+        {u"<BANKID>", {TTagKind::BankId}},
+        {u"<BRANCHID>", {TTagKind::BranchId}},
+        {u"<INTU.BID>", {TTagKind::IntuBid}},
+        {u"<ORG>", {TTagKind::Org}},
+        {u"<FID>", {TTagKind::Fid}},
+        {u"<ACCTTYPE>", {TTagKind::AcctType}},
+        {u"<CURDEF>", {TTagKind::CurDef}},
+        {u"<LEDGERBAL>", {TTagKind::LedgerBal}},
+        {u"<AVAILBAL>", {TTagKind::LedgerBalEnd}},
+        {u"</LEDGERBAL>", {TTagKind::LedgerBalEnd}},
+        {u"<BALAMT>", {TTagKind::BalAmt}},
+        {u"<STMTTRN>", {TTagKind::TransactionStart}},
+        {u"</STMTTRN>", {TTagKind::TransactionEnd}},
+        {u"<TRNTYPE>", {TTagKind::Field, fTrnType}},
+        {u"<DTPOSTED>", {TTagKind::Field, fDtPosted}},
+        {u"<DTUSER>", {TTagKind::Field, fDtUser}},
+        {u"<DTSETTLE>", {TTagKind::Field, fDtSettle}},
+        {u"<DTTRADE>", {TTagKind::Field, fDtTrade}},
         // Bank transactions carry TRNAMT, investment transactions TOTAL.
-        {QStringLiteral("<TRNAMT>"), {TTagKind::Field, fAmount}},
-        {QStringLiteral("<TOTAL>"), {TTagKind::Field, fAmount}},
-        {QStringLiteral("<FITID>"), {TTagKind::Field, fFitId}},
-        {QStringLiteral("<NAME>"), {TTagKind::Field, fName}},
-        {QStringLiteral("<MEMO>"), {TTagKind::Field, fMemo}},
-        {QStringLiteral("<CHECKNUM>"), {TTagKind::Field, fCheckNum}},
-        {QStringLiteral("<UNITS>"), {TTagKind::Field, fUnits}},
-        {QStringLiteral("<UNITPRICE>"), {TTagKind::Field, fUnitPrice}},
-        {QStringLiteral("<MARKUP>"), {TTagKind::Field, fMarkup}},
-        {QStringLiteral("<COMMISSION>"), {TTagKind::Field, fCommission}},
-        {QStringLiteral("<FEES>"), {TTagKind::Field, fFees}},
-        {QStringLiteral("<OPTSELLTYPE>"), {TTagKind::Field, fOptSellType}},
-        {QStringLiteral("<OPTBUYTYPE>"), {TTagKind::Field, fOptBuyType}},
+        {u"<TRNAMT>", {TTagKind::Field, fAmount}},
+        {u"<TOTAL>", {TTagKind::Field, fAmount}},
+        {u"<FITID>", {TTagKind::Field, fFitId}},
+        {u"<NAME>", {TTagKind::Field, fName}},
+        {u"<MEMO>", {TTagKind::Field, fMemo}},
+        {u"<CHECKNUM>", {TTagKind::Field, fCheckNum}},
+        {u"<UNITS>", {TTagKind::Field, fUnits}},
+        {u"<UNITPRICE>", {TTagKind::Field, fUnitPrice}},
+        {u"<MARKUP>", {TTagKind::Field, fMarkup}},
+        {u"<COMMISSION>", {TTagKind::Field, fCommission}},
+        {u"<FEES>", {TTagKind::Field, fFees}},
+        {u"<OPTSELLTYPE>", {TTagKind::Field, fOptSellType}},
+        {u"<OPTBUYTYPE>", {TTagKind::Field, fOptBuyType}},
     };
     return actions;
 }
@@ -301,6 +436,61 @@ QStringView TagName(QStringView tag)
 bool IsInvestmentAggregate(QStringView name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char(',')) && InvestmentAggregates.contains(name);
+}
+
+bool AllDigits(QStringView s)
+{
+    for (const QChar c : s) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return false;
+    }
+    return true;
+}
+
+// Characters from..from+length of s as a number; missing or non-numeric: 0.
+int NumberAt(QStringView s, qsizetype from, qsizetype length)
+{
+    if (from >= s.size())
+        return 0;
+    const QStringView part = s.sliced(from, std::min(length, s.size() - from));
+    int number = 0;
+    for (const QChar c : part) {
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return 0;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return number;
+}
+
+
+TDate OFXDateOf(QStringView text)
+{
+    const qsizetype zone = text.indexOf(QLatin1Char('['));
+    if (zone >= 0)
+        text = text.first(zone);
+
+    // The fraction of a second is read the same in every locale; only the
+    // first three digits count (milliseconds, truncated).
+    int milliseconds = 0;
+    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        const QStringView fraction = text.sliced(dot + 1);
+        if (!fraction.isEmpty() && AllDigits(fraction)) {
+            for (qsizetype i = 0; i < 3; ++i)
+                milliseconds = milliseconds * 10 + (i < fraction.size() ? fraction[i].unicode() - u'0' : 0);
+        }
+        text = text.first(dot);
+    }
+
+    const QDate date(NumberAt(text, 0, 4), NumberAt(text, 4, 2), NumberAt(text, 6, 2));
+    const QTime time(NumberAt(text, 8, 2), NumberAt(text, 10, 2), NumberAt(text, 12, 2), milliseconds);
+    if (!date.isValid() || !time.isValid())
+        return 0;
+    // Day number plus the time of day; before the epoch the time of day still
+    // counts away from zero, as day numbers have always been read.
+    const double day = DateUtil::FromQDate(date);
+    const double fraction = time.msecsSinceStartOfDay() / 86400000.0;
+    return day < 0 ? day - fraction : day + fraction;
 }
 
 enum class TToAccount : quint8 { None, Card, Bank };
@@ -336,7 +526,8 @@ public:
 
     int Finished() const { return FFinished; }
 
-    void Handle(const QString &tag, QStringView value)
+    // lasting: value outlives the reading and may be kept as a view.
+    void Handle(QStringView tag, QStringView value, bool lasting)
     {
         const TTagAction action = Classify(tag);
 
@@ -400,7 +591,7 @@ public:
             DiscardCurrentIfEmpty();
             return;
         }
-        HandleInStatement(action, tag, value);
+        HandleInStatement(action, tag, value, lasting);
     }
 
     // Hands every transaction read to viewCallback, account by account.
@@ -449,25 +640,31 @@ public:
     }
 
 private:
-    TTagAction Classify(const QString &tag)
+    TTagAction Classify(QStringView tag)
     {
+        const std::u16string_view key(tag.utf16(), size_t(tag.size()));
         const auto &actions = TagActions();
-        const auto known = actions.constFind(tag);
+        const auto known = actions.find(key);
         if (known != actions.cend())
-            return *known;
+            return known->second;
         // Other tags are classified once per call: most of them are the end
-        // tags of XML leaf elements, met once per transaction.
-        const auto seen = FOtherTags.constFind(tag);
+        // tags of XML leaf elements, met once per transaction. Long ones are
+        // no investment aggregate and are not remembered.
+        const QStringView name = TagName(tag);
+        if (name.size() > InvestmentAggregates.size())
+            return {};
+        const auto seen = FOtherTags.find(key);
         if (seen != FOtherTags.cend())
-            return *seen;
+            return seen->second;
         TTagAction action;
-        if (IsInvestmentAggregate(TagName(tag)))
+        if (IsInvestmentAggregate(name))
             action.Kind = tag.startsWith(QLatin1StringView("</")) ? TTagKind::TransactionEnd : TTagKind::TransactionStart;
-        FOtherTags.insert(tag, action);
+        if (FOtherTags.size() < MaxRememberedTags)
+            FOtherTags.emplace(key, action);
         return action;
     }
 
-    void HandleInStatement(const TTagAction &action, const QString &tag, QStringView value)
+    void HandleInStatement(const TTagAction &action, QStringView tag, QStringView value, bool lasting)
     {
         switch (action.Kind) {
         case TTagKind::AcctId:
@@ -550,21 +747,24 @@ private:
         case TTagKind::UniqueId:
         case TTagKind::UniqueIdType:
             if (FInTransaction)
-                StoreField(action.Field, value);
+                StoreField(action.Field, value, lasting);
             return;
         default:
             return;
         }
     }
 
-    void StoreField(int field, QStringView value)
+    // A value that lasts is kept as a view; one joined from two lines is
+    // copied, as its buffer is reused.
+    void StoreField(int field, QStringView value, bool lasting)
     {
-        QString &target = FFields[size_t(field)];
-        target = value.toString();
-        // Only payee and memo texts are decoded, and only this one entity:
-        // "<NAME>AT&amp;T" is "AT&T", while a FITID stays as written.
-        if ((field == fName || field == fMemo) && target.contains(QLatin1Char('&')))
-            target.replace(QLatin1StringView("&amp;"), QLatin1StringView("&"), Qt::CaseInsensitive);
+        TFieldText &target = FFields[size_t(field)];
+        if (lasting) {
+            target.View = value;
+        } else {
+            target.Copy = value.toString();
+            target.View = target.Copy;
+        }
     }
 
     void OpenStatement(TTagKind kind)
@@ -641,12 +841,34 @@ private:
         FCurrent = next;
     }
 
-    TDate DateOf(int field) const
+    QStringView Field(int field) const { return FFields[size_t(field)].View; }
+
+    TDate DateOf(int field) const { return OFXDateOf(Field(field)); }
+
+    double AmountOf(int field) const { return StrToAmount(Field(field).toString()); }
+
+    QString TextOf(int field) const { return Field(field).toString(); }
+
+    // Only payee and memo texts are decoded, and only this one entity:
+    // "<NAME>AT&amp;T" is "AT&T", while a FITID stays as written.
+    QString DecodedTextOf(int field) const
     {
-        return TOFXReader::OFXStrToDate(FFields[size_t(field)]);
+        QString text = TextOf(field);
+        if (text.contains(QLatin1Char('&')))
+            text.replace(QLatin1StringView("&amp;"), QLatin1StringView("&"), Qt::CaseInsensitive);
+        return text;
     }
 
-    bool Has(int field) const { return !FFields[size_t(field)].isEmpty(); }
+    // Transaction types are a handful of words: each transaction shares the
+    // text of the one before when it has the same type.
+    const QString &TransTypeText()
+    {
+        if (Field(fTrnType) != FLastTransType)
+            FLastTransType = TextOf(fTrnType);
+        return FLastTransType;
+    }
+
+    bool Has(int field) const { return !Field(field).isEmpty(); }
 
     void FinishTransaction()
     {
@@ -668,42 +890,42 @@ private:
         t->SetSettleDate(Has(fDtSettle) ? DateOf(fDtSettle) : date);
         t->SetTradeDate(Has(fDtTrade) ? DateOf(fDtTrade) : date);
         if (Has(fOptSellType))
-            t->SetOptionSellType(FFields[fOptSellType]);
+            t->SetOptionSellType(TextOf(fOptSellType));
         if (Has(fOptBuyType))
-            t->SetOptionBuyType(FFields[fOptBuyType]);
+            t->SetOptionBuyType(TextOf(fOptBuyType));
         if (Has(fAmount)) {
-            const double amount = StrToAmount(FFields[fAmount]);
+            const double amount = AmountOf(fAmount);
             if (amount > 0)
                 t->SetAmountIn(amount);
             else
                 t->SetAmountOut(amount < 0 ? -amount : 0.0);
         }
         if (Has(fMemo))
-            t->SetMemo(FFields[fMemo]);
+            t->SetMemo(DecodedTextOf(fMemo));
         if (Has(fName))
-            t->SetPayee(FFields[fName]);
+            t->SetPayee(DecodedTextOf(fName));
         if (Has(fCheckNum))
-            t->SetCheckNum(FFields[fCheckNum]);
+            t->SetCheckNum(TextOf(fCheckNum));
         if (Has(fFitId))
-            t->SetReference(FFields[fFitId]);
+            t->SetReference(TextOf(fFitId));
         if (!FInvestmentAction.isEmpty())
             t->SetInvestmentAction(FInvestmentAction);
         if (Has(fTrnType))
-            t->SetTransType(FFields[fTrnType]);
+            t->SetTransType(TransTypeText());
         if (Has(fUniqueId)) {
-            t->SetSecurityID(FFields[fUniqueId]);
-            t->SetSecurityType(FFields[fUniqueIdType]);
+            t->SetSecurityID(TextOf(fUniqueId));
+            t->SetSecurityType(TextOf(fUniqueIdType));
         }
         if (Has(fUnitPrice))
-            t->SetPrice(StrToAmount(FFields[fUnitPrice]));
+            t->SetPrice(AmountOf(fUnitPrice));
         if (Has(fCommission))
-            t->SetCommission(StrToAmount(FFields[fCommission]));
+            t->SetCommission(AmountOf(fCommission));
         if (Has(fUnits))
-            t->SetQuantity(StrToAmount(FFields[fUnits]));
+            t->SetQuantity(AmountOf(fUnits));
         if (Has(fFees))
-            t->SetFees(StrToAmount(FFields[fFees]));
+            t->SetFees(AmountOf(fFees));
         if (Has(fMarkup))
-            t->SetMarkup(StrToAmount(FFields[fMarkup]));
+            t->SetMarkup(AmountOf(fMarkup));
 
         ++FFinished;
         t->SetRow(FFinished);
@@ -714,8 +936,8 @@ private:
 
     void ClearFields()
     {
-        for (QString &field : FFields)
-            field.clear();
+        for (TFieldText &field : FFields)
+            field.View = {};
         FInvestmentAction.clear();
     }
 
@@ -739,7 +961,8 @@ private:
 
     QList<TParsedAccount *> FAccounts;
     TParsedAccount *FCurrent = nullptr;
-    QHash<QString, TTagAction> FOtherTags;
+    static constexpr size_t MaxRememberedTags = 1024;
+    std::unordered_map<std::u16string, TTagAction, TTagHash, std::equal_to<>> FOtherTags;
 
     bool FInStatement = false;
     bool FCardStatement = false;
@@ -748,7 +971,13 @@ private:
     bool FInSecurityList = false;
     TToAccount FToAccount = TToAccount::None;
 
-    std::array<QString, TrnFieldCount> FFields;
+    struct TFieldText
+    {
+        QStringView View;
+        QString Copy;
+    };
+    std::array<TFieldText, TrnFieldCount> FFields;
+    QString FLastTransType;
     QString FInvestmentAction;
 
     QString FSecurityId;
@@ -759,28 +988,9 @@ private:
     int FFinished = 0;
 };
 
-bool AllDigits(QStringView s)
-{
-    for (const QChar c : s) {
-        if (c.unicode() < u'0' || c.unicode() > u'9')
-            return false;
-    }
-    return true;
-}
-
-// Characters from..from+length of s as a number; missing or non-numeric: 0.
-int NumberAt(QStringView s, qsizetype from, qsizetype length)
-{
-    if (from >= s.size())
-        return 0;
-    const QStringView part = s.sliced(from, std::min(length, s.size() - from));
-    return AllDigits(part) ? part.toInt() : 0;
-}
-
-} // namespace
-
-int TOFXReader::ParseStrings(const QStringList &lines, const QString &fileName,
-                             const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback)
+// Reads one file's lines, from a list or from the decoded text.
+int Parse(TLineSource &&lines, const QString &fileName, const TLoadCallback &loadCallback,
+          const TImportItemCallback &viewCallback)
 {
     if (loadCallback)
         loadCallback(0, 0);
@@ -788,45 +998,35 @@ int TOFXReader::ParseStrings(const QStringList &lines, const QString &fileName,
 
     TOFXReadState state(FileNamePart(fileName));
     TOFXTokenizer tokens(lines);
-    QString tag;
+    QStringView tag;
+    bool lasting = false;
     while (!tokens.AtEnd()) {
         if (loadCallback && !loadCallback(1, state.Finished()))
             break;
         if (!tokens.NextTag(tag))
             continue;
-        state.Handle(tag, tokens.NextValue());
+        const QStringView value = tokens.NextValue(lasting);
+        state.Handle(tag, value, lasting);
     }
     state.Deliver(loadCallback, viewCallback);
     return state.Finished();
 }
 
+} // namespace
+
+int TOFXReader::ParseStrings(const QStringList &lines, const QString &fileName,
+                             const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback)
+{
+    return Parse(TLineSource(lines), fileName, loadCallback, viewCallback);
+}
+
+int TOFXReader::ParseText(const QString &text, const QString &fileName, const TLoadCallback &loadCallback,
+                          const TImportItemCallback &viewCallback)
+{
+    return Parse(TLineSource(text), fileName, loadCallback, viewCallback);
+}
+
 TDate TOFXReader::OFXStrToDate(const QString &s)
 {
-    QStringView text(s);
-    const qsizetype zone = text.indexOf(QLatin1Char('['));
-    if (zone >= 0)
-        text = text.first(zone);
-
-    // The fraction of a second is read the same in every locale; only the
-    // first three digits count (milliseconds, truncated).
-    int milliseconds = 0;
-    const qsizetype dot = text.indexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        const QStringView fraction = text.sliced(dot + 1);
-        if (!fraction.isEmpty() && AllDigits(fraction)) {
-            for (qsizetype i = 0; i < 3; ++i)
-                milliseconds = milliseconds * 10 + (i < fraction.size() ? fraction[i].unicode() - u'0' : 0);
-        }
-        text = text.first(dot);
-    }
-
-    const QDate date(NumberAt(text, 0, 4), NumberAt(text, 4, 2), NumberAt(text, 6, 2));
-    const QTime time(NumberAt(text, 8, 2), NumberAt(text, 10, 2), NumberAt(text, 12, 2), milliseconds);
-    if (!date.isValid() || !time.isValid())
-        return 0;
-    // Day number plus the time of day; before the epoch the time of day still
-    // counts away from zero, as day numbers have always been read.
-    const double day = DateUtil::FromQDate(date);
-    const double fraction = time.msecsSinceStartOfDay() / 86400000.0;
-    return day < 0 ? day - fraction : day + fraction;
+    return OFXDateOf(s);
 }

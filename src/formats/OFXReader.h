@@ -25,6 +25,11 @@ public:
     // number of transactions read.
     static int ParseStrings(const QStringList &lines, const QString &fileName,
                             const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback);
+    // The same over one decoded text, split into lines as it is read (at
+    // CR LF, LF or CR; a final line end adds no empty line). Tags and values
+    // are read in place, so the text is not copied into a list of lines.
+    static int ParseText(const QString &text, const QString &fileName, const TLoadCallback &loadCallback,
+                         const TImportItemCallback &viewCallback);
 
     // "20180131120000.000[-5:EST]" reads as 31 January 2018 12:00:00 (the
     // zone is ignored); "20180131" as that day at midnight. Missing or
