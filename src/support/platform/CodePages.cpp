@@ -210,6 +210,14 @@ void TCodePageEncoder::Append(QStringView text, QByteArray &out)
     Convert(text, false, out);
 }
 
+void TCodePageEncoder::AppendAscii(const char *text, qsizetype size, QByteArray &out)
+{
+    if (FImpl->AsciiTransparent && !FImpl->HeldSurrogate)
+        out.append(text, size);
+    else
+        Convert(QString::fromLatin1(text, size), false, out);
+}
+
 void TCodePageEncoder::Finish(QByteArray &out)
 {
     Convert(QStringView(), true, out);

@@ -46,6 +46,9 @@ public:
     // Appends the bytes of text to out. A surrogate pair split between two
     // calls is kept together.
     void Append(QStringView text, QByteArray &out);
+    // The same for text known to be ASCII, given as its bytes: copied as
+    // they are where the code page writes ASCII unchanged.
+    void AppendAscii(const char *text, qsizetype size, QByteArray &out);
     // Writes what is still held back (a dangling high surrogate becomes "?").
     void Finish(QByteArray &out);
 
