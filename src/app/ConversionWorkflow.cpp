@@ -1,6 +1,7 @@
 #include "app/ConversionWorkflow.h"
 
 #include "app/ParsedTransactionView.h"
+#include "formats/OFXDocumentBytes.h"
 #include "formats/OFXParser.h"
 #include "formats/QIFParser.h"
 #include "model/ParsedAccount.h"
@@ -34,9 +35,9 @@ constexpr std::initializer_list<int> kBankLikeKinds = {1, 8, 7, 3, 5, 6};
 constexpr std::initializer_list<int> kCreditCardKinds = {2};
 constexpr std::initializer_list<int> kInvestmentKinds = {4};
 
-// Lines collected before they are encoded and written, so that a document
-// of a million transactions never sits in memory as one line list.
-constexpr qsizetype kFlushLines = 20000;
+// Bytes collected before they are written, so that a document of a
+// million transactions never sits in memory whole.
+constexpr qsizetype kFlushBytes = 1 << 20;
 
 QString Extension(const QString &fileName)
 {
@@ -127,53 +128,6 @@ QCollator CellCollator()
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;
 }
-
-// Encodes the document piece by piece as TOFXWriter::EncodeDocument does
-// for a whole one: CR LF after each line, a byte-order mark for UTF-8.
-class TDocumentEncoder
-{
-public:
-    explicit TDocumentEncoder(const QString &encoding) : FUtf8(encoding == u"Unicode")
-    {
-        if (!FUtf8)
-            FEncoder = std::make_unique<TCodePageEncoder>(TOFXWriter::CodePageOfEncoding(encoding));
-    }
-
-    void Start(QByteArray &out) const
-    {
-        if (FUtf8)
-            out.append("\xEF\xBB\xBF", 3);
-    }
-
-    void Append(const QStringList &lines, QByteArray &out)
-    {
-        // One conversion per batch of lines rather than two per line.
-        qsizetype size = 0;
-        for (const QString &line : lines)
-            size += line.size() + 2;
-        FText.clear();
-        FText.reserve(size);
-        for (const QString &line : lines) {
-            FText += line;
-            FText += QLatin1String("\r\n");
-        }
-        if (FUtf8)
-            out += FText.toUtf8();
-        else
-            FEncoder->Append(FText, out);
-    }
-
-    void Finish(QByteArray &out)
-    {
-        if (FEncoder)
-            FEncoder->Finish(out);
-    }
-
-private:
-    bool FUtf8;
-    std::unique_ptr<TCodePageEncoder> FEncoder;
-    QString FText;
-};
 
 } // namespace
 
@@ -697,11 +651,11 @@ int TConversionWorkflow::DefaultAccountKind() const
 
 void TConversionWorkflow::PrepareOFXAccountType(QStringList &lines, std::initializer_list<int> kinds)
 {
-    PrepareOFXAccountTypeTo(lines, kinds, {});
+    PrepareOFXAccountTypeTo(lines, kinds, nullptr, {});
 }
 
 void TConversionWorkflow::PrepareOFXAccountTypeTo(QStringList &lines, std::initializer_list<int> kinds,
-                                                  const TFlush &flush)
+                                                  TOFXDocumentBytes *bytes, const TFlush &flush)
 {
     quint32 wanted = 0;
     for (int k : kinds) {
@@ -732,9 +686,19 @@ void TConversionWorkflow::PrepareOFXAccountTypeTo(QStringList &lines, std::initi
         }
         written = true;
         last = A;
-        TOFXParser::AddTransaction(lines, r.T);
-        if (flush && lines.size() >= kFlushLines)
-            flush(lines);
+        if (!bytes) {
+            TOFXParser::AddTransaction(lines, r.T);
+            continue;
+        }
+        // The frame lines go first; the blocks are formatted straight
+        // into the bytes.
+        if (!lines.isEmpty()) {
+            bytes->AppendLines(lines);
+            lines.clear();
+        }
+        TOFXParser::AddTransaction(*bytes, r.T);
+        if (flush && bytes->Size() >= kFlushBytes)
+            flush();
     }
     if (!written)
         return;
@@ -763,26 +727,21 @@ bool TConversionWorkflow::SaveOFXFile(const QString &fileName)
     QSaveFile file(fileName);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {
-        TDocumentEncoder encoder(FSettings.Output.Encoding);
-        QByteArray bytes;
-        encoder.Start(bytes);
-        const TFlush flush = [&](QStringList &pending) {
-            encoder.Append(pending, bytes);
-            pending.clear();
-            if (file.write(bytes) != bytes.size())
+        TOFXDocumentBytes bytes(FSettings.Output.Encoding);
+        const TFlush flush = [&]() {
+            if (file.write(bytes.Bytes()) != bytes.Size())
                 ok = false;
-            bytes.clear();
+            bytes.Clear();
         };
         QStringList lines;
         TOFXParser::AddOFXHeader(lines, FSettings.Output.IntuBid);
-        PrepareOFXAccountTypeTo(lines, kBankLikeKinds, flush);
-        PrepareOFXAccountTypeTo(lines, kCreditCardKinds, flush);
-        PrepareOFXAccountTypeTo(lines, kInvestmentKinds, flush);
+        PrepareOFXAccountTypeTo(lines, kBankLikeKinds, &bytes, flush);
+        PrepareOFXAccountTypeTo(lines, kCreditCardKinds, &bytes, flush);
+        PrepareOFXAccountTypeTo(lines, kInvestmentKinds, &bytes, flush);
         TOFXParser::AddOFXFooter(lines);
-        flush(lines);
-        encoder.Finish(bytes);
-        if (!bytes.isEmpty() && file.write(bytes) != bytes.size())
-            ok = false;
+        bytes.AppendLines(lines);
+        bytes.Finish();
+        flush();
         ok = ok && file.commit();
     }
     if (!ok) {

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
+class TOFXDocumentBytes;
 class TParsedTransaction;
 class TStorage;
 
@@ -198,9 +199,12 @@ private:
         bool Checked;
     };
 
-    using TFlush = std::function<void(QStringList &)>;
-    // A pass that hands the lines to flush whenever enough have collected.
-    void PrepareOFXAccountTypeTo(QStringList &lines, std::initializer_list<int> kinds, const TFlush &flush);
+    using TFlush = std::function<void()>;
+    // A pass that writes its transactions into bytes when given (after the
+    // frame lines collected so far) and calls flush whenever enough bytes
+    // have collected; without bytes everything goes into lines.
+    void PrepareOFXAccountTypeTo(QStringList &lines, std::initializer_list<int> kinds, TOFXDocumentBytes *bytes,
+                                 const TFlush &flush);
     // The kind written for accounts of unknown kind, from the account-type box.
     int DefaultAccountKind() const;
     void RescanDates();

@@ -1,5 +1,6 @@
 #include "formats/OFXWriter.h"
 
+#include "formats/OFXDocumentBytes.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "model/PayeeRules.h"
@@ -11,7 +12,9 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 using TextRules::Trim;
 
@@ -106,6 +109,12 @@ struct TDocumentMoment
     QDateTime Now;
     QString Suffix;     // "[-5]"
     QString Stamp;      // yyyyMMddHHmmsszzz for generated FITIDs
+    QByteArray SuffixBytes;
+    QByteArray StampBytes;
+    // The last transaction date written and its text: consecutive
+    // transactions often share their date.
+    TDate LastDate = 0.0;
+    QByteArray LastDateText;
 };
 TDocumentMoment gMoment;
 
@@ -184,6 +193,47 @@ QString StripMarkup(QString s)
     s.remove(QLatin1Char('<'));
     s.remove(QLatin1Char('>'));
     return s;
+}
+
+// AddOFXTag's cleaning: trimmed, without "<" or ">", line breaks as blanks.
+// Empty when nothing is left to write.
+QString CleanValue(const QString &value)
+{
+    // Trim, drop what would open or close an element, trim what that uncovered.
+    QString v = Trim(value);
+    // One look for the four characters that need work; most values have none.
+    const bool special = std::any_of(v.cbegin(), v.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'<' || u == u'>' || u == u'\n' || u == u'\r';
+    });
+    if (special && (v.contains(QLatin1Char('<')) || v.contains(QLatin1Char('>')))) {
+        v.remove(QLatin1Char('<'));
+        v.remove(QLatin1Char('>'));
+        v = Trim(v);
+    }
+    if (v.isEmpty())
+        return v;
+    // An SGML value ends at the line end; a line break inside it would cut it.
+    if (special && (v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r')))) {
+        v.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    return v;
+}
+
+// True when CleanValue would change the value (or drop it as blank).
+bool NeedsCleaning(QStringView v)
+{
+    if (v.isEmpty())
+        return false;
+    if (TextRules::IsTrimmed(v.front()) || TextRules::IsTrimmed(v.back()))
+        return true;
+    for (const QChar c : v) {
+        const char16_t u = c.unicode();
+        if (u == u'<' || u == u'>' || u == u'\n' || u == u'\r')
+            return true;
+    }
+    return false;
 }
 
 // Trimmed, cut to the limit and reduced to ASCII under Western. The
@@ -268,25 +318,9 @@ int TOFXWriter::NameLimit()
 
 void TOFXWriter::AddOFXTag(QStringList &lines, const QString &tag, const QString &value, bool closeThisTag)
 {
-    // Trim, drop what would open or close an element, trim what that uncovered.
-    QString v = Trim(value);
-    // One look for the four characters that need work; most values have none.
-    const bool special = std::any_of(v.cbegin(), v.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u == u'<' || u == u'>' || u == u'\n' || u == u'\r';
-    });
-    if (special && (v.contains(QLatin1Char('<')) || v.contains(QLatin1Char('>')))) {
-        v.remove(QLatin1Char('<'));
-        v.remove(QLatin1Char('>'));
-        v = Trim(v);
-    }
+    const QString v = CleanValue(value);
     if (v.isEmpty())
         return;
-    // An SGML value ends at the line end; a line break inside it would cut it.
-    if (special && (v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r')))) {
-        v.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        v.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    }
     // Built in one allocation.
     QString line;
     line.reserve(tag.size() + v.size() + (closeThisTag ? tag.size() + 1 : 0));
@@ -349,14 +383,27 @@ QString TOFXWriter::NormalizeASCII(const QString &s)
     return ReduceToAscii(s);
 }
 
+namespace {
+
+constexpr quint32 kFnvBasis = 2166136261u;
+
+inline quint32 Fnv1aStep(quint32 hash, quint8 byte)
+{
+    return (hash ^ byte) * 16777619u;
+}
+
+quint32 Fnv1aAdd(quint32 hash, const char *bytes, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i)
+        hash = Fnv1aStep(hash, quint8(bytes[i]));
+    return hash;
+}
+
+} // namespace
+
 quint32 TOFXWriter::Fnv1a(const QByteArray &bytes)
 {
-    quint32 hash = 2166136261u;
-    for (const char c : bytes) {
-        hash ^= quint8(c);
-        hash *= 16777619u;
-    }
-    return hash;
+    return Fnv1aAdd(kFnvBasis, bytes.constData(), bytes.size());
 }
 
 quint64 TOFXWriter::ReferenceCounter()
@@ -371,6 +418,8 @@ void TOFXWriter::AddOFXHeader(QStringList &lines, const QString &intuBid)
     gMoment.Now = now;
     gMoment.Suffix = SuffixFor(UtcOffsetHours());
     gMoment.Stamp = now.toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    gMoment.SuffixBytes = gMoment.Suffix.toLatin1();
+    gMoment.StampBytes = gMoment.Stamp.toLatin1();
     gMoment.Active = true;
 
     const QString &encoding = WriterSettings().Encoding;
@@ -497,14 +546,446 @@ void TOFXWriter::OFXSecurities(QStringList &lines, const QList<TSecurity *> &sec
           << QStringLiteral("</SECLISTMSGSRSV1>");
 }
 
-void TOFXWriter::AddTransaction(QStringList &lines, TParsedTransaction *transaction)
+namespace {
+
+// A short ASCII text built without QString: a date, an amount, a FITID.
+struct TShortText
+{
+    char Data[64];
+    qsizetype Size = 0;
+
+    void Assign(const QString &text)
+    {
+        Size = std::min<qsizetype>(text.size(), qsizetype(sizeof Data));
+        for (qsizetype i = 0; i < Size; ++i)
+            Data[i] = char(text.at(i).unicode());
+    }
+    void Append(const char *text, qsizetype size)
+    {
+        size = std::min<qsizetype>(size, qsizetype(sizeof Data) - Size);
+        std::memcpy(Data + Size, text, size_t(size));
+        Size += size;
+    }
+    void AppendNumber(quint64 value)
+    {
+        Size = std::to_chars(Data + Size, Data + sizeof Data, value).ptr - Data;
+    }
+};
+
+// Where a transaction block goes: a line list, or the bytes of a document.
+// Tag writes a value as AddOFXTag does; AsciiTag a value that is ASCII and
+// needs no cleaning.
+class TLineSink
+{
+public:
+    explicit TLineSink(QStringList &lines) : FLines(lines) {}
+    void Line(QLatin1StringView line) { FLines.append(QString(line)); }
+    void Tag(QLatin1StringView tag, QStringView value)
+    {
+        TOFXWriter::AddOFXTag(FLines, QString(tag), value.toString(), false);
+    }
+    void AsciiTag(QLatin1StringView tag, const TShortText &value)
+    {
+        Tag(tag, QString::fromLatin1(value.Data, value.Size));
+    }
+
+private:
+    QStringList &FLines;
+};
+
+// Collects the ASCII of a block in one buffer and hands it to the
+// document in one piece; text that is not ASCII goes through the
+// document's encoder in its place.
+class TByteSink
+{
+public:
+    explicit TByteSink(TOFXDocumentBytes &out) : FOut(out) {}
+    ~TByteSink() { Flush(); }
+    TByteSink(const TByteSink &) = delete;
+    TByteSink &operator=(const TByteSink &) = delete;
+
+    void Line(QLatin1StringView line)
+    {
+        Put(line.data(), line.size());
+        Put("\r\n", 2);
+    }
+    void Tag(QLatin1StringView tag, QStringView value)
+    {
+        if (NeedsCleaning(value)) {
+            const QString clean = CleanValue(value.toString());
+            if (!clean.isEmpty())
+                Write(tag, clean);
+        } else if (!value.isEmpty()) {
+            Write(tag, value);
+        }
+    }
+    void AsciiTag(QLatin1StringView tag, const TShortText &value)
+    {
+        if (value.Size == 0)
+            return;
+        Put(tag.data(), tag.size());
+        Put(value.Data, value.Size);
+        Put("\r\n", 2);
+    }
+
+private:
+    void Write(QLatin1StringView tag, QStringView value)
+    {
+        Put(tag.data(), tag.size());
+        PutText(value);
+        Put("\r\n", 2);
+    }
+    void Put(const char *text, qsizetype size)
+    {
+        if (FUsed + size > qsizetype(sizeof FBuffer)) {
+            Flush();
+            if (size > qsizetype(sizeof FBuffer)) {
+                FOut.AppendAscii(text, size);
+                return;
+            }
+        }
+        std::memcpy(FBuffer + FUsed, text, size_t(size));
+        FUsed += size;
+    }
+    void PutText(QStringView text)
+    {
+        const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (!ascii || FUsed + text.size() > qsizetype(sizeof FBuffer)) {
+            Flush();
+            FOut.AppendText(text);
+            return;
+        }
+        char *p = FBuffer + FUsed;
+        for (const QChar c : text)
+            *p++ = char(c.unicode());
+        FUsed += text.size();
+    }
+    void Flush()
+    {
+        if (FUsed > 0)
+            FOut.AppendAscii(FBuffer, FUsed);
+        FUsed = 0;
+    }
+
+    TOFXDocumentBytes &FOut;
+    char FBuffer[2048];
+    qsizetype FUsed = 0;
+};
+
+void PutDigits(char *&p, int value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    p += width;
+}
+
+// The text OFXDateToStr gives for a date inside a document, from the day
+// number with integer arithmetic. False where OFXDateToStr has to decide:
+// no date, or a year outside 1 to 9999.
+bool DocumentDateText(TDate d, TShortText &text)
+{
+    if (!gMoment.Active || d == 0.0 || !std::isfinite(d) || std::fabs(d) > 3.0e6)
+        return false;
+    // Days from 1 March of year 0 (proleptic Gregorian) to the civil date;
+    // 30 December 1899 is day 693899 of that count.
+    const long long z = DateUtil::DayOf(d) + 693899;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const int day = int(doy - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    if (year < 1 || year > 9999)
+        return false;
+    // The time of day as DateUtil::ToQTime reads it.
+    long long ms = std::llround(std::fabs(d - std::trunc(d)) * 86400000.0);
+    if (ms >= 86400000)
+        ms = 86399999;
+    const int seconds = int(ms / 1000);
+    char *p = text.Data;
+    PutDigits(p, int(year), 4);
+    PutDigits(p, month, 2);
+    PutDigits(p, day, 2);
+    PutDigits(p, seconds / 3600, 2);
+    PutDigits(p, seconds / 60 % 60, 2);
+    PutDigits(p, seconds % 60, 2);
+    std::memcpy(p, ".000", 4);
+    text.Size = p + 4 - text.Data;
+    text.Append(gMoment.SuffixBytes.constData(), gMoment.SuffixBytes.size());
+    return true;
+}
+
+void DateText(TDate d, TShortText &text)
+{
+    if (gMoment.Active && !gMoment.LastDateText.isEmpty() && d == gMoment.LastDate) {
+        text.Size = 0;
+        text.Append(gMoment.LastDateText.constData(), gMoment.LastDateText.size());
+        return;
+    }
+    if (!DocumentDateText(d, text))
+        text.Assign(TOFXWriter::OFXDateToStr(d));
+    if (gMoment.Active) {
+        gMoment.LastDate = d;
+        gMoment.LastDateText = QByteArray(text.Data, text.Size);
+    }
+}
+
+// FormatAmount without a QString. QString::number rounds a value exactly
+// halfway between two cents away from zero and to_chars to even; such a
+// value is an odd number of eighths and goes the slow way, as do values
+// too large to be money.
+void AmountText(double amount, TShortText &text)
+{
+    if (!std::isfinite(amount))
+        amount = 0.0;
+    // Amounts of money, nearly all: the cents are the nearest whole number
+    // to amount * 100 unless that product lies close to a half, where its
+    // rounding error could decide.
+    const double scaled = amount * 100.0;
+    if (std::fabs(scaled) < 1e10) {
+        const double cents = std::nearbyint(scaled);
+        if (std::fabs(std::fabs(scaled - cents) - 0.5) > 1e-3) {
+            long long whole = static_cast<long long>(cents);
+            char *p = text.Data;
+            if (whole < 0) {
+                *p++ = '-';
+                whole = -whole;
+            }
+            char digits[24];
+            qsizetype n = std::to_chars(digits, digits + sizeof digits, whole).ptr - digits;
+            // At least three digits: 5 cents are 0.05.
+            if (n < 3) {
+                std::memmove(digits + (3 - n), digits, size_t(n));
+                std::memset(digits, '0', size_t(3 - n));
+                n = 3;
+            }
+            std::memcpy(p, digits, size_t(n - 2));
+            p += n - 2;
+            *p++ = '.';
+            *p++ = digits[n - 2];
+            *p++ = digits[n - 1];
+            text.Size = p - text.Data;
+            return;
+        }
+    }
+    const double eighths = amount * 8.0;
+    const bool halfway = eighths == std::floor(eighths) && std::fmod(eighths, 2.0) != 0.0;
+    if (halfway || std::fabs(amount) >= 1e15) {
+        text.Assign(TOFXWriter::FormatAmount(amount));
+        return;
+    }
+    text.Size = std::to_chars(text.Data, text.Data + sizeof text.Data, amount, std::chars_format::fixed, 2).ptr
+                - text.Data;
+    // A tiny negative value rounds to zero and must not keep its sign.
+    if (text.Size == 5 && std::memcmp(text.Data, "-0.00", 5) == 0) {
+        text.Size = 0;
+        text.Append("0.00", 4);
+    }
+}
+
+// A payee or memo that every rule of the block leaves as it is, except the
+// cut to a length: printable ASCII without markup, ampersands or blanks at
+// either end. Most are.
+bool IsPlain(const QString &s)
+{
+    const qsizetype n = s.size();
+    if (n == 0 || TextRules::IsTrimmed(s.front()) || TextRules::IsTrimmed(s.back()))
+        return false;
+    for (const QChar ch : s) {
+        const char16_t c = ch.unicode();
+        if (c < 32 || c > 126 || c == u'<' || c == u'>' || c == u'&')
+            return false;
+    }
+    return true;
+}
+
+bool IsCheck(const TParsedTransaction *T)
+{
+    if (T->CheckNum().isEmpty() || T->AccountType() == kCreditCard)
+        return false;
+    if (TOFXWriter::WriterSettings().NonNumericChecks)
+        return true;
+    bool ok = false;
+    const qlonglong number = T->CheckNum().toLongLong(&ok);
+    return ok && number != 0;
+}
+
+// Trim of a view.
+QStringView TrimView(QStringView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && TextRules::IsTrimmed(s.at(b)))
+        ++b;
+    while (e > b && TextRules::IsTrimmed(s.at(e - 1)))
+        --e;
+    return s.sliced(b, e - b);
+}
+
+// LeftChars of a view.
+QStringView LeftView(QStringView s, qsizetype n)
+{
+    if (n < 0 || s.size() <= n)
+        return s;
+    if (n > 0 && s.at(n - 1).isHighSurrogate())
+        --n;
+    return s.first(n);
+}
+
+// The payee and memo written for a transaction: views of its own texts
+// where they are plain, else of the two strings given.
+void PayeeAndMemo(const TParsedTransaction *T, bool isCheck, const QString &checkNum, QString &payee, QString &memo,
+                  QStringView &payeeView, QStringView &memoView)
+{
+    const TOFXWriterSettings &settings = TOFXWriter::WriterSettings();
+    const bool western = settings.Encoding == kWestern;
+    if (IsPlain(T->MappedPayee()) && (T->Memo().isEmpty() || IsPlain(T->Memo())) && T->Reference2().isEmpty()) {
+        // The rules below without the steps that leave plain texts alone.
+        QStringView p = T->MappedPayee();
+        QStringView m = T->Memo();
+        if (western) {
+            p = LeftView(p, 255);
+            m = LeftView(m, 255);
+        }
+        if (settings.PayeeMemoDuplicate && m.isEmpty() && !isCheck)
+            m = p;
+        payeeView = LeftView(TrimView(p), TOFXWriter::NameLimit());
+        memoView = LeftView(TrimView(m), settings.MemoLimit);
+        return;
+    }
+
+    // Trimmed here in every encoding, so that a payee of blanks counts as
+    // missing below.
+    payee = Trim(StripMarkup(T->MappedPayee()));
+    memo = Trim(StripMarkup(T->Memo()));
+    if (western) {
+        payee = TOFXWriter::NormalizeASCII(LeftChars(payee, 255));
+        memo = TOFXWriter::NormalizeASCII(LeftChars(memo, 255));
+    }
+
+    if (settings.PayeeMemoDuplicate) {
+        if (payee.isEmpty() && memo.isEmpty())
+            payee = isCheck ? QStringLiteral("CHECK ") + checkNum : QStringLiteral("No Payee");
+        else if (memo.isEmpty() && !isCheck)
+            memo = payee;
+        else if (payee.isEmpty() && !isCheck)
+            payee = CleanPayee(memo);
+    }
+
+    payee = Limited(payee, TOFXWriter::NameLimit());
+    memo = Limited(memo, settings.MemoLimit);
+    // An unescaped ampersand would start an SGML entity.
+    payee.replace(QLatin1Char('&'), QLatin1Char(' '));
+    memo.replace(QLatin1Char('&'), QLatin1Char(' '));
+    const QString &reference2 = T->Reference2();
+    if (!reference2.isEmpty())
+        memo = Trim(memo + QLatin1Char(' ') + reference2);
+    payeeView = payee;
+    memoView = memo;
+}
+
+// The bank's own identifier (an OFX input's FITID) lets the target
+// program recognise a transaction it already has.
+bool HasOwnReference(const QString &reference)
+{
+    bool markup = false;
+    bool visible = false;
+    for (const QChar c : reference) {
+        if (c == QLatin1Char('<') || c == QLatin1Char('>'))
+            markup = true;
+        else if (!TextRules::IsTrimmed(c))
+            visible = true;
+    }
+    return markup ? !Trim(StripMarkup(reference)).isEmpty() : visible;
+}
+
+// The <FITID> of a transaction without its own: a hash of date, amount and
+// payee, or the document's moment and a running number.
+void GeneratedID(const TShortText &posted, const TShortText &amount, QStringView payee, TShortText &id)
+{
+    id.Size = 0;
+    id.Append("R", 1);
+    if (!TOFXWriter::WriterSettings().DeterministicReference) {
+        if (gMoment.Active) {
+            id.Append(gMoment.StampBytes.constData(), gMoment.StampBytes.size());
+        } else {
+            const QByteArray stamp = MomentStamp().toLatin1();
+            id.Append(stamp.constData(), stamp.size());
+        }
+        id.AppendNumber(++gReferenceCounter);
+        return;
+    }
+    // The UTF-8 bytes of date, amount and the payee's first 30 characters
+    // in plain upper case.
+    const qsizetype keyChars = std::min<qsizetype>(payee.size(), 30);
+    const bool ascii = std::all_of(payee.cbegin(), payee.cbegin() + keyChars, [](QChar c) { return c.unicode() < 0x80; });
+    quint32 hash;
+    if (ascii) {
+        hash = Fnv1aAdd(Fnv1aAdd(kFnvBasis, posted.Data, posted.Size), amount.Data, amount.Size);
+        for (qsizetype i = 0; i < keyChars; ++i) {
+            const char16_t c = payee.at(i).unicode();
+            hash = Fnv1aStep(hash, quint8(c >= 'a' && c <= 'z' ? c - 32 : c));
+        }
+    } else {
+        const QString key = QString::fromLatin1(posted.Data, posted.Size) + QString::fromLatin1(amount.Data, amount.Size)
+                            + TextRules::AsciiUpper(LeftView(payee, 30).toString());
+        hash = TOFXWriter::Fnv1a(key.toUtf8());
+    }
+    id.AppendNumber(hash);
+}
+
+template <class TSink>
+void WriteBlock(TSink &out, TParsedTransaction *T)
+{
+    const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
+    const bool isCheck = IsCheck(T);
+
+    out.Line(QLatin1StringView("<STMTTRN>"));
+    TShortText text;
+    text.Append(amount > 0.0 ? "CREDIT" : isCheck ? "CHECK" : "DEBIT", amount > 0.0 ? 6 : isCheck ? 5 : 5);
+    out.AsciiTag(QLatin1StringView("<TRNTYPE>"), text);
+    TShortText posted;
+    DateText(T->Date(), posted);
+    out.AsciiTag(QLatin1StringView("<DTPOSTED>"), posted);
+    TShortText amountText;
+    AmountText(amount, amountText);
+    out.AsciiTag(QLatin1StringView("<TRNAMT>"), amountText);
+
+    const QString checkNum = StripMarkup(T->CheckNum());
+    if (checkNum != T->CheckNum())
+        T->SetCheckNum(checkNum);
+    QString payeeText;
+    QString memoText;
+    QStringView payee;
+    QStringView memo;
+    PayeeAndMemo(T, isCheck, checkNum, payeeText, memoText, payee, memo);
+
+    if (HasOwnReference(T->Reference())) {
+        out.Tag(QLatin1StringView("<FITID>"), T->Reference());
+    } else {
+        GeneratedID(posted, amountText, payee, text);
+        out.AsciiTag(QLatin1StringView("<FITID>"), text);
+    }
+    if (isCheck)
+        out.Tag(QLatin1StringView("<CHECKNUM>"), LeftChars(checkNum, 12));
+    out.Tag(QLatin1StringView("<NAME>"), payee);
+    out.Tag(QLatin1StringView("<MEMO>"), memo);
+    out.Line(QLatin1StringView("</STMTTRN>"));
+}
+
+template <class TSink>
+void WriteTransaction(TSink &out, TParsedTransaction *transaction)
 {
     if (!transaction)
         return;
     TParsedTransaction *parent = transaction;
     // A parent whose parts were lost would otherwise vanish from the file.
-    if (!parent->SplitParent() || !WriterSettings().SplitTransactionsSeparate || parent->Split().isEmpty()) {
-        WriteTransactionBlock(lines, parent);
+    if (!parent->SplitParent() || !TOFXWriter::WriterSettings().SplitTransactionsSeparate || parent->Split().isEmpty()) {
+        WriteBlock(out, parent);
         return;
     }
     for (TParsedTransaction *part : parent->Split()) {
@@ -517,85 +998,22 @@ void TOFXWriter::AddTransaction(QStringList &lines, TParsedTransaction *transact
                                                         : part->RawCategory() + QStringLiteral(" - ") + parent->Memo());
         }
         if (part->SplitAmount() != 0.0)
-            WriteTransactionBlock(lines, part);
+            WriteBlock(out, part);
     }
 }
 
-bool TOFXWriter::IsCheck(const TParsedTransaction *T)
+} // namespace
+
+void TOFXWriter::AddTransaction(QStringList &lines, TParsedTransaction *transaction)
 {
-    if (T->CheckNum().isEmpty() || T->AccountType() == kCreditCard)
-        return false;
-    if (WriterSettings().NonNumericChecks)
-        return true;
-    bool ok = false;
-    const qlonglong number = T->CheckNum().toLongLong(&ok);
-    return ok && number != 0;
+    TLineSink sink(lines);
+    WriteTransaction(sink, transaction);
 }
 
-QString TOFXWriter::TransactionID(const TParsedTransaction *T, const QString &posted, const QString &amount,
-                                  const QString &payee)
+void TOFXWriter::AddTransaction(TOFXDocumentBytes &bytes, TParsedTransaction *transaction)
 {
-    // The bank's own identifier (an OFX input's FITID) lets the target
-    // program recognise a transaction it already has.
-    if (!Trim(StripMarkup(T->Reference())).isEmpty())
-        return T->Reference();
-    if (WriterSettings().DeterministicReference) {
-        const QString key = posted + amount + TextRules::AsciiUpper(LeftChars(payee, 30));
-        return QLatin1Char('R') + QString::number(Fnv1a(key.toUtf8()));
-    }
-    return QLatin1Char('R') + MomentStamp() + QString::number(++gReferenceCounter);
-}
-
-void TOFXWriter::WriteTransactionBlock(QStringList &lines, TParsedTransaction *T)
-{
-    const TOFXWriterSettings &settings = WriterSettings();
-    const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
-    const bool isCheck = IsCheck(T);
-
-    lines << QStringLiteral("<STMTTRN>");
-    const QString type = amount > 0.0 ? QStringLiteral("CREDIT") : isCheck ? QStringLiteral("CHECK") : QStringLiteral("DEBIT");
-    TransactionItemToOFX(lines, QStringLiteral("<TRNTYPE>"), type);
-    const QString posted = OFXDateToStr(T->Date());
-    TransactionItemToOFX(lines, QStringLiteral("<DTPOSTED>"), posted);
-    const QString amountText = FormatAmount(amount);
-    TransactionItemToOFX(lines, QStringLiteral("<TRNAMT>"), amountText);
-
-    // Trimmed here in every encoding, so that a payee of blanks counts as
-    // missing below.
-    QString payee = Trim(StripMarkup(T->MappedPayee()));
-    QString memo = Trim(StripMarkup(T->Memo()));
-    const QString checkNum = StripMarkup(T->CheckNum());
-    if (checkNum != T->CheckNum())
-        T->SetCheckNum(checkNum);
-    if (settings.Encoding == kWestern) {
-        payee = NormalizeASCII(LeftChars(payee, 255));
-        memo = NormalizeASCII(LeftChars(memo, 255));
-    }
-
-    if (settings.PayeeMemoDuplicate) {
-        if (payee.isEmpty() && memo.isEmpty())
-            payee = isCheck ? QStringLiteral("CHECK ") + checkNum : QStringLiteral("No Payee");
-        else if (memo.isEmpty() && !isCheck)
-            memo = payee;
-        else if (payee.isEmpty() && !isCheck)
-            payee = CleanPayee(memo);
-    }
-
-    payee = Limited(payee, NameLimit());
-    memo = Limited(memo, settings.MemoLimit);
-    // An unescaped ampersand would start an SGML entity.
-    payee.replace(QLatin1Char('&'), QLatin1Char(' '));
-    memo.replace(QLatin1Char('&'), QLatin1Char(' '));
-    const QString reference2 = T->Reference2();
-    if (!reference2.isEmpty())
-        memo = Trim(memo + QLatin1Char(' ') + reference2);
-
-    TransactionItemToOFX(lines, QStringLiteral("<FITID>"), TransactionID(T, posted, amountText, payee));
-    if (isCheck)
-        TransactionItemToOFX(lines, QStringLiteral("<CHECKNUM>"), LeftChars(checkNum, 12));
-    TransactionItemToOFX(lines, QStringLiteral("<NAME>"), payee);
-    TransactionItemToOFX(lines, QStringLiteral("<MEMO>"), memo);
-    lines << QStringLiteral("</STMTTRN>");
+    TByteSink sink(bytes);
+    WriteTransaction(sink, transaction);
 }
 
 int TOFXWriter::CodePageOfEncoding(const QString &encoding)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class TOFXDocumentBytes;
 class TParsedAccount;
 class TParsedTransaction;
 class TSecurity;
@@ -93,6 +94,8 @@ public:
     // One <STMTTRN> block, or one per split part. Stores the cleaned check
     // number back and gives split parts the parent's date, payee and memo.
     static void AddTransaction(QStringList &lines, TParsedTransaction *transaction);
+    // The same block(s) formatted straight into the bytes of a document.
+    static void AddTransaction(TOFXDocumentBytes &bytes, TParsedTransaction *transaction);
     static void AddAccountFooter(QStringList &lines, const TParsedAccount *account);
     static void AddAccountTypeFooter(QStringList &lines, const TParsedAccount *account);
     static void OFXSecurities(QStringList &lines, const QList<TSecurity *> &securities);
@@ -124,11 +127,6 @@ public:
     static QByteArray EncodeDocument(const QStringList &lines, const QString &encoding);
     static int CodePageOfEncoding(const QString &encoding);
 
-private:
-    static void WriteTransactionBlock(QStringList &lines, TParsedTransaction *T);
-    static bool IsCheck(const TParsedTransaction *T);
-    static QString TransactionID(const TParsedTransaction *T, const QString &posted, const QString &amount,
-                                 const QString &payee);
 };
 
 // Sets writer settings for the life of a scope and restores the previous ones.
