@@ -8,8 +8,18 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#ifdef FENWRAY_WITH_MIMALLOC
+#include <mimalloc.h>
+#endif
+
 int main(int argc, char *argv[])
 {
+#ifdef FENWRAY_WITH_MIMALLOC
+    // A statement of a million transactions fills about a gigabyte of small
+    // objects; backed by 4 KB pages, a third of the conversion went to page
+    // faults. Huge pages are used where the system allows them.
+    mi_option_enable(mi_option_large_os_pages);
+#endif
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
