@@ -369,7 +369,7 @@ bool TConversionWorkflow::LoadFile(const QString &fileName)
     QString text;
     if (!ReadText(fileName, text))
         return false;
-    // Without the raw view the QIF reader splits the text as it reads, and
+    // Without the raw view the readers split the text as they read, and
     // the file never sits in memory as a list of lines.
     QStringList lines;
     // Assigned, not cleared: clear() would keep the old list's capacity
@@ -387,9 +387,10 @@ bool TConversionWorkflow::LoadFile(const QString &fileName)
     static const QSet<QString> qifExtensions = {QStringLiteral("QIF"), QStringLiteral("QMTF")};
     const QString ext = Extension(fileName);
     if (ofxExtensions.contains(ext)) {
-        if (!FKeepSourceLines)
-            lines = SplitLines(std::exchange(text, QString()));
-        TOFXParser::ParseStrings(lines, fileName, progress, add);
+        if (FKeepSourceLines)
+            TOFXParser::ParseStrings(lines, fileName, progress, add);
+        else
+            TOFXParser::ParseText(text, fileName, progress, add);
     } else if (qifExtensions.contains(ext)) {
         // The reader's reset request only ever means "drop what you have".
         const TImportResetCallback reset = [this] { ClearListView(); };
