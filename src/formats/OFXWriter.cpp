@@ -99,6 +99,30 @@ int UtcOffsetHours()
     return hours > 12 ? 12 : hours;
 }
 
+// A short ASCII text built without QString: a date, an amount, a FITID.
+struct TShortText
+{
+    char Data[64];
+    qsizetype Size = 0;
+
+    void Assign(const QString &text)
+    {
+        Size = std::min<qsizetype>(text.size(), qsizetype(sizeof Data));
+        for (qsizetype i = 0; i < Size; ++i)
+            Data[i] = char(text.at(i).unicode());
+    }
+    void Append(const char *text, qsizetype size)
+    {
+        size = std::min<qsizetype>(size, qsizetype(sizeof Data) - Size);
+        std::memcpy(Data + Size, text, size_t(size));
+        Size += size;
+    }
+    void AppendNumber(quint64 value)
+    {
+        Size = std::to_chars(Data + Size, Data + sizeof Data, value).ptr - Data;
+    }
+};
+
 // "Now" while one document is written, read once by its header: asking the
 // system for the local time and zone costs more than writing a whole
 // transaction block, and a million transactions each ask twice. Outside a
@@ -114,7 +138,7 @@ struct TDocumentMoment
     // The last transaction date written and its text: consecutive
     // transactions often share their date.
     TDate LastDate = 0.0;
-    QByteArray LastDateText;
+    TShortText LastDateText;
 };
 TDocumentMoment gMoment;
 
@@ -548,30 +572,6 @@ void TOFXWriter::OFXSecurities(QStringList &lines, const QList<TSecurity *> &sec
 
 namespace {
 
-// A short ASCII text built without QString: a date, an amount, a FITID.
-struct TShortText
-{
-    char Data[64];
-    qsizetype Size = 0;
-
-    void Assign(const QString &text)
-    {
-        Size = std::min<qsizetype>(text.size(), qsizetype(sizeof Data));
-        for (qsizetype i = 0; i < Size; ++i)
-            Data[i] = char(text.at(i).unicode());
-    }
-    void Append(const char *text, qsizetype size)
-    {
-        size = std::min<qsizetype>(size, qsizetype(sizeof Data) - Size);
-        std::memcpy(Data + Size, text, size_t(size));
-        Size += size;
-    }
-    void AppendNumber(quint64 value)
-    {
-        Size = std::to_chars(Data + Size, Data + sizeof Data, value).ptr - Data;
-    }
-};
-
 // Where a transaction block goes: a line list, or the bytes of a document.
 // Tag writes a value as AddOFXTag does; AsciiTag a value that is ASCII and
 // needs no cleaning.
@@ -721,16 +721,15 @@ bool DocumentDateText(TDate d, TShortText &text)
 
 void DateText(TDate d, TShortText &text)
 {
-    if (gMoment.Active && !gMoment.LastDateText.isEmpty() && d == gMoment.LastDate) {
-        text.Size = 0;
-        text.Append(gMoment.LastDateText.constData(), gMoment.LastDateText.size());
+    if (gMoment.Active && gMoment.LastDateText.Size > 0 && d == gMoment.LastDate) {
+        text = gMoment.LastDateText;
         return;
     }
     if (!DocumentDateText(d, text))
         text.Assign(TOFXWriter::OFXDateToStr(d));
     if (gMoment.Active) {
         gMoment.LastDate = d;
-        gMoment.LastDateText = QByteArray(text.Data, text.Size);
+        gMoment.LastDateText = text;
     }
 }
 
@@ -854,6 +853,18 @@ void PayeeAndMemo(const TParsedTransaction *T, bool isCheck, const QString &chec
         if (settings.PayeeMemoDuplicate && m.isEmpty() && !isCheck)
             m = p;
         payeeView = LeftView(TrimView(p), TOFXWriter::NameLimit());
+        memoView = LeftView(TrimView(m), settings.MemoLimit);
+        return;
+    }
+    if (T->MappedPayee().isEmpty() && IsPlain(T->Memo()) && T->Reference2().isEmpty()) {
+        // The same for a memo without payee, such as an investment
+        // purchase: the payee cleaned from a plain memo is plain too.
+        QStringView m = T->Memo();
+        if (western)
+            m = LeftView(m, 255);
+        if (settings.PayeeMemoDuplicate && !isCheck)
+            payee = CleanPayee(m.toString());
+        payeeView = LeftView(TrimView(payee), TOFXWriter::NameLimit());
         memoView = LeftView(TrimView(m), settings.MemoLimit);
         return;
     }

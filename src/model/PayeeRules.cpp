@@ -3,6 +3,8 @@
 #include "model/TextRules.h"
 #include "recognize/DateHelper.h"
 
+#include <algorithm>
+
 namespace {
 
 // Upper case by the letters' own rules, one code unit for one, so that a
@@ -116,9 +118,14 @@ QString CleanPayee(const QString &s)
         QStringLiteral("Debit Card Purchase,"),
         QStringLiteral("Online Bill Payment,"),
     };
+    // Every phrase holds one of these words; most texts hold none, and
+    // three searches cost less than eleven removals.
+    static const QStringList words = {QStringLiteral("payment"), QStringLiteral("transfer"), QStringLiteral("debit")};
     QString t = s;
-    for (const QString &phrase : phrases)
-        t.remove(phrase, Qt::CaseInsensitive);
+    if (std::any_of(words.cbegin(), words.cend(), [&s](const QString &w) { return s.contains(w, Qt::CaseInsensitive); })) {
+        for (const QString &phrase : phrases)
+            t.remove(phrase, Qt::CaseInsensitive);
+    }
     t.remove(QLatin1Char('^'));
     t.replace(QLatin1Char('#'), QLatin1Char(' '));
     t = TextRules::Trim(t);
