@@ -1,8 +1,10 @@
 // Reads generated OFX statements of 100,000 and 1,000,000 transactions,
 // once written one tag per line and once as a single line, and destroys the
-// transactions the way the main window does. Each case runs in its own
-// process so that its peak resident size is its own. Time per transaction
-// should stay flat from the small to the large file, in both layouts.
+// transactions the way the main window does. Each statement is read once as
+// a list of lines and once as one decoded text, the way the loader hands a
+// file over. Each case runs in its own process so that its peak resident
+// size is its own. Time per transaction should stay flat from the small to
+// the large file, in both layouts and from both inputs.
 #include "formats/OFXReader.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
@@ -54,23 +56,38 @@ double PeakRssMb()
 }
 
 // A bank statement as the loader would hand it over: one tag per line, or
-// the whole document after the header on one line.
-// The single line is built directly, so that no freed pieces are left for
-// the reader's allocations to reuse: the peak size then shows what reading
-// costs in both layouts.
-QStringList Statement(int count, bool oneLine)
+// the whole document after the header on one line; as a list of lines, or
+// as one text with LF line ends.
+// The single line and the text are built directly, so that no freed pieces
+// are left for the reader's allocations to reuse: the peak size then shows
+// what reading costs in every layout.
+struct TStatement
+{
+    QStringList Lines;
+    QString Text;
+};
+
+TStatement Statement(int count, bool oneLine, bool asText)
 {
     QStringList pieces;
     QString line;
+    QString text;
     const auto add = [&](const QString &s) {
-        if (oneLine)
+        if (asText) {
+            text += s;
+            if (!oneLine)
+                text += QLatin1Char('\n');
+        } else if (oneLine) {
             line += s;
-        else
+        } else {
             pieces << s;
+        }
     };
     const QStringList header = {"OFXHEADER:100", "DATA:OFXSGML", "VERSION:102", "SECURITY:NONE",
                                 "ENCODING:USASCII", "CHARSET:1252", "COMPRESSION:NONE", "OLDFILEUID:NONE",
                                 "NEWFILEUID:NONE", ""};
+    if (asText)
+        text = header.join(QLatin1Char('\n')) + QLatin1Char('\n');
     for (const char *tag : {"<OFX>", "<SIGNONMSGSRSV1>", "<SONRS>", "<STATUS>", "<CODE>0", "<SEVERITY>INFO",
                             "</STATUS>", "<DTSERVER>20240101120000", "<LANGUAGE>ENG", "<INTU.BID>3000", "</SONRS>",
                             "</SIGNONMSGSRSV1>", "<BANKMSGSRSV1>", "<STMTTRNRS>", "<TRNUID>1", "<STMTRS>",
@@ -106,25 +123,28 @@ QStringList Statement(int count, bool oneLine)
     for (const char *tag : {"</BANKTRANLIST>", "<LEDGERBAL>", "<BALAMT>1000.00", "<DTASOF>20240101",
                             "</LEDGERBAL>", "</STMTRS>", "</STMTTRNRS>", "</BANKMSGSRSV1>", "</OFX>"})
         add(QString::fromLatin1(tag));
-    return header + (oneLine ? QStringList{line} : pieces);
+    if (asText)
+        return {{}, text};
+    return {header + (oneLine ? QStringList{line} : pieces), {}};
 }
 
-void RunCase(int count, bool oneLine)
+void RunCase(int count, bool oneLine, bool asText)
 {
     const TScopedLocaleFacts locale(TLocaleFacts::EnglishUS());
-    const QStringList lines = Statement(count, oneLine);
-    qint64 chars = 0;
-    for (const QString &line : lines)
+    const TStatement statement = Statement(count, oneLine, asText);
+    qint64 chars = statement.Text.size();
+    for (const QString &line : statement.Lines)
         chars += line.size();
-    const double linesMb = CurrentRssMb();
+    const double inputMb = CurrentRssMb();
 
     QList<TParsedTransaction *> received;
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = CpuSeconds();
-    const int read = TOFXReader::ParseStrings(
-        lines, QStringLiteral("bench.ofx"), [](int, int) { return true; },
-        [&received](TParsedTransaction *t) { received << t; });
+    const TLoadCallback progress = [](int, int) { return true; };
+    const TImportItemCallback add = [&received](TParsedTransaction *t) { received << t; };
+    const int read = asText ? TOFXReader::ParseText(statement.Text, QStringLiteral("bench.ofx"), progress, add)
+                            : TOFXReader::ParseStrings(statement.Lines, QStringLiteral("bench.ofx"), progress, add);
     const double readSeconds = timer.nsecsElapsed() / 1e9;
     const double readCpu = CpuSeconds() - cpuStart;
     const double peakMb = PeakRssMb();
@@ -136,9 +156,9 @@ void RunCase(int count, bool oneLine)
 
     if (read != count)
         std::fprintf(stderr, "read %d of %d transactions\n", read, count);
-    std::printf("%-13s %9d %8.1f %8.3f %8.3f %9.3f %9.0f %10.1f %8.1f %10.0f\n",
-                oneLine ? "single line" : "tag per line", count, chars * 2 / 1048576.0, readSeconds, readCpu,
-                destroyCpu, linesMb, peakMb, peakMb - linesMb, readCpu * 1e9 / count);
+    std::printf("%-13s %-5s %9d %8.1f %8.3f %8.3f %9.3f %9.0f %10.1f %8.1f %10.0f\n",
+                oneLine ? "single line" : "tag per line", asText ? "text" : "lines", count, chars * 2 / 1048576.0,
+                readSeconds, readCpu, destroyCpu, inputMb, peakMb, peakMb - inputMb, readCpu * 1e9 / count);
     std::fflush(stdout);
 }
 
@@ -146,24 +166,28 @@ void RunCase(int count, bool oneLine)
 
 int main(int argc, char **argv)
 {
-    // "bench_ofx COUNT line|tag" runs one case in this process, for a profiler.
-    if (argc == 3) {
-        RunCase(std::atoi(argv[1]), std::strcmp(argv[2], "line") == 0);
+    // "bench_ofx COUNT line|tag [text]" runs one case in this process, for a
+    // profiler.
+    if (argc == 3 || argc == 4) {
+        RunCase(std::atoi(argv[1]), std::strcmp(argv[2], "line") == 0, argc == 4 && std::strcmp(argv[3], "text") == 0);
         return 0;
     }
-    std::printf("%-13s %9s %8s %8s %8s %9s %9s %10s %8s %10s\n", "layout", "txns", "text_MB", "wall_s", "cpu_s",
-                "free_cpu", "lines_MB", "peak_MB", "read_MB", "cpu_ns/txn");
+    std::printf("%-13s %-5s %9s %8s %8s %8s %9s %9s %10s %8s %10s\n", "layout", "input", "txns", "text_MB", "wall_s",
+                "cpu_s", "free_cpu", "input_MB", "peak_MB", "read_MB", "cpu_ns/txn");
     std::fflush(stdout);
-    for (const bool oneLine : {false, true}) {
-        for (const int count : {100000, 1000000}) {
-            const pid_t child = fork();
-            if (child == 0) {
-                RunCase(count, oneLine);
-                _exit(0);
+    for (const bool asText : {false, true}) {
+        for (const bool oneLine : {false, true}) {
+            for (const int count : {100000, 1000000}) {
+                const pid_t child = fork();
+                if (child == 0) {
+                    RunCase(count, oneLine, asText);
+                    _exit(0);
+                }
+                int status = 0;
+                if (child < 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                    std::fprintf(stderr, "case %d %s %s failed\n", count, oneLine ? "single line" : "tag per line",
+                                 asText ? "text" : "lines");
             }
-            int status = 0;
-            if (child < 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-                std::fprintf(stderr, "case %d %s failed\n", count, oneLine ? "single line" : "tag per line");
         }
     }
     return 0;

@@ -6,12 +6,11 @@
 #include "recognize/AmountHelper.h"
 #include "support/platform/LocaleFacts.h"
 
-#include <QDate>
 #include <QList>
 #include <QStringView>
-#include <QTime>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +32,18 @@ QStringView TrimmedView(QStringView s)
     while (e > b && IsBlankOrControl(s[e - 1]))
         --e;
     return s.sliced(b, e - b);
+}
+
+// Position of c in s from from on, or -1. Tags and values are short: a plain
+// loop beats the general search the views fall back on for one character.
+qsizetype IndexOf(QStringView s, char16_t c, qsizetype from = 0)
+{
+    const char16_t *p = s.utf16();
+    for (qsizetype i = from; i < s.size(); ++i) {
+        if (p[i] == c)
+            return i;
+    }
+    return -1;
 }
 
 // The name part of a path written with either kind of separator.
@@ -164,12 +175,12 @@ public:
         qsizetype searched = 0;
         qsizetype open = -1;
         for (;;) {
-            const qsizetype close = FRest.indexOf(QLatin1Char('>'), searched);
+            const qsizetype close = IndexOf(FRest, u'>', searched);
             if (close >= 0) {
                 // Only the text before the ">" is searched for the "<", so a
                 // run of stray ">" is dropped in linear time.
                 if (open < 0)
-                    open = FRest.first(close).indexOf(QLatin1Char('<'), searched);
+                    open = IndexOf(FRest.first(close), u'<', searched);
                 const bool found = open >= 0;
                 if (found)
                     tag = SetUpperAscii(FRest.sliced(open, close + 1 - open));
@@ -177,7 +188,7 @@ public:
                 return found;
             }
             if (open < 0)
-                open = FRest.indexOf(QLatin1Char('<'), searched);
+                open = IndexOf(FRest, u'<', searched);
             // Text without a "<" is dropped whatever follows it; only a tag
             // cut by a line end needs the next line joined on.
             if (open < 0) {
@@ -208,7 +219,7 @@ public:
     {
         qsizetype searched = 0;
         for (;;) {
-            const qsizetype open = FRest.indexOf(QLatin1Char('<'), searched);
+            const qsizetype open = IndexOf(FRest, u'<', searched);
             if (open >= 0) {
                 lasting = !FInBuffer;
                 const QStringView value = TrimmedView(FRest.first(open));
@@ -264,7 +275,9 @@ private:
 
     QStringView SetUpperAscii(QStringView source)
     {
-        FTag.resize(size_t(source.size()));
+        // Grown only, never cut: a tag of a few letters costs no resizing.
+        if (FTag.size() < size_t(source.size()))
+            FTag.resize(size_t(source.size()));
         char16_t *out = FTag.data();
         for (const QChar c : source) {
             const char16_t u = c.unicode();
@@ -344,15 +357,62 @@ struct TTagAction
     int Field = -1;
 };
 
-// Keyed by views of the literals: a tag read as a view is looked up without
-// becoming a QString.
-using TTagTable = std::unordered_map<std::u16string_view, TTagAction>;
-
-// Lets a table keyed by owned texts be searched with a view.
+// Tags are short upper-case words: a plain multiplicative hash spreads them
+// well and costs a few instructions a letter. Transparent, so that a table
+// keyed by owned texts is searched with a view.
 struct TTagHash
 {
     using is_transparent = void;
-    size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+    size_t operator()(std::u16string_view s) const
+    {
+        size_t h = s.size();
+        for (const char16_t c : s)
+            h = h * 131 + c;
+        return h;
+    }
+};
+
+// The known tags, keyed by views of the literals, in a fixed open-addressed
+// table: a tag read as a view is looked up without becoming a QString, with
+// one hash and nearly always one comparison.
+class TTagTable
+{
+public:
+    TTagTable(std::initializer_list<std::pair<std::u16string_view, TTagAction>> entries)
+    {
+        for (const auto &[name, action] : entries) {
+            size_t i = Slot(name);
+            while (!FSlots[i].Name.empty())
+                i = (i + 1) & Mask;
+            FSlots[i] = {name, action};
+        }
+    }
+
+    const TTagAction *Find(std::u16string_view name) const
+    {
+        for (size_t i = Slot(name); !FSlots[i].Name.empty(); i = (i + 1) & Mask) {
+            const std::u16string_view slot = FSlots[i].Name;
+            if (slot.size() == name.size() && std::memcmp(slot.data(), name.data(), name.size() * sizeof(char16_t)) == 0)
+                return &FSlots[i].Action;
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t Size = 256; // a power of two, well above the count of tags
+    static constexpr size_t Mask = Size - 1;
+
+    static size_t Slot(std::u16string_view name)
+    {
+        return size_t((quint64(TTagHash{}(name)) * 0x9E3779B97F4A7C15ull) >> 56) & Mask;
+    }
+
+    struct TSlot
+    {
+        std::u16string_view Name;
+        TTagAction Action;
+    };
+    std::array<TSlot, Size> FSlots{};
 };
 
 const TTagTable &TagActions()
@@ -463,16 +523,38 @@ int NumberAt(QStringView s, qsizetype from, qsizetype length)
 }
 
 
+int DaysInMonth(int year, int month)
+{
+    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// Days from 1 March of year 0 in the Gregorian calendar, for a year from 1
+// on: a statement's dates are counted without building a QDate for each.
+qint64 DayNumber(int year, int month, int day)
+{
+    if (month <= 2)
+        --year;
+    const qint64 era = year / 400;
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra;
+}
+
+// "20180131120000.000[-5:EST]" as a day number and time of day; the zone is
+// ignored.
 TDate OFXDateOf(QStringView text)
 {
-    const qsizetype zone = text.indexOf(QLatin1Char('['));
+    const qsizetype zone = IndexOf(text, u'[');
     if (zone >= 0)
         text = text.first(zone);
 
     // The fraction of a second is read the same in every locale; only the
     // first three digits count (milliseconds, truncated).
     int milliseconds = 0;
-    const qsizetype dot = text.indexOf(QLatin1Char('.'));
+    const qsizetype dot = IndexOf(text, u'.');
     if (dot >= 0) {
         const QStringView fraction = text.sliced(dot + 1);
         if (!fraction.isEmpty() && AllDigits(fraction)) {
@@ -482,15 +564,23 @@ TDate OFXDateOf(QStringView text)
         text = text.first(dot);
     }
 
-    const QDate date(NumberAt(text, 0, 4), NumberAt(text, 4, 2), NumberAt(text, 6, 2));
-    const QTime time(NumberAt(text, 8, 2), NumberAt(text, 10, 2), NumberAt(text, 12, 2), milliseconds);
-    if (!date.isValid() || !time.isValid())
+    const int year = NumberAt(text, 0, 4);
+    const int month = NumberAt(text, 4, 2);
+    const int day = NumberAt(text, 6, 2);
+    const int hour = NumberAt(text, 8, 2);
+    const int minute = NumberAt(text, 10, 2);
+    const int second = NumberAt(text, 12, 2);
+    // The Gregorian calendar as QDate has it: there is no year 0.
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+        return 0;
+    if (hour > 23 || minute > 59 || second > 59)
         return 0;
     // Day number plus the time of day; before the epoch the time of day still
     // counts away from zero, as day numbers have always been read.
-    const double day = DateUtil::FromQDate(date);
-    const double fraction = time.msecsSinceStartOfDay() / 86400000.0;
-    return day < 0 ? day - fraction : day + fraction;
+    static const qint64 epoch = DayNumber(1899, 12, 30);
+    const double days = double(DayNumber(year, month, day) - epoch);
+    const double fraction = (((hour * 60 + minute) * 60 + second) * 1000 + milliseconds) / 86400000.0;
+    return days < 0 ? days - fraction : days + fraction;
 }
 
 enum class TToAccount : quint8 { None, Card, Bank };
@@ -643,10 +733,8 @@ private:
     TTagAction Classify(QStringView tag)
     {
         const std::u16string_view key(tag.utf16(), size_t(tag.size()));
-        const auto &actions = TagActions();
-        const auto known = actions.find(key);
-        if (known != actions.cend())
-            return known->second;
+        if (const TTagAction *known = TagActions().Find(key))
+            return *known;
         // Other tags are classified once per call: most of them are the end
         // tags of XML leaf elements, met once per transaction. Long ones are
         // no investment aggregate and are not remembered.
@@ -845,27 +933,39 @@ private:
 
     TDate DateOf(int field) const { return OFXDateOf(Field(field)); }
 
-    double AmountOf(int field) const { return StrToAmount(Field(field).toString()); }
+    double AmountOf(int field) const { return StrToAmount(Field(field)); }
 
     QString TextOf(int field) const { return Field(field).toString(); }
 
-    // Only payee and memo texts are decoded, and only this one entity:
-    // "<NAME>AT&amp;T" is "AT&T", while a FITID stays as written.
-    QString DecodedTextOf(int field) const
+    // Transaction types are a handful of words, and payees and memos come
+    // back again and again in a statement: transactions share one text for
+    // each of them instead of holding a copy each. The table is keyed by views into
+    // the texts it holds, and stops growing when full.
+    QString SharedTextOf(int field)
     {
-        QString text = TextOf(field);
-        if (text.contains(QLatin1Char('&')))
-            text.replace(QLatin1StringView("&amp;"), QLatin1StringView("&"), Qt::CaseInsensitive);
+        constexpr qsizetype MaxSharedLength = 64;
+        constexpr size_t MaxShared = 4096;
+        const QStringView value = Field(field);
+        if (value.size() > MaxSharedLength)
+            return value.toString();
+        const std::u16string_view key(value.utf16(), size_t(value.size()));
+        const auto known = FSharedTexts.find(key);
+        if (known != FSharedTexts.cend())
+            return known->second;
+        QString text = value.toString();
+        if (FSharedTexts.size() < MaxShared)
+            FSharedTexts.emplace(std::u16string_view(QStringView(text).utf16(), size_t(text.size())), text);
         return text;
     }
 
-    // Transaction types are a handful of words: each transaction shares the
-    // text of the one before when it has the same type.
-    const QString &TransTypeText()
+    // Only payee and memo texts are decoded, and only this one entity:
+    // "<NAME>AT&amp;T" is "AT&T", while a FITID stays as written.
+    QString DecodedTextOf(int field)
     {
-        if (Field(fTrnType) != FLastTransType)
-            FLastTransType = TextOf(fTrnType);
-        return FLastTransType;
+        QString text = SharedTextOf(field);
+        if (text.contains(QLatin1Char('&')))
+            text.replace(QLatin1StringView("&amp;"), QLatin1StringView("&"), Qt::CaseInsensitive);
+        return text;
     }
 
     bool Has(int field) const { return !Field(field).isEmpty(); }
@@ -911,7 +1011,7 @@ private:
         if (!FInvestmentAction.isEmpty())
             t->SetInvestmentAction(FInvestmentAction);
         if (Has(fTrnType))
-            t->SetTransType(TransTypeText());
+            t->SetTransType(SharedTextOf(fTrnType));
         if (Has(fUniqueId)) {
             t->SetSecurityID(TextOf(fUniqueId));
             t->SetSecurityType(TextOf(fUniqueIdType));
@@ -977,7 +1077,7 @@ private:
         QString Copy;
     };
     std::array<TFieldText, TrnFieldCount> FFields;
-    QString FLastTransType;
+    std::unordered_map<std::u16string_view, QString, TTagHash> FSharedTexts;
     QString FInvestmentAction;
 
     QString FSecurityId;

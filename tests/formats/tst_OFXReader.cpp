@@ -74,6 +74,25 @@ TLines Lines(const QString &text)
     return text.split(QLatin1Char('\n'));
 }
 
+// Lines as the loader splits a decoded file: at CR LF, LF or CR, a final
+// line end adding no empty line.
+TLines LinesAtAnyEnd(const QString &text)
+{
+    TLines lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\r'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
 QString DateText(TDate d)
 {
     return d == 0 ? QString() : DateUtil::ToQDateTime(d).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -553,6 +572,62 @@ private slots:
             });
         QCOMPARE(n, 3);
         QCOMPARE(seen, 3);
+    }
+
+    // The decoded text is read in place; it must read exactly like its lines.
+    void textReadsLikeItsLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("count");
+
+        const QList<TTok> tokens = BankStatementTokens();
+        QTest::newRow("CR LF line ends") << Layout(tokens, TLayout::CrLf) << 2;
+        QTest::newRow("CR line ends") << Layout(tokens, TLayout::OneTagPerLine).replace(QLatin1Char('\n'), QLatin1Char('\r'))
+                                      << 2;
+        QTest::newRow("one line without a line end") << Layout(tokens, TLayout::SingleLineXml) << 2;
+        QTest::newRow("indented, blank lines, final line end")
+            << Layout(tokens, TLayout::Indented).replace(QStringLiteral("\n"), QStringLiteral("\n \t\n\n")) + "\r\n" << 2;
+        // Values and tags going on over line ends of every kind are joined;
+        // the marker's own line keeps its trailing blanks.
+        QTest::newRow("broken values and tags")
+            << QStringLiteral("<OFX><STMTRS><STMTTRN><NAME>AT&amp;  \r\n  T\rWIRE\n\nLESS<MEMO>m\r\n<TRN\rAMT>-1\n2.5\r\n"
+                              "</STMTTRN><STMTTRN><NAME>x</NAME\n>\n<FITID>7\n</STMTTRN>\n")
+            << 2;
+        QTest::newRow("later OFX marker wins over OFC")
+            << QStringLiteral("<OFC><STMTTRN><TRNAMT>1\n\r<OFX><STMTRS><STMTTRN><TRNAMT>2</STMTTRN>") << 1;
+        QTest::newRow("no marker") << QStringLiteral("<STMTRS>\r\n<STMTTRN><TRNAMT>2</STMTTRN>\n") << 0;
+    }
+
+    void textReadsLikeItsLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, count);
+        // Every field of every transaction and account, and every report.
+        const auto describe = [this] {
+            static const QStringList fields = {"Date", "AmountIn", "AmountOut", "Payee", "Memo", "Reference",
+                                               "TransType", "Balance", "Row"};
+            QStringList out{AccountsText()};
+            for (const TParsedTransaction *t : std::as_const(FReceived)) {
+                for (const QString &field : fields)
+                    out << FieldText(t, field);
+            }
+            for (const auto &call : std::as_const(FCalls))
+                out << QStringLiteral("%1:%2").arg(call.first).arg(call.second);
+            return out;
+        };
+
+        QCOMPARE(Read(LinesAtAnyEnd(text)), count);
+        const QStringList fromLines = describe();
+        cleanup();
+        const int read = TOFXReader::ParseText(
+            text, QStringLiteral("C:\\Statements\\test.ofx"),
+            [this](int mode, int progress) {
+                FCalls.append({mode, progress});
+                return true;
+            },
+            [this](TParsedTransaction *t) { FReceived.append(t); });
+        QCOMPARE(read, count);
+        QCOMPARE(describe(), fromLines);
     }
 
     void badInput_data()
