@@ -988,6 +988,17 @@ void WriteBlock(TSink &out, TParsedTransaction *T)
     out.Line(QLatin1StringView("</STMTTRN>"));
 }
 
+// a + separator + b in one allocation.
+QString Joined(const QString &a, QLatin1StringView separator, const QString &b)
+{
+    QString joined;
+    joined.reserve(a.size() + separator.size() + b.size());
+    joined.append(a);
+    joined.append(separator);
+    joined.append(b);
+    return joined;
+}
+
 template <class TSink>
 void WriteTransaction(TSink &out, TParsedTransaction *transaction)
 {
@@ -1003,10 +1014,11 @@ void WriteTransaction(TSink &out, TParsedTransaction *transaction)
         if (!part)
             continue;
         part->SetDate(parent->Date());
-        part->SetMappedPayee(part->RawCategory() + QStringLiteral("- ") + parent->MappedPayee());
+        part->SetMappedPayee(Joined(part->RawCategory(), QLatin1StringView("- "), parent->MappedPayee()));
         if (part->Memo().isEmpty()) {
-            part->SetMemo(part->RawCategory().isEmpty() ? parent->Memo()
-                                                        : part->RawCategory() + QStringLiteral(" - ") + parent->Memo());
+            part->SetMemo(part->RawCategory().isEmpty()
+                              ? parent->Memo()
+                              : Joined(part->RawCategory(), QLatin1StringView(" - "), parent->Memo()));
         }
         if (part->SplitAmount() != 0.0)
             WriteBlock(out, part);
