@@ -102,7 +102,9 @@ int UtcOffsetHours()
 // A short ASCII text built without QString: a date, an amount, a FITID.
 struct TShortText
 {
-    char Data[64];
+    // Room for the longest of them: an amount near the largest double has
+    // 309 digits before its two decimals.
+    char Data[320];
     qsizetype Size = 0;
 
     void Assign(const QString &text)
