@@ -418,6 +418,44 @@ private slots:
         QCOMPARE(TOFXWriter::FormatAmount(amount), text);
     }
 
+    // Inside a document the block builds its date and amount texts itself
+    // (and keeps the last date's); they must read as the formatters write them.
+    void blockDateAndAmountMatchTheFormatters_data()
+    {
+        QTest::addColumn<double>("date");
+        QTest::addColumn<double>("amount");
+        const double day = DateUtil::Encode(2024, 1, 15);
+        QTest::newRow("halfway cent rounds away from zero") << day << 0.125;
+        QTest::newRow("negative halfway cent") << day << -2.375;
+        QTest::newRow("just below a half cent") << day << 9.995;
+        QTest::newRow("five cents") << day << -0.05;
+        QTest::newRow("tiny negative") << day << -0.004;
+        QTest::newRow("beyond what cents hold exactly") << day << 98765432109876.54;
+        QTest::newRow("largest double") << day << -1.7976931348623157e308;
+        QTest::newRow("leap day, last second") << DateUtil::Encode(2000, 2, 29) + 86399.0 / 86400.0 << 1.0;
+        QTest::newRow("before 1900 with a time") << DateUtil::Encode(1850, 3, 1) - 0.25 << 1.0;
+        QTest::newRow("first year") << DateUtil::Encode(1, 1, 1) << 1.0;
+        QTest::newRow("before the first year") << DateUtil::Encode(1, 1, 1) - 400.0 << 1.0;
+        QTest::newRow("end of 9999") << DateUtil::Encode(9999, 12, 31) + 0.9999999999 << 1.0;
+    }
+
+    void blockDateAndAmountMatchTheFormatters()
+    {
+        QFETCH(double, date);
+        QFETCH(double, amount);
+        TParsedTransaction *T = NewTransaction(1, amount, QStringLiteral("P"));
+        T->SetDate(date);
+        QStringList lines;
+        TOFXWriter::AddOFXHeader(lines, QString());
+        TOFXWriter::AddTransaction(lines, T);
+        TOFXWriter::AddTransaction(lines, T);
+        const QString posted = QStringLiteral("<DTPOSTED>") + TOFXWriter::OFXDateToStr(date);
+        const QString amountText = QStringLiteral("<TRNAMT>") + TOFXWriter::FormatAmount(T->Amount());
+        TOFXWriter::AddOFXFooter(lines);
+        QCOMPARE(lines.count(posted), 2);
+        QCOMPARE(lines.count(amountText), 2);
+    }
+
     void elementValue_data()
     {
         QTest::addColumn<QString>("value");
