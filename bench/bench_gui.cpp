@@ -7,6 +7,7 @@
 #include "app/fmMain.h"
 #include "app/fmTransactionGrid.h"
 #include "support/Dialogs.h"
+#include "support/platform/Memory.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -77,6 +78,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    TuneAllocator(TMemoryUse::Reloads);
     QApplication app(argc, argv);
 
     QString file;

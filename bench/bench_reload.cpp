@@ -6,6 +6,7 @@
 // Without a file, one of 100,000 transactions is written with the
 // gen_statements program beside this one.
 #include "app/ConversionWorkflow.h"
+#include "support/platform/Memory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +30,8 @@ long PeakRssKb()
 
 int main(int argc, char **argv)
 {
+    // Tuned as the window tunes it: the window is where files are reloaded.
+    TuneAllocator(TMemoryUse::Reloads);
     QCoreApplication app(argc, argv);
     QTemporaryDir temp;
     QString file = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();

@@ -23,10 +23,6 @@ measure() {
     cat "$out/time.txt"
 }
 
-# The component benchmarks link the program's allocator; the program turns
-# its huge pages on itself.
-export MIMALLOC_LARGE_OS_PAGES=1
-
 cfg="$out/config"
 mkdir -p "$cfg"
 export XDG_CONFIG_HOME="$cfg"

@@ -13,6 +13,7 @@
 #include "support/Storage.h"
 #include "support/platform/CodePages.h"
 #include "support/platform/LocaleFacts.h"
+#include "support/platform/Memory.h"
 
 #include <QCollator>
 #include <QFile>
@@ -366,15 +367,16 @@ bool TConversionWorkflow::LoadFile(const QString &fileName)
         ShowMessageBox(Texts().RenameFile);
         return false;
     }
+    // The raw view's old lines go before the new file is read: assigned,
+    // not cleared, since clear() would keep the old list's capacity, and a
+    // reload would otherwise hold the old lines and the new text at once.
+    FSourceLines = QStringList();
     QString text;
     if (!ReadText(fileName, text))
         return false;
     // Without the raw view the readers split the text as they read, and
     // the file never sits in memory as a list of lines.
     QStringList lines;
-    // Assigned, not cleared: clear() would keep the old list's capacity
-    // while the new list is built, and a reload would need both.
-    FSourceLines = QStringList();
     if (FKeepSourceLines) {
         lines = SplitLines(std::exchange(text, QString()));
         FSourceLines = lines;
@@ -460,6 +462,7 @@ void TConversionWorkflow::ClearListView()
         delete *it;
     for (auto it = accounts.rbegin(); it != accounts.rend(); ++it)
         delete *it;
+    ReleaseFreedMemory();
 }
 
 // ---- rows
