@@ -126,7 +126,6 @@ public:
     // "Japanese" code page 932, anything else the 1252 the header declares.
     static QByteArray EncodeDocument(const QStringList &lines, const QString &encoding);
     static int CodePageOfEncoding(const QString &encoding);
-
 };
 
 // Sets writer settings for the life of a scope and restores the previous ones.
