@@ -181,17 +181,21 @@ QString TParsedTransaction::ParentAccountName() const
 
 void TParsedTransaction::EnhanceMemo()
 {
-    const QString &phrases = CardAndTransferPhrases();
-    if (TMatchHelper::Match(FPayee, phrases, true, false)) {
+    // Every transaction of an OFX file comes here: the phrase list is
+    // parsed once and the payee normalised once for both of its tests.
+    static const QStringList phrases = TMatchHelper::Keywords(CardAndTransferPhrases());
+    const QString payee = TMatchHelper::NormalizeText(FPayee);
+    if (TMatchHelper::MatchNormalized(payee, phrases, true, false)) {
         // "POS PURCHASE" / "STARBUCKS 123": the memo is the payee.
         FPayee = FMemo;
-    } else if (TMatchHelper::Match(FPayee, phrases, false, true) && !FMemo.isEmpty()
+    } else if (TMatchHelper::MatchNormalized(payee, phrases, false, true) && !FMemo.isEmpty()
                && FPayee != FMemo) {
         // "POS PURCHASE 0415" / "SHELL": the shop first, the bank's words kept in the memo.
         const QString oldPayee = FPayee;
         FPayee = FMemo;
         FMemo = FMemo + QLatin1Char(' ') + oldPayee;
-    } else if (FPayee != FMemo && TMatchHelper::Match(FMemo, phrases, false, true)) {
+    } else if (FPayee != FMemo
+               && TMatchHelper::MatchNormalized(TMatchHelper::NormalizeText(FMemo), phrases, false, true)) {
         FMemo = FPayee + QLatin1Char(' ') + FMemo;
     }
     ReduceBlankRuns(FPayee);

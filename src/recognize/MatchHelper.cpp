@@ -1,5 +1,7 @@
 #include "recognize/MatchHelper.h"
 
+#include <algorithm>
+
 namespace {
 
 // Characters that statement texts put around the words that matter:
@@ -59,23 +61,27 @@ QStringList ParseCommaText(const QString &k)
 
 QString TMatchHelper::NormalizeText(const QString &s)
 {
+    // "PAYMENT SENT" must not read as a text that contains "PAYMENTS" once
+    // the blanks are gone, so the blank of "payment s" becomes "_".
+    static const QString payment = QStringLiteral("payment");
+    const bool ascii = std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
+
     QString kept;
     kept.reserve(s.size());
     for (QChar c : s) {
         if (!IsIgnoredPunctuation(c))
             kept += c;
     }
-
-    // "PAYMENT SENT" must not read as a text that contains "PAYMENTS" once
-    // the blanks are gone, so the blank of "payment s" becomes "_".
-    static const QString payment = QStringLiteral("payment");
     QString t;
     t.reserve(kept.size());
     const qsizetype n = kept.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = kept.at(i);
         if (c != QLatin1Char(' ')) {
-            t += c;
+            // Plain ASCII is upper-cased here; other texts at the end, where
+            // a letter may become two ("ß" -> "SS").
+            const char16_t u = c.unicode();
+            t += (ascii && u >= u'a' && u <= u'z') ? QChar(char16_t(u - 32)) : c;
             continue;
         }
         if (i >= payment.size() && i + 1 < n
@@ -84,7 +90,7 @@ QString TMatchHelper::NormalizeText(const QString &s)
                        .compare(payment, Qt::CaseInsensitive) == 0)
             t += QLatin1Char('_');
     }
-    return t.toUpper();
+    return ascii ? t : t.toUpper();
 }
 
 QStringList TMatchHelper::Keywords(const QString &MatchesAsString)
@@ -110,12 +116,16 @@ QStringList TMatchHelper::Keywords(const QString &MatchesAsString)
 bool TMatchHelper::Match(const QString &s, const QString &MatchesAsString, bool HasToBeExact,
                          bool HastoStartWith, const QString &ExtraValue)
 {
-    const QString t = NormalizeText(s);
     QStringList keywords = Keywords(MatchesAsString);
     if (!ExtraValue.isEmpty() && !keywords.contains(ExtraValue, Qt::CaseInsensitive))
         keywords << ExtraValue.toUpper();
+    return MatchNormalized(NormalizeText(s), keywords, HasToBeExact, HastoStartWith);
+}
 
-    for (const QString &keyword : std::as_const(keywords)) {
+bool TMatchHelper::MatchNormalized(const QString &t, const QStringList &keywords, bool HasToBeExact,
+                                   bool HastoStartWith)
+{
+    for (const QString &keyword : keywords) {
         if (HasToBeExact) {
             if (keyword == t)
                 return true;
@@ -123,8 +133,7 @@ bool TMatchHelper::Match(const QString &s, const QString &MatchesAsString, bool 
         }
         if (keyword.isEmpty())
             continue;
-        const qsizetype p = t.indexOf(keyword);
-        if (p >= 0 && (!HastoStartWith || p == 0))
+        if (HastoStartWith ? t.startsWith(keyword) : t.contains(keyword))
             return true;
     }
     return false;

@@ -16,6 +16,10 @@ public:
     static bool Match(const QString &s, const QString &MatchesAsString, bool HasToBeExact,
                       bool HastoStartWith, const QString &ExtraValue = QString());
 
+    // Match over a text NormalizeText gave and a list Keywords gave (or
+    // keywords in the same form), for callers that test one text often.
+    static bool MatchNormalized(const QString &normalized, const QStringList &keywords, bool HasToBeExact,
+                                bool HastoStartWith);
     // The text as Match compares it: without the listed punctuation and
     // blanks, "payment s" kept apart from "payments", in upper case.
     static QString NormalizeText(const QString &s);
