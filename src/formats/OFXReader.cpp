@@ -1,5 +1,7 @@
 #include "formats/OFXReader.h"
 
+#include "formats/TextPool.h"
+
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "model/Security.h"
@@ -938,25 +940,8 @@ private:
     QString TextOf(int field) const { return Field(field).toString(); }
 
     // Transaction types are a handful of words, and payees and memos come
-    // back again and again in a statement: transactions share one text for
-    // each of them instead of holding a copy each. The table is keyed by views into
-    // the texts it holds, and stops growing when full.
-    QString SharedTextOf(int field)
-    {
-        constexpr qsizetype MaxSharedLength = 64;
-        constexpr size_t MaxShared = 4096;
-        const QStringView value = Field(field);
-        if (value.size() > MaxSharedLength)
-            return value.toString();
-        const std::u16string_view key(value.utf16(), size_t(value.size()));
-        const auto known = FSharedTexts.find(key);
-        if (known != FSharedTexts.cend())
-            return known->second;
-        QString text = value.toString();
-        if (FSharedTexts.size() < MaxShared)
-            FSharedTexts.emplace(std::u16string_view(QStringView(text).utf16(), size_t(text.size())), text);
-        return text;
-    }
+    // back again and again in a statement.
+    QString SharedTextOf(int field) { return FSharedTexts.Get(Field(field)); }
 
     // Only payee and memo texts are decoded, and only this one entity:
     // "<NAME>AT&amp;T" is "AT&T", while a FITID stays as written.
@@ -1077,7 +1062,7 @@ private:
         QString Copy;
     };
     std::array<TFieldText, TrnFieldCount> FFields;
-    std::unordered_map<std::u16string_view, QString, TTagHash> FSharedTexts;
+    TTextPool FSharedTexts;
     QString FInvestmentAction;
 
     QString FSecurityId;

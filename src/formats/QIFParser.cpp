@@ -1,5 +1,6 @@
 #include "formats/QIFParser.h"
 
+#include "formats/TextPool.h"
 #include "model/Date.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedCategory.h"
@@ -468,7 +469,7 @@ private:
 
     void FieldDate(const TTagView &tv)
     {
-        const QString raw = tv.Value.toString();
+        const QString raw = FDates.Get(tv.Value);
         TDate date = 0;
         if (!TDateHelper::ConvertDate(WithoutBlanks(raw), date, FDateFormat, 0) || date == 0) {
             // A second date line that is no date ("DSome Rubbish That ain't
@@ -482,8 +483,8 @@ private:
     }
 
     // The whole rest of the line: a memo may hold a ":" ("Ref: 1234").
-    void FieldMemo(const TTagView &tv) { FTrans->SetMemo(Kept(tv.FullValue)); }
-    void FieldPayee(const TTagView &tv) { FTrans->SetPayee(Kept(tv.Value)); }
+    void FieldMemo(const TTagView &tv) { FTrans->SetMemo(Pooled(FMemos, tv.FullValue)); }
+    void FieldPayee(const TTagView &tv) { FTrans->SetPayee(Pooled(FPayees, tv.Value)); }
 
     void FieldNumberOrAction(const TTagView &tv)
     {
@@ -518,7 +519,7 @@ private:
     }
 
     // "[Savings]" names a transfer account and stays as written.
-    void FieldCategory(const TTagView &tv) { FTrans->SetRawCategory(Kept(tv.Value)); }
+    void FieldCategory(const TTagView &tv) { FTrans->SetRawCategory(Pooled(FCategories, tv.Value)); }
     void FieldCleared(const TTagView &tv) { FTrans->SetCleared(Kept(tv.Value)); }
     void FieldReimbursed(const TTagView &tv) { FTrans->SetReimbursed(Kept(tv.Value)); }
 
@@ -529,7 +530,7 @@ private:
     {
         if (!FSplit || FSplit->HasCategory())
             NewSplitPart();
-        FSplit->SetRawCategory(Kept(tv.Value));
+        FSplit->SetRawCategory(Pooled(FCategories, tv.Value));
         FTrans->SetTouched();
     }
 
@@ -537,7 +538,7 @@ private:
     {
         if (!FSplit || FSplit->HasMemo())
             NewSplitPart();
-        FSplit->SetMemo(Kept(tv.Value));
+        FSplit->SetMemo(Pooled(FMemos, tv.Value));
     }
 
     // Without an open split part, "$" is the amount of an investment
@@ -553,7 +554,7 @@ private:
             SetInOut(FTrans, amount);
     }
 
-    void FieldSecurity(const TTagView &tv) { FTrans->SetSecurityName(Kept(tv.Value)); }
+    void FieldSecurity(const TTagView &tv) { FTrans->SetSecurityName(Pooled(FPayees, tv.Value)); }
     void FieldPrice(const TTagView &tv) { FTrans->SetPrice(StrToAmount(tv.Value)); }
     void FieldQuantity(const TTagView &tv) { FTrans->SetQuantity(StrToAmount(tv.Value)); }
     void FieldCommission(const TTagView &tv) { FTrans->SetCommission(StrToAmount(tv.Value)); }
@@ -725,6 +726,16 @@ private:
     const TImportMemorizedItemCallback &FViewMemorized;
     const QString &FDateFormat;
     const QString &FCurrency;
+
+    // Texts that statements repeat, shared between the transactions.
+    static QString Pooled(TTextPool &pool, QStringView value)
+    {
+        return value.size() == 1 ? Kept(value) : pool.Get(value);
+    }
+    TTextPool FDates;
+    TTextPool FPayees;
+    TTextPool FCategories;
+    TTextPool FMemos;
 
     TSection FSection = TSection::Transactions;
     TParsedAccount *FAccount = nullptr;

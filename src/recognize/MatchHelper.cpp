@@ -1,6 +1,6 @@
 #include "recognize/MatchHelper.h"
 
-#include <algorithm>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -61,35 +61,37 @@ QStringList ParseCommaText(const QString &k)
 
 QString TMatchHelper::NormalizeText(const QString &s)
 {
+    // Written into buffers of the final size: an OFX statement normalises
+    // the payee of every transaction.
+    bool ascii = true;
+    QVarLengthArray<char16_t, 128> kept;
+    kept.reserve(s.size());
+    for (QChar c : s) {
+        ascii = ascii && c.unicode() < 0x80;
+        if (!IsIgnoredPunctuation(c))
+            kept.push_back(c.unicode());
+    }
+
     // "PAYMENT SENT" must not read as a text that contains "PAYMENTS" once
     // the blanks are gone, so the blank of "payment s" becomes "_".
     static const QString payment = QStringLiteral("payment");
-    const bool ascii = std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.unicode() < 0x80; });
-
-    QString kept;
-    kept.reserve(s.size());
-    for (QChar c : s) {
-        if (!IsIgnoredPunctuation(c))
-            kept += c;
-    }
-    QString t;
-    t.reserve(kept.size());
     const qsizetype n = kept.size();
+    QString t(n, Qt::Uninitialized);
+    char16_t *const first = reinterpret_cast<char16_t *>(t.data());
+    char16_t *out = first;
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = kept.at(i);
-        if (c != QLatin1Char(' ')) {
+        const char16_t c = kept[i];
+        if (c != u' ') {
             // Plain ASCII is upper-cased here; other texts at the end, where
             // a letter may become two ("ß" -> "SS").
-            const char16_t u = c.unicode();
-            t += (ascii && u >= u'a' && u <= u'z') ? QChar(char16_t(u - 32)) : c;
+            *out++ = (ascii && c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
             continue;
         }
-        if (i >= payment.size() && i + 1 < n
-            && (kept.at(i + 1) == QLatin1Char('s') || kept.at(i + 1) == QLatin1Char('S'))
-            && QStringView(kept).mid(i - payment.size(), payment.size())
-                       .compare(payment, Qt::CaseInsensitive) == 0)
-            t += QLatin1Char('_');
+        if (i >= payment.size() && i + 1 < n && (kept[i + 1] == u's' || kept[i + 1] == u'S')
+            && QStringView(kept.data() + i - payment.size(), payment.size()).compare(payment, Qt::CaseInsensitive) == 0)
+            *out++ = u'_';
     }
+    t.truncate(out - first);
     return ascii ? t : t.toUpper();
 }
 

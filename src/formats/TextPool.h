@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <string_view>
+#include <unordered_map>
+
+// Payees, categories, dates and transaction types come back again and
+// again in a statement: a reader asks the pool for the text of a field, and
+// every transaction with the same text shares one copy of it instead of
+// holding its own. Long texts are not pooled, and the pool stops taking new
+// texts once it is full, so a column of unique texts (memos, numbers) costs
+// a bounded table and nothing more.
+class TTextPool
+{
+public:
+    explicit TTextPool(size_t capacity = 4096, qsizetype maxLength = 64)
+        : FCapacity(capacity), FMaxLength(maxLength)
+    {
+    }
+
+    TTextPool(const TTextPool &) = delete;
+    TTextPool &operator=(const TTextPool &) = delete;
+
+    QString Get(QStringView value)
+    {
+        if (value.size() > FMaxLength)
+            return value.toString();
+        const auto known = FTexts.find(Key(value));
+        if (known != FTexts.cend())
+            return known->second;
+        QString text = value.toString();
+        // Keyed by a view into the pooled text itself, which never changes:
+        // a transaction that edits its copy detaches from it.
+        if (FTexts.size() < FCapacity)
+            FTexts.emplace(Key(text), text);
+        return text;
+    }
+
+private:
+    static std::u16string_view Key(QStringView s) { return {s.utf16(), size_t(s.size())}; }
+
+    struct THash
+    {
+        size_t operator()(std::u16string_view s) const
+        {
+            size_t h = s.size();
+            for (const char16_t c : s)
+                h = h * 131 + c;
+            return h;
+        }
+    };
+
+    size_t FCapacity;
+    qsizetype FMaxLength;
+    std::unordered_map<std::u16string_view, QString, THash> FTexts;
+};
