@@ -44,8 +44,16 @@ for kind in qif ofx ofx1; do
                 k, n, b / 1048576, w, r / 1024, n / m, wc, w / wcd, gl, w / gld }'
     done
 done
+# Reloading is measured on the largest QIF file of the table.
+largest=0
+for n in $counts; do [ "$n" -gt "$largest" ] && largest=$n; done
 for prog in bench_model bench_recognize bench_qif bench_ofx bench_reload bench_gui; do
     if [ -x "$build/bench/$prog" ]; then
-        echo; echo "== $prog"; "$build/bench/$prog"
+        echo; echo "== $prog"
+        if [ "$prog" = bench_reload ]; then
+            "$build/bench/$prog" "$out/qif-$largest.qif"
+        else
+            "$build/bench/$prog"
+        fi
     fi
 done
