@@ -78,12 +78,16 @@ void TParsedTransaction::SetDate(TDate v)
 void TParsedTransaction::SetRawCategory(const QString &v)
 {
     FRawCategory = v;
-    // QIF writes a category and its class as "Food/Trip"; a transfer
-    // ("[Savings]") has no "/" and stays whole.
-    const qsizetype slash = v.indexOf(QLatin1Char('/'));
-    FRawJustCategory = slash >= 0 ? v.left(slash) : v;
     FHasCategory = true;
     FTouched = true;
+}
+
+QString TParsedTransaction::RawJustCategory() const
+{
+    // QIF writes a category and its class as "Food/Trip"; a transfer
+    // ("[Savings]") has no "/" and stays whole.
+    const qsizetype slash = FRawCategory.indexOf(QLatin1Char('/'));
+    return slash >= 0 ? FRawCategory.left(slash) : FRawCategory;
 }
 
 void TParsedTransaction::SetAmount(double v)

@@ -44,16 +44,16 @@ public:
     void SetAmountIn(double v) { FAmountIn = v; FTouched = true; }
     double AmountOut() const { return FAmountOut; }
     void SetAmountOut(double v) { FAmountOut = v; FTouched = true; }
-    // A category, or a category and a class joined by "/"; sets HasCategory
-    // and RawJustCategory.
+    // A category, or a category and a class joined by "/"; sets HasCategory.
     const QString &RawCategory() const { return FRawCategory; }
     void SetRawCategory(const QString &v);
     const QString &RawClass() const { return FExtra ? FExtra->RawClass : EmptyText(); }
     void SetRawClass(const QString &v) { Extra().RawClass = v; FTouched = true; }
     const QString &ParentClass() const { return FExtra ? FExtra->ParentClass : EmptyText(); }
     void SetParentClass(const QString &v) { Extra().ParentClass = v; FTouched = true; }
-    // The category part of RawCategory (before the first "/").
-    const QString &RawJustCategory() const { return FRawJustCategory; }
+    // The category part of RawCategory (before the first "/"). Worked out
+    // when asked: few callers want it, and every transaction would carry it.
+    QString RawJustCategory() const;
     const QString &Memo() const { return FMemo; }
     // Also sets HasMemo, for an empty memo too.
     void SetMemo(const QString &v) { FMemo = v; FHasMemo = true; FTouched = true; }
@@ -212,7 +212,6 @@ private:
     double FAmountIn = 0.0;
     double FAmountOut = 0.0;
     QString FRawCategory;
-    QString FRawJustCategory;
     QString FMemo;
     QString FPayee;
     QString FReference;
