@@ -104,6 +104,37 @@ public:
 
     const TConversionWorkflow &Workflow() const { return FWorkflow; }
 
+    // One line per transaction with the fields the readers fill.
+    QStringList Summary() const
+    {
+        const auto number = [](double v) { return QString::number(v, 'g', 17); };
+        QStringList rows;
+        for (int i = 0; i < FWorkflow.TransactionCount(); ++i) {
+            const TParsedTransaction *T = FWorkflow.Transaction(i);
+            const TParsedAccount *A = T->Account();
+            rows << QStringList{QString::number(T->Row()), T->RawDate(), number(T->Date()), number(T->AmountIn()),
+                                number(T->AmountOut()), number(T->Balance()), T->Payee(), T->Memo(), T->CheckNum(),
+                                T->Reference(), T->TransType(), T->RawCategory(), T->Address(), T->Cleared(),
+                                T->SecurityName(), T->SecurityID(), QString::number(T->Split().size()),
+                                A ? A->AccountName() : QString(), A ? A->AccountID() : QString(),
+                                A ? QString::number(A->AccountType()) : QString()}
+                        .join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    // The list of lines (the window, which keeps them for its raw view) and
+    // the decoded text (the quiet conversion) must read alike.
+    static void RequireSame(const QStringList &fromLines, const QStringList &fromText)
+    {
+        if (fromLines == fromText)
+            return;
+        std::fprintf(stderr, "lines and text read differently:\n%s\n--\n%s\n",
+                     fromLines.join(QLatin1Char('\n')).toUtf8().constData(),
+                     fromText.join(QLatin1Char('\n')).toUtf8().constData());
+        std::abort();
+    }
+
 private:
     void TearDown()
     {

@@ -7,31 +7,6 @@
 
 #include "formats/QIFParser.h"
 
-namespace {
-
-QString Number(double v)
-{
-    return QString::number(v, 'g', 17);
-}
-
-QStringList Summary(const TConversionWorkflow &workflow)
-{
-    QStringList rows;
-    for (int i = 0; i < workflow.TransactionCount(); ++i) {
-        const TParsedTransaction *T = workflow.Transaction(i);
-        const TParsedAccount *A = T->Account();
-        rows << QStringList{QString::number(T->Row()), T->RawDate(), Number(T->Date()), Number(T->AmountIn()),
-                            Number(T->AmountOut()), Number(T->Balance()), T->Payee(), T->Memo(), T->CheckNum(),
-                            T->RawCategory(), T->Address(), T->Cleared(), T->SecurityName(),
-                            QString::number(T->Split().size()), A ? A->AccountName() : QString(),
-                            A ? QString::number(A->AccountType()) : QString()}
-                    .join(QLatin1Char('|'));
-    }
-    return rows;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString fileName = QStringLiteral("/tmp/fuzz.qif");
@@ -43,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         TQIFParser::ParseStrings(TFuzzLoad::Lines(data, size), fileName, load.Progress(), load.Items(),
                                  load.Categories(), load.Items(), load.Reset(), QString(), QString());
         load.Finish();
-        fromLines = Summary(load.Workflow());
+        fromLines = load.Summary();
     }
     QStringList fromText;
     {
@@ -51,13 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         TQIFParser::ParseText(text, fileName, load.Progress(), load.Items(), load.Categories(), load.Items(),
                               load.Reset(), QString(), QString());
         load.Finish();
-        fromText = Summary(load.Workflow());
+        fromText = load.Summary();
     }
-    if (fromLines != fromText) {
-        std::fprintf(stderr, "lines and text read differently:\n%s\n--\n%s\n",
-                     fromLines.join(QLatin1Char('\n')).toUtf8().constData(),
-                     fromText.join(QLatin1Char('\n')).toUtf8().constData());
-        std::abort();
-    }
+    TFuzzLoad::RequireSame(fromLines, fromText);
     return 0;
 }
