@@ -280,7 +280,7 @@ TConversionWorkflow::TConversionWorkflow()
 
 TConversionWorkflow::~TConversionWorkflow()
 {
-    ClearListView();
+    DestroyTransactions();
 }
 
 bool TConversionWorkflow::IsAcceptedExtension(const QString &fileName)
@@ -442,6 +442,12 @@ void TConversionWorkflow::RefreshAccountDateRanges()
 
 void TConversionWorkflow::ClearListView()
 {
+    DestroyTransactions();
+    ReleaseFreedMemory();
+}
+
+void TConversionWorkflow::DestroyTransactions()
+{
     FRows.clear();
     FCheckedCount = 0;
     // Destroying an account destroys its transactions (split parts
@@ -462,7 +468,6 @@ void TConversionWorkflow::ClearListView()
         delete *it;
     for (auto it = accounts.rbegin(); it != accounts.rend(); ++it)
         delete *it;
-    ReleaseFreedMemory();
 }
 
 // ---- rows

@@ -94,7 +94,8 @@ public:
     bool LoadFile(const QString &fileName);
     // Loads fileName again from scratch (the "Dates:" selector changed).
     void ReloadFile(const QString &fileName);
-    // Empties rows and list and releases the transactions and their accounts.
+    // Empties rows and list and releases the transactions and their
+    // accounts, giving their memory back to the system.
     void ClearListView();
     static bool IsAcceptedExtension(const QString &fileName);
     // The lines of the file read last (the raw view).
@@ -193,6 +194,9 @@ public:
     static TTexts &Texts();
 
 private:
+    // ClearListView without giving the memory back: at the end there is
+    // no next file to make room for.
+    void DestroyTransactions();
     struct TRow
     {
         TParsedTransaction *T;
