@@ -1,5 +1,6 @@
 #include "formats/QIFParser.h"
 
+#include "formats/LineSource.h"
 #include "formats/TextPool.h"
 #include "model/Date.h"
 #include "model/ParsedAccount.h"
@@ -129,64 +130,6 @@ const TTagView &RecordEnd()
 }
 
 enum class TSection { Transactions, AccountBlock, Categories, Securities, Memorized, Ignored };
-
-// The lines of a file: a list, or one decoded text split at CR LF, LF or CR
-// as the reader goes (a final line end adds no empty line), so that a file
-// of millions of lines never sits in memory as millions of texts.
-class TLineSource
-{
-public:
-    explicit TLineSource(const QStringList &list) : FList(&list) {}
-    explicit TLineSource(QStringView text) : FText(text) {}
-
-    // The lines are views into the list or the text, which outlive the
-    // reading.
-    bool Next(QStringView &line)
-    {
-        if (FList) {
-            if (FIndex >= FList->size())
-                return false;
-            line = FList->at(FIndex++);
-            return true;
-        }
-        return TextLine(FPos, line, FPos);
-    }
-
-    // The line that Next would give, or false at the end.
-    bool Peek(QStringView &line) const
-    {
-        if (FList) {
-            if (FIndex >= FList->size())
-                return false;
-            line = FList->at(FIndex);
-            return true;
-        }
-        qsizetype after = 0;
-        return TextLine(FPos, line, after);
-    }
-
-private:
-    bool TextLine(qsizetype from, QStringView &line, qsizetype &after) const
-    {
-        const qsizetype n = FText.size();
-        if (from >= n)
-            return false;
-        const char16_t *p = FText.utf16();
-        qsizetype end = from;
-        while (end < n && p[end] != u'\n' && p[end] != u'\r')
-            ++end;
-        line = FText.mid(from, end - from);
-        after = end + 1;
-        if (end < n && p[end] == u'\r' && end + 1 < n && p[end + 1] == u'\n')
-            ++after;
-        return true;
-    }
-
-    const QStringList *FList = nullptr;
-    qsizetype FIndex = 0;
-    QStringView FText;
-    qsizetype FPos = 0;
-};
 
 class TQIFReader
 {
