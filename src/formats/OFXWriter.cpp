@@ -815,18 +815,6 @@ bool IsCheck(const TParsedTransaction *T)
     return ok && number != 0;
 }
 
-// Trim of a view.
-QStringView TrimView(QStringView s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && TextRules::IsTrimmed(s.at(b)))
-        ++b;
-    while (e > b && TextRules::IsTrimmed(s.at(e - 1)))
-        --e;
-    return s.sliced(b, e - b);
-}
-
 // LeftChars of a view.
 QStringView LeftView(QStringView s, qsizetype n)
 {
@@ -854,8 +842,8 @@ void PayeeAndMemo(const TParsedTransaction *T, bool isCheck, const QString &chec
         }
         if (settings.PayeeMemoDuplicate && m.isEmpty() && !isCheck)
             m = p;
-        payeeView = LeftView(TrimView(p), TOFXWriter::NameLimit());
-        memoView = LeftView(TrimView(m), settings.MemoLimit);
+        payeeView = LeftView(Trim(p), TOFXWriter::NameLimit());
+        memoView = LeftView(Trim(m), settings.MemoLimit);
         return;
     }
     if (T->MappedPayee().isEmpty() && IsPlain(T->Memo()) && T->Reference2().isEmpty()) {
@@ -866,8 +854,8 @@ void PayeeAndMemo(const TParsedTransaction *T, bool isCheck, const QString &chec
             m = LeftView(m, 255);
         if (settings.PayeeMemoDuplicate && !isCheck)
             payee = CleanPayee(m.toString());
-        payeeView = LeftView(TrimView(payee), TOFXWriter::NameLimit());
-        memoView = LeftView(TrimView(m), settings.MemoLimit);
+        payeeView = LeftView(Trim(QStringView(payee)), TOFXWriter::NameLimit());
+        memoView = LeftView(Trim(m), settings.MemoLimit);
         return;
     }
 
