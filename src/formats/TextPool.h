@@ -10,8 +10,9 @@
 // again in a statement: a reader asks the pool for the text of a field, and
 // every transaction with the same text shares one copy of it instead of
 // holding its own. Long texts are not pooled, and the pool stops taking new
-// texts once it is full, so a column of unique texts (memos, numbers) costs
-// a bounded table and nothing more.
+// texts once it is full; a full pool that finds fewer than one text in four
+// stops looking, so a column of unique texts (memos, numbers) costs a
+// bounded table and a bounded number of look-ups.
 class TTextPool
 {
 public:
@@ -25,16 +26,24 @@ public:
 
     QString Get(QStringView value)
     {
-        if (value.size() > FMaxLength)
+        if (FGaveUp || value.size() > FMaxLength)
             return value.toString();
+        const bool full = FTexts.size() >= FCapacity;
+        if (full)
+            ++FLookupsWhenFull;
         const auto known = FTexts.find(Key(value));
-        if (known != FTexts.cend())
+        if (known != FTexts.cend()) {
+            if (full)
+                ++FFoundWhenFull;
             return known->second;
+        }
         QString text = value.toString();
         // Keyed by a view into the pooled text itself, which never changes:
         // a transaction that edits its copy detaches from it.
-        if (FTexts.size() < FCapacity)
+        if (!full)
             FTexts.emplace(Key(text), text);
+        else if (FLookupsWhenFull >= FCapacity && FFoundWhenFull * 4 < FLookupsWhenFull)
+            FGaveUp = true;
         return text;
     }
 
@@ -54,5 +63,8 @@ private:
 
     size_t FCapacity;
     qsizetype FMaxLength;
+    size_t FLookupsWhenFull = 0;
+    size_t FFoundWhenFull = 0;
+    bool FGaveUp = false;
     std::unordered_map<std::u16string_view, QString, THash> FTexts;
 };
