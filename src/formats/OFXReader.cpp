@@ -273,21 +273,6 @@ struct TTagAction
     int Field = -1;
 };
 
-// Tags are short upper-case words: a plain multiplicative hash spreads them
-// well and costs a few instructions a letter. Transparent, so that a table
-// keyed by owned texts is searched with a view.
-struct TTagHash
-{
-    using is_transparent = void;
-    size_t operator()(std::u16string_view s) const
-    {
-        size_t h = s.size();
-        for (const char16_t c : s)
-            h = h * 131 + c;
-        return h;
-    }
-};
-
 // The known tags, keyed by views of the literals, in a fixed open-addressed
 // table: a tag read as a view is looked up without becoming a QString, with
 // one hash and nearly always one comparison.
@@ -320,7 +305,7 @@ private:
 
     static size_t Slot(std::u16string_view name)
     {
-        return size_t((quint64(TTagHash{}(name)) * 0x9E3779B97F4A7C15ull) >> 56) & Mask;
+        return size_t((quint64(TTextHash{}(name)) * 0x9E3779B97F4A7C15ull) >> 56) & Mask;
     }
 
     struct TSlot
@@ -446,19 +431,6 @@ int DaysInMonth(int year, int month)
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
-// Days from 1 March of year 0 in the Gregorian calendar, for a year from 1
-// on: a statement's dates are counted without building a QDate for each.
-qint64 DayNumber(int year, int month, int day)
-{
-    if (month <= 2)
-        --year;
-    const qint64 era = year / 400;
-    const qint64 yearOfEra = year - era * 400;
-    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra;
-}
-
 // "20180131120000.000[-5:EST]" as a day number and time of day; the zone is
 // ignored.
 TDate OFXDateOf(QStringView text)
@@ -493,8 +465,7 @@ TDate OFXDateOf(QStringView text)
         return 0;
     // Day number plus the time of day; before the epoch the time of day still
     // counts away from zero, as day numbers have always been read.
-    static const qint64 epoch = DayNumber(1899, 12, 30);
-    const double days = double(DayNumber(year, month, day) - epoch);
+    const double days = double(DateUtil::DaysFromCivil(year, month, day) - DateUtil::kCivilDayOfEpoch);
     const double fraction = (((hour * 60 + minute) * 60 + second) * 1000 + milliseconds) / 86400000.0;
     return days < 0 ? days - fraction : days + fraction;
 }
@@ -961,7 +932,7 @@ private:
     QList<TParsedAccount *> FAccounts;
     TParsedAccount *FCurrent = nullptr;
     static constexpr size_t MaxRememberedTags = 1024;
-    std::unordered_map<std::u16string, TTagAction, TTagHash, std::equal_to<>> FOtherTags;
+    std::unordered_map<std::u16string, TTagAction, TTextHash, std::equal_to<>> FOtherTags;
 
     bool FInStatement = false;
     bool FCardStatement = false;

@@ -690,17 +690,10 @@ bool DocumentDateText(TDate d, TShortText &text)
 {
     if (!gMoment.Active || d == 0.0 || !std::isfinite(d) || std::fabs(d) > 3.0e6)
         return false;
-    // Days from 1 March of year 0 (proleptic Gregorian) to the civil date;
-    // 30 December 1899 is day 693899 of that count.
-    const long long z = DateUtil::DayOf(d) + 693899;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const int day = int(doy - (153 * mp + 2) / 5 + 1);
-    const int month = int(mp < 10 ? mp + 3 : mp - 9);
-    const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    long long year = 0;
+    int month = 0;
+    int day = 0;
+    DateUtil::CivilFromDays(DateUtil::DayOf(d) + DateUtil::kCivilDayOfEpoch, year, month, day);
     if (year < 1 || year > 9999)
         return false;
     // The time of day as DateUtil::ToQTime reads it.

@@ -6,6 +6,22 @@
 #include <string_view>
 #include <unordered_map>
 
+// A hash of short UTF-16 texts (tags, payees) for the readers' tables: a
+// plain multiplicative hash spreads them well and costs a few instructions a
+// letter. Transparent, so that a table keyed by owned texts is searched with
+// a view.
+struct TTextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::u16string_view s) const
+    {
+        size_t h = s.size();
+        for (const char16_t c : s)
+            h = h * 131 + c;
+        return h;
+    }
+};
+
 // Payees, categories, dates and transaction types come back again and
 // again in a statement: a reader asks the pool for the text of a field, and
 // every transaction with the same text shares one copy of it instead of
@@ -50,21 +66,10 @@ public:
 private:
     static std::u16string_view Key(QStringView s) { return {s.utf16(), size_t(s.size())}; }
 
-    struct THash
-    {
-        size_t operator()(std::u16string_view s) const
-        {
-            size_t h = s.size();
-            for (const char16_t c : s)
-                h = h * 131 + c;
-            return h;
-        }
-    };
-
     size_t FCapacity;
     qsizetype FMaxLength;
     size_t FLookupsWhenFull = 0;
     size_t FFoundWhenFull = 0;
     bool FGaveUp = false;
-    std::unordered_map<std::u16string_view, QString, THash> FTexts;
+    std::unordered_map<std::u16string_view, QString, TTextHash> FTexts;
 };

@@ -77,4 +77,32 @@ inline TDate Encode(int year, int month, int day)
     return FromQDate(QDate(year, month, day));
 }
 
+// The proleptic Gregorian calendar as a count of days from 1 March of year
+// 0, in integer arithmetic: readers and writers that handle a date for each
+// of a million transactions do without a QDate for each.
+constexpr long long kCivilDayOfEpoch = 693899; // 30 December 1899
+
+inline long long DaysFromCivil(long long year, int month, int day)
+{
+    if (month <= 2)
+        --year;
+    const long long era = (year >= 0 ? year : year - 399) / 400;
+    const long long yearOfEra = year - era * 400;
+    const long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra;
+}
+
+inline void CivilFromDays(long long days, long long &year, int &month, int &day)
+{
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long dayOfEra = days - era * 146097;
+    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long mp = (5 * dayOfYear + 2) / 153;
+    day = int(dayOfYear - (153 * mp + 2) / 5 + 1);
+    month = int(mp < 10 ? mp + 3 : mp - 9);
+    year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
 } // namespace DateUtil
