@@ -5,57 +5,24 @@
 // Investment statements are left out: the writer puts plain STMTTRN blocks
 // straight into INVTRANLIST on purpose, and libofx's DTD allows no such
 // thing there, so ofxdump reports errors for every one of them.
+#include "ProgramRun.h"
+
 #include <QtTest>
 
 namespace {
 
+using namespace ProgramRun;
+
 const QString kData = QStringLiteral(FENWRAY_TEST_DATA "/app/");
-
-QString ProgramPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/fenwray");
-}
-
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-struct TRun
-{
-    int ExitCode = -1;
-    QByteArray Stdout;
-    QByteArray Stderr;
-};
 
 // Both programs inherit the test's time zone, as the program and the client
 // on one machine do.
-TRun Run(const QString &program, const QStringList &args, const QProcessEnvironment &env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    TRun run;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.ExitCode = p.exitCode();
-    run.Stdout = p.readAllStandardOutput();
-    run.Stderr = p.readAllStandardError();
-    return run;
-}
-
 TRun Convert(const QString &configHome, const QString &input, const QString &output)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-    env.insert(QStringLiteral("HOME"), configHome);
+    QProcessEnvironment env = TerminalEnvironment(configHome);
     // QIF dates like 03/01/2024 are read in the order of the user's locale.
     env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
     return Run(ProgramPath(), {input, output}, env);
 }
 

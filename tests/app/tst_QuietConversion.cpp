@@ -1,15 +1,14 @@
 // Runs the built program the way a user does from a terminal, with its
 // settings in a temporary folder and no display at all.
+#include "ProgramRun.h"
+
 #include <QtTest>
 
 namespace {
 
-const QString kData = QStringLiteral(FENWRAY_TEST_DATA "/app/");
+using namespace ProgramRun;
 
-QString ProgramPath()
-{
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../src/fenwray");
-}
+const QString kData = QStringLiteral(FENWRAY_TEST_DATA "/app/");
 
 QByteArray ReadBytes(const QString &path)
 {
@@ -17,35 +16,9 @@ QByteArray ReadBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-struct TRun
-{
-    int ExitCode = -1;
-    QByteArray Stderr;
-};
-
 TRun RunProgram(const QString &configHome, const QStringList &args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
-    env.insert(QStringLiteral("HOME"), configHome);
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    p.setProcessEnvironment(env);
-    p.start(ProgramPath(), args);
-    TRun run;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.ExitCode = p.exitCode();
-    run.Stderr = p.readAllStandardError();
-    return run;
+    return Run(ProgramPath(), args, TerminalEnvironment(configHome));
 }
 
 QStringList IniFiles(const QString &folder)
