@@ -123,8 +123,32 @@ public:
         return rows;
     }
 
-    // The list of lines (the window, which keeps them for its raw view) and
-    // the decoded text (the quiet conversion) must read alike.
+    // Reads the bytes as the loader does, once from the list of lines (the
+    // window, which keeps them for its raw view) and once from the decoded
+    // text (the quiet conversion); both must give the same transactions.
+    // Each reader is called with a fresh receiver and what it reads.
+    template <typename TFromLines, typename TFromText>
+    static void ReadBothWays(const uint8_t *data, size_t size, TFromLines readLines, TFromText readText)
+    {
+        QStringList fromLines;
+        {
+            TFuzzLoad load;
+            readLines(load, Lines(data, size));
+            load.Finish();
+            fromLines = load.Summary();
+        }
+        QStringList fromText;
+        {
+            TFuzzLoad load;
+            readText(load, TConversionWorkflow::DecodeText(
+                               QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))));
+            load.Finish();
+            fromText = load.Summary();
+        }
+        RequireSame(fromLines, fromText);
+    }
+
+private:
     static void RequireSame(const QStringList &fromLines, const QStringList &fromText)
     {
         if (fromLines == fromText)
@@ -135,7 +159,6 @@ public:
         std::abort();
     }
 
-private:
     void TearDown()
     {
         FWorkflow.ClearListView();

@@ -9,22 +9,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString fileName = QStringLiteral("/tmp/fuzz.ofx");
-    const QString text =
-        TConversionWorkflow::DecodeText(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
-    QStringList fromLines;
-    {
-        TFuzzLoad load;
-        TOFXParser::ParseStrings(TFuzzLoad::Lines(data, size), fileName, load.Progress(), load.Items());
-        load.Finish();
-        fromLines = load.Summary();
-    }
-    QStringList fromText;
-    {
-        TFuzzLoad load;
-        TOFXParser::ParseText(text, fileName, load.Progress(), load.Items());
-        load.Finish();
-        fromText = load.Summary();
-    }
-    TFuzzLoad::RequireSame(fromLines, fromText);
+    TFuzzLoad::ReadBothWays(
+        data, size,
+        [&](TFuzzLoad &load, const QStringList &lines) {
+            TOFXParser::ParseStrings(lines, fileName, load.Progress(), load.Items());
+        },
+        [&](TFuzzLoad &load, const QString &text) {
+            TOFXParser::ParseText(text, fileName, load.Progress(), load.Items());
+        });
     return 0;
 }

@@ -10,24 +10,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString fileName = QStringLiteral("/tmp/fuzz.qif");
-    const QString text =
-        TConversionWorkflow::DecodeText(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
-    QStringList fromLines;
-    {
-        TFuzzLoad load;
-        TQIFParser::ParseStrings(TFuzzLoad::Lines(data, size), fileName, load.Progress(), load.Items(),
-                                 load.Categories(), load.Items(), load.Reset(), QString(), QString());
-        load.Finish();
-        fromLines = load.Summary();
-    }
-    QStringList fromText;
-    {
-        TFuzzLoad load;
-        TQIFParser::ParseText(text, fileName, load.Progress(), load.Items(), load.Categories(), load.Items(),
-                              load.Reset(), QString(), QString());
-        load.Finish();
-        fromText = load.Summary();
-    }
-    TFuzzLoad::RequireSame(fromLines, fromText);
+    TFuzzLoad::ReadBothWays(
+        data, size,
+        [&](TFuzzLoad &load, const QStringList &lines) {
+            TQIFParser::ParseStrings(lines, fileName, load.Progress(), load.Items(), load.Categories(), load.Items(),
+                                     load.Reset(), QString(), QString());
+        },
+        [&](TFuzzLoad &load, const QString &text) {
+            TQIFParser::ParseText(text, fileName, load.Progress(), load.Items(), load.Categories(), load.Items(),
+                                  load.Reset(), QString(), QString());
+        });
     return 0;
 }
