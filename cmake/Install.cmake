@@ -25,13 +25,38 @@ install(FILES ${_icons}/fenwray.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${FENWRAY_DESKTOP_ID}.svg)
 
+# Man pages and the package's change log are installed compressed, as
+# Debian wants them (-n: no name or time stamp, so a rebuild is identical).
+find_program(FENWRAY_GZIP gzip)
+function(fenwray_install_compressed source destination name)
+  if(FENWRAY_GZIP)
+    set(_plain ${CMAKE_BINARY_DIR}/compressed/${name})
+    add_custom_command(OUTPUT ${_plain}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${_plain}
+      COMMAND ${FENWRAY_GZIP} -9nf ${_plain}
+      DEPENDS ${source} VERBATIM)
+    add_custom_target(compress_${name} ALL DEPENDS ${_plain}.gz)
+    install(FILES ${_plain}.gz DESTINATION ${destination})
+  else()
+    install(FILES ${source} DESTINATION ${destination} RENAME ${name})
+  endif()
+endfunction()
+
 if(EXISTS ${PROJECT_SOURCE_DIR}/doc/fenwray.1)
-  install(FILES ${PROJECT_SOURCE_DIR}/doc/fenwray.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  fenwray_install_compressed(${PROJECT_SOURCE_DIR}/doc/fenwray.1 ${CMAKE_INSTALL_MANDIR}/man1 fenwray.1)
 endif()
+set(_doc ${CMAKE_INSTALL_DATADIR}/doc/fenwray)
+fenwray_install_compressed(${_linux}/changelog ${_doc} changelog)
+install(FILES ${_linux}/copyright DESTINATION ${_doc})
 
 # Everything in data/ is read by the program at run time, except the
 # icons (built in as resources and installed above) and the desktop files.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/fenwray
-        PATTERN icons EXCLUDE
-        PATTERN linux EXCLUDE)
+file(GLOB _runtime_data CONFIGURE_DEPENDS LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/data/*)
+list(FILTER _runtime_data EXCLUDE REGEX "/data/(icons|linux|\\..*)$")
+foreach(_entry IN LISTS _runtime_data)
+  if(IS_DIRECTORY ${_entry})
+    install(DIRECTORY ${_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/fenwray)
+  else()
+    install(FILES ${_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/fenwray)
+  endif()
+endforeach()

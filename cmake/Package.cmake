@@ -17,12 +17,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${CPACK_PACKAGE_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The first line is the summary; dpkg wants the rest indented.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Tolvane Converter reads the transactions of bank, credit card, cash, asset
- and investment accounts from QIF, OFX, QFX and QBO files, shows them for
- review and light editing, and writes them as a QFX file (OFX 1.02) that
- finance software imports like a download from the bank. The same
- conversion runs from the command line without a window.")
+# CPack puts the summary first and indents these lines.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tolvane Converter reads the transactions of bank, credit card, cash, asset
+and investment accounts from QIF, OFX, QFX and QBO files, shows them for
+review and light editing, and writes them as a QFX file (OFX 1.02) that
+finance software imports like a download from the bank. The same
+conversion runs from the command line without a window.")
 
 include(CPack)
