@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 class TOFXDocumentBytes;
 class TParsedTransaction;
+class TTextPieces;
 class TStorage;
 
 // The values of the output panel: what goes into the QFX file besides the
@@ -97,6 +99,10 @@ public:
     // Empties rows and list and releases the transactions and their
     // accounts, giving their memory back to the system.
     void ClearListView();
+    // Empties rows and list and leaves the transactions and their accounts
+    // to the end of the process, which is about to come: freeing a million
+    // objects one by one would only delay it.
+    void LeaveToProcessEnd();
     static bool IsAcceptedExtension(const QString &fileName);
     // The lines of the file read last (the raw view).
     const QStringList &SourceLines() const { return FSourceLines; }
@@ -111,6 +117,11 @@ public:
     // The whole file as one decoded text, by the same rules as DecodeLines.
     static QString DecodeText(const QByteArray &bytes);
     static bool ReadText(const QString &fileName, QString &text);
+    static bool ReadBytes(const QString &fileName, QByteArray &bytes);
+    // The same text, decoded a piece at a time as it is reached: each piece
+    // is cut after the first line feed from pieceBytes bytes on. A UTF-16
+    // file, or one with a line of megabytes, comes as one piece.
+    static std::unique_ptr<TTextPieces> DecodeInPieces(QByteArray bytes, qsizetype pieceBytes = 64 * 1024);
 
     // The reader callbacks.
     void AddTransactionCallback(TParsedTransaction *T);

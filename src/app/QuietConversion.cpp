@@ -42,6 +42,7 @@ int RunQuietConversion(const QStringList &args)
     const QString company = CompanyStorage().StorageFolder();
     const QString profiles = company.isEmpty() ? QString() : company + QStringLiteral("CSV Mappings/");
     const TConversionWorkflow::TCommandLine result = workflow.LoadFromCommandLine(args, profiles);
+    workflow.LeaveToProcessEnd();
     // A script must be able to tell that the output file was not written.
     return result.Converted && !result.Saved ? 1 : 0;
 }
