@@ -227,6 +227,7 @@ void TMainSettings::Read(TStorage &store, const QString &defaultCountry)
     o.PayeeMemoDuplicate = store.ReadBoolean(QStringLiteral("payeememoduplicate"), o.PayeeMemoDuplicate);
     o.Currency = store.ReadString(QStringLiteral("DefaultCurrency"), o.Currency);
     o.DeterministicReference = store.ReadBoolean(QStringLiteral("deterministicreference"), o.DeterministicReference);
+    o.StandardInvestments = store.ReadBoolean(QStringLiteral("standardinvestments"), o.StandardInvestments);
     o.IntuBid = store.ReadString(QStringLiteral("INTUBID"), o.IntuBid);
     o.Target = ItemOrFirst(store.ReadString(QStringLiteral("qfxversion"), o.Target), TOutputSettings::Targets());
     o.OpenAfterSave = store.ReadBoolean(QStringLiteral("OpenAfterSave"), false);
@@ -243,6 +244,7 @@ void TMainSettings::Write(TStorage &store) const
         store.WriteString(QStringLiteral("savepath"), SavePath);
     store.WriteBoolean(QStringLiteral("OpenAfterSave"), o.OpenAfterSave);
     store.WriteBoolean(QStringLiteral("deterministicreference"), o.DeterministicReference);
+    store.WriteBoolean(QStringLiteral("standardinvestments"), o.StandardInvestments);
     store.WriteString(QStringLiteral("DefaultCurrency"), o.Currency);
     store.WriteString(QStringLiteral("DefaultBankID"), o.BankID);
     store.WriteString(QStringLiteral("DefaultAccountNumber"), o.AccountNumber);
@@ -634,6 +636,7 @@ void TConversionWorkflow::ApplyOutputSettings()
     TOFXParser::SetDefaultBankingINTUBID(o.IntuBid);
     TOFXParser::SetDefaultCreditCardINTUBID(o.IntuBid);
     TOFXParser::MakeSplitTransactionsSeparate(true);
+    TOFXParser::SetStandardInvestments(o.StandardInvestments);
 }
 
 void TConversionWorkflow::RestoreDecimalSeparator()

@@ -29,6 +29,7 @@ struct TOutputSettings
     QString Encoding = QStringLiteral("Western");
     bool PayeeMemoDuplicate = true;
     bool DeterministicReference = false;
+    bool StandardInvestments = false;  // investment aggregates instead of STMTTRN
     bool OpenAfterSave = false;
 
     static QStringList Encodings();    // "Western", "Unicode", "Hebrew", "Japanese"
