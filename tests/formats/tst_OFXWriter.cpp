@@ -1,3 +1,4 @@
+#include "formats/OFXDocumentBytes.h"
 #include "formats/OFXWriter.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
@@ -326,6 +327,95 @@ private slots:
         QStringList lines;
         TOFXWriter::OFXSecurities(lines, {});
         QCOMPARE(lines, (QStringList{"<SECLISTMSGSRSV1>", "<SECLIST>", "</SECLIST>", "</SECLISTMSGSRSV1>"}));
+    }
+
+    // Standard investment records: each statement's cash moves follow its
+    // security transactions, a security named in two statements is
+    // described once, a bank statement keeps its STMTTRN blocks, and the
+    // document's bytes are the same whether its blocks go into lines or
+    // straight into bytes.
+    void standardInvestmentDocument()
+    {
+        TOFXWriter::SetStandardInvestments(true);
+        TOFXWriter::SetDeterministicReference(true);
+        TParsedAccount bank(QStringLiteral("a.qif"));
+        bank.SetAccountType(1);
+        TParsedAccount first(QStringLiteral("b.qif"));
+        first.SetAccountType(4);
+        TParsedAccount second(QStringLiteral("c.qif"));
+        second.SetAccountType(4);
+        const auto add = [](TParsedAccount &account, const char *action, const char *security, double amount) {
+            auto *T = new TParsedTransaction(&account);
+            T->SetDate(DateUtil::Encode(2024, 1, 15));
+            T->SetAmount(amount);
+            T->SetPayee(QStringLiteral("Payee"));
+            T->SetInvestmentAction(QString::fromLatin1(action));
+            T->SetSecurityName(QString::fromLatin1(security));
+            T->SetQuantity(2);
+            return T;
+        };
+        const QList<TParsedTransaction *> statements[] = {
+            {add(bank, "", "", -5)},
+            {add(first, "XIn", "", 100), add(first, "Buy", "Acme", 50)},
+            {add(second, "Cash", "", -1), add(second, "Div", "Acme", 3)},
+        };
+
+        // The document as the Convert step writes it: frame lines, and the
+        // blocks into lines or straight into bytes.
+        QStringList lines;
+        const auto build = [&](bool toBytes) {
+            lines.clear();
+            TOFXDocumentBytes bytes(QStringLiteral("Western"));
+            QStringList frame;
+            const auto flushFrame = [&] {
+                lines << frame;
+                bytes.AppendLines(frame);
+                frame.clear();
+            };
+            TOFXWriter::AddOFXHeader(frame, QStringLiteral("3000"));
+            for (const QList<TParsedTransaction *> &statement : statements) {
+                const TParsedAccount *A = statement.first()->Account();
+                if (A != &second)
+                    TOFXWriter::AddAccountTypeHeader(frame, A);
+                TOFXWriter::AddAccountHeader(frame, A);
+                flushFrame();
+                for (TParsedTransaction *T : statement) {
+                    if (toBytes)
+                        TOFXWriter::AddTransaction(bytes, T);
+                    else
+                        TOFXWriter::AddTransaction(lines, T);
+                }
+                TOFXWriter::AddAccountFooter(frame, A);
+                if (A != &first)
+                    TOFXWriter::AddAccountTypeFooter(frame, A);
+                flushFrame();
+            }
+            TOFXWriter::OFXSecurities(frame, {});
+            TOFXWriter::AddOFXFooter(frame);
+            flushFrame();
+            bytes.Finish();
+            return toBytes ? bytes.Bytes() : TOFXWriter::EncodeDocument(lines, QStringLiteral("Western"));
+        };
+        const QByteArray written = build(true);
+        QCOMPARE(build(false), written);
+
+        const QString text = lines.join(QLatin1Char('\n'));
+        const auto order = [&text](QStringList marks) {
+            qsizetype at = -1;
+            for (const QString &mark : marks) {
+                const qsizetype next = text.indexOf(mark, at + 1);
+                if (next < 0)
+                    return false;
+                at = next;
+            }
+            return true;
+        };
+        QVERIFY(order({"<BANKTRANLIST>", "<STMTTRN>", "</BANKTRANLIST>"}));
+        QVERIFY(order({"<INVTRANLIST>", "<BUYSTOCK>", "<INVBANKTRAN>", "<TRNAMT>100.00", "</INVTRANLIST>",
+                       "<INVTRANLIST>", "<INCOME>", "<INVBANKTRAN>", "<TRNAMT>-1.00", "</INVTRANLIST>"}));
+        QCOMPARE(text.count(QStringLiteral("<INVBANKTRAN>")), 2);
+        QCOMPARE(text.count(QStringLiteral("<STOCKINFO>")), 1);
+        QVERIFY(order({"<SECLIST>", "<STOCKINFO>", "<SECNAME>Acme", "</SECLIST>"}));
     }
 
     void dateText_data()
