@@ -1,6 +1,7 @@
 #include "app/QuietConversion.h"
 
 #include "app/ConversionWorkflow.h"
+#include "app/OutputChecks.h"
 #include "formats/OFXParser.h"
 #include "recognize/DateHelper.h"
 #include "support/Dialogs.h"
@@ -38,6 +39,8 @@ int RunQuietConversion(const QStringList &args)
     });
     if (!args.isEmpty())
         output = args.last();
+    for (const QString &line : TOutputChecks::CommandLineLines(workflow.Settings().Output))
+        std::fprintf(stderr, "%s\n", qUtf8Printable(line));
 
     const QString company = CompanyStorage().StorageFolder();
     const QString profiles = company.isEmpty() ? QString() : company + QStringLiteral("CSV Mappings/");
