@@ -652,6 +652,49 @@ bool TConversionWorkflow::Convert(const QString &fileName)
     return saved;
 }
 
+QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLines)
+{
+    moreLines = 0;
+    if (FCheckedCount == 0)
+        return {};
+    ApplyOutputSettings();
+    // UTF-8 bytes hold every text of every encoding; the byte-order mark
+    // is left out.
+    TOFXDocumentBytes bytes(QStringLiteral("Unicode"));
+    qsizetype skip = 3;
+    QByteArray head;
+    qsizetype lineCount = 0;
+    const TFlush flush = [&]() {
+        const QByteArrayView piece = QByteArrayView(bytes.Bytes()).sliced(skip);
+        skip = 0;
+        // The lines still wanted, the last perhaps unfinished.
+        qsizetype end = 0;
+        for (qsizetype wanted = maxLines - lineCount; wanted > 0 && end < piece.size(); --wanted) {
+            const qsizetype lf = piece.indexOf('\n', end);
+            end = lf < 0 ? piece.size() : lf + 1;
+        }
+        head.append(piece.first(end));
+        lineCount += std::count(piece.begin(), piece.end(), '\n');
+        bytes.Clear();
+    };
+    QStringList lines;
+    TOFXParser::AddOFXHeader(lines, FSettings.Output.IntuBid);
+    PrepareOFXAccountTypeTo(lines, kBankLikeKinds, &bytes, flush);
+    PrepareOFXAccountTypeTo(lines, kCreditCardKinds, &bytes, flush);
+    PrepareOFXAccountTypeTo(lines, kInvestmentKinds, &bytes, flush);
+    TOFXParser::AddOFXFooter(lines);
+    bytes.AppendLines(lines);
+    bytes.Finish();
+    flush();
+    RestoreDecimalSeparator();
+
+    QStringList shown = QString::fromUtf8(head).split(QStringLiteral("\r\n"));
+    if (!shown.isEmpty() && shown.last().isEmpty())
+        shown.removeLast();
+    moreLines = lineCount - shown.size();
+    return shown;
+}
+
 int TConversionWorkflow::DefaultAccountKind() const
 {
     // A typed account type that names no kind would leave the accounts of
