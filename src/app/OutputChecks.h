@@ -30,12 +30,12 @@ public:
     // The texts shown; the translation replaces them.
     struct TTexts
     {
-        QString BankIDDigits = QStringLiteral("A US bank ID has 9 digits (add leading zeros)");       // 10553
-        QString BankIDChecksum = QStringLiteral("Not a US routing number: the check digit does not match"); // 10554
-        QString IntuBidDigits = QStringLiteral("INTU.BID holds digits only");                          // 10555
-        QString AccountCharacters = QStringLiteral("Only the digits of the account number are written"); // 10556
-        QString AccountLength = QStringLiteral("Finance programs accept at most 22 digits");            // 10557
-        QString CurrencyUnknown = QStringLiteral("Currency code not in the list");                     // 10558
+        QString BankIDDigits = QStringLiteral("A US bank ID has 9 digits (add leading zeros)");       // 10554
+        QString BankIDChecksum = QStringLiteral("Not a US routing number: the check digit does not match"); // 10555
+        QString IntuBidDigits = QStringLiteral("INTU.BID holds digits only");                          // 10556
+        QString AccountCharacters = QStringLiteral("Only the digits of the account number are written"); // 10557
+        QString AccountLength = QStringLiteral("Finance programs accept at most 22 digits");            // 10558
+        QString CurrencyUnknown = QStringLiteral("Currency code not in the list");                     // 10559
     };
     static TTexts &Texts();
 };
