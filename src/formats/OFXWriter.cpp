@@ -605,7 +605,8 @@ void TOFXWriter::OFXSecurities(QStringList &lines, const QList<TSecurity *> &sec
             // As a payee: ASCII under Western, no "&" that would start an entity.
             QString name = NormalizeASCII(LeftChars(entry.Name, 120));
             name.replace(QLatin1Char('&'), QLatin1Char(' '));
-            AddOFXTag(lines, QStringLiteral("<SECNAME>"), name, false);
+            // SECNAME is required.
+            AddOFXTag(lines, QStringLiteral("<SECNAME>"), CleanValue(name).isEmpty() ? entry.UniqueID : name, false);
             AddOFXTag(lines, QStringLiteral("<TICKER>"), NormalizeASCII(LeftChars(entry.Ticker, 32)), false);
             lines << QStringLiteral("</SECINFO>") << QStringLiteral("</") + info + QLatin1Char('>');
         }
@@ -1181,8 +1182,9 @@ qsizetype SecurityEntryOf(const TParsedTransaction *T, char tradeKind)
     QString name = Trim(T->SecurityName());
     QString ticker = Trim(T->Ticker());
     char kind = 'S';
-    const QString ofxID = Trim(T->SecurityID());
-    if (!ofxID.isEmpty() && (name.isEmpty() || FindSecurityById(T->SecurityType(), ofxID))) {
+    // Identifiers as they will be written, so that none comes out blank.
+    const QString ofxID = CleanValue(T->SecurityID());
+    if (!ofxID.isEmpty() && (name.isEmpty() || FindSecurityById(T->SecurityType(), Trim(T->SecurityID())))) {
         uniqueID = ofxID;
         idType = Trim(T->SecurityType());
         if (idType.isEmpty())
@@ -1192,8 +1194,8 @@ qsizetype SecurityEntryOf(const TParsedTransaction *T, char tradeKind)
         if (ticker.isEmpty() && known)
             ticker = Trim(known->Ticker);
         kind = KindOfSecurityType(known ? known->TypeID : T->SecurityType());
-        if (!ticker.isEmpty()) {
-            uniqueID = LeftChars(TextRules::AsciiUpper(ticker), 32);
+        if (!CleanValue(ticker).isEmpty()) {
+            uniqueID = LeftChars(TextRules::AsciiUpper(CleanValue(ticker)), 32);
             idType = QStringLiteral("TICKER");
         } else {
             const quint32 hash = TOFXWriter::Fnv1a(TextRules::AsciiUpper(name).toUtf8());

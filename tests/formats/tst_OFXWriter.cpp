@@ -2,6 +2,7 @@
 #include "formats/OFXWriter.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
+#include "model/Security.h"
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
 
@@ -416,6 +417,80 @@ private slots:
         QCOMPARE(text.count(QStringLiteral("<INVBANKTRAN>")), 2);
         QCOMPARE(text.count(QStringLiteral("<STOCKINFO>")), 1);
         QVERIFY(order({"<SECLIST>", "<STOCKINFO>", "<SECNAME>Acme", "</SECLIST>"}));
+    }
+
+    // How a transaction names its security in standard investment
+    // records, and how the security list describes it.
+    void standardInvestmentSecurity_data()
+    {
+        QTest::addColumn<QStringList>("actions");  // of two transactions on one security
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("securityID");
+        QTest::addColumn<QString>("securityType");
+        QTest::addColumn<QStringList>("expected"); // SECLIST lines
+
+        const auto list = [](const char *info, const QString &id, const char *type, const QString &name,
+                             const QString &ticker) {
+            QStringList lines = {QStringLiteral("<%1>").arg(QLatin1String(info)), "<SECINFO>", "<SECID>",
+                                 "<UNIQUEID>" + id, QStringLiteral("<UNIQUEIDTYPE>") + QLatin1String(type),
+                                 "</SECID>", "<SECNAME>" + name};
+            if (!ticker.isEmpty())
+                lines << "<TICKER>" + ticker;
+            lines << "</SECINFO>" << QStringLiteral("</%1>").arg(QLatin1String(info));
+            return lines;
+        };
+        const QString nameID = QStringLiteral("FW%1").arg(TOFXWriter::Fnv1a("GLOBEX"), 8, 16, QLatin1Char('0')).toUpper();
+        QTest::newRow("QIF fund of the security list: its ticker")
+            << QStringList{"Buy", "Div"} << "Harbor Fund" << "" << "" << list("MFINFO", "HBF", "TICKER", "Harbor Fund", "HBF");
+        QTest::newRow("QIF security not in the list: an ID from its name")
+            << QStringList{"Buy", "Sell"} << "Globex" << "" << "" << list("STOCKINFO", nameID, "INTERNAL", "Globex", "");
+        QTest::newRow("OFX security without a security list")
+            << QStringList{"BUYSTOCK", "INCOME"} << "" << "037833100" << "CUSIP"
+            << list("STOCKINFO", "037833100", "CUSIP", "037833100", "");
+        QTest::newRow("OFX identifier without type")
+            << QStringList{"SELLOTHER", "INCOME"} << "" << "X1" << "" << list("OTHERINFO", "X1", "CUSIP", "X1", "");
+        QTest::newRow("income first, the fund purchase tells the kind")
+            << QStringList{"INCOME", "BUYMF"} << "" << "922908363" << "CUSIP"
+            << list("MFINFO", "922908363", "CUSIP", "922908363", "");
+        QTest::newRow("a name of markup only keeps a SECNAME")
+            << QStringList{"Buy", "Buy"} << "<>" << "" << ""
+            << list("STOCKINFO", QStringLiteral("FW%1").arg(TOFXWriter::Fnv1a("<>"), 8, 16, QLatin1Char('0')).toUpper(),
+                    "INTERNAL", QStringLiteral("FW%1").arg(TOFXWriter::Fnv1a("<>"), 8, 16, QLatin1Char('0')).toUpper(), "");
+    }
+
+    void standardInvestmentSecurity()
+    {
+        QFETCH(QStringList, actions);
+        QFETCH(QString, name);
+        QFETCH(QString, securityID);
+        QFETCH(QString, securityType);
+        QFETCH(QStringList, expected);
+        ResetSecurityRegistry();
+        AddSecurityByName(QStringLiteral("Harbor Fund"), QStringLiteral("HBF"), QStringLiteral("Mutual Fund"));
+        TOFXWriter::SetStandardInvestments(true);
+        TParsedAccount account(QStringLiteral("i.qif"));
+        account.SetAccountType(4);
+        QStringList lines;
+        TOFXWriter::AddOFXHeader(lines, QString());
+        lines.clear();
+        for (const QString &action : actions) {
+            auto *T = new TParsedTransaction(&account);
+            T->SetDate(DateUtil::Encode(2024, 1, 15));
+            T->SetAmount(10);
+            T->SetInvestmentAction(action);
+            T->SetSecurityName(name);
+            if (!securityID.isEmpty()) {
+                T->SetSecurityID(securityID);
+                T->SetSecurityType(securityType);
+            }
+            TOFXWriter::AddTransaction(lines, T);
+        }
+        QCOMPARE(lines.count(QStringLiteral("<UNIQUEID>") + expected.at(3).mid(10)), 2);
+        lines.clear();
+        TOFXWriter::OFXSecurities(lines, {});
+        TOFXWriter::AddOFXFooter(lines);
+        ResetSecurityRegistry();
+        QCOMPARE(lines.mid(2, lines.size() - 5), expected);
     }
 
     void dateText_data()
