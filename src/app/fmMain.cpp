@@ -527,6 +527,31 @@ void TfmMain::PostTranslate()
 {
     PopulateColumnHeader();
     SetHint(QString(), false);
+    // Another language's labels and check boxes may be longer: the output
+    // panel widens instead of cutting them (it scrolls only vertically);
+    // its boxes give up width first.
+    QWidget *panel = sbOutput->widget();
+    auto *grid = panel ? qobject_cast<QGridLayout *>(panel->layout()) : nullptr;
+    if (!grid)
+        return;
+    int labels = 0;
+    int wholeRows = 0;
+    for (int i = 0; i < grid->count(); ++i) {
+        int row, column, rowSpan, columnSpan;
+        grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        QWidget *w = grid->itemAt(i)->widget();
+        if (!w)
+            continue;
+        if (qobject_cast<QLabel *>(w) && column == 0)
+            labels = std::max(labels, w->sizeHint().width());
+        else if (columnSpan > 1)
+            wholeRows = std::max(wholeRows, w->sizeHint().width());
+    }
+    const QMargins m = grid->contentsMargins();
+    const int boxes = 12 * fontMetrics().averageCharWidth();
+    const int needed = std::max(labels + grid->horizontalSpacing() + boxes, wholeRows) + m.left() + m.right()
+                       + sbOutput->verticalScrollBar()->sizeHint().width() + 4;
+    sbOutput->setMinimumWidth(std::max(sbOutput->minimumWidth(), needed));
 }
 
 void TfmMain::mnLanguageClick()
