@@ -35,7 +35,18 @@ QString NativeName(TDisplayStr get, const QByteArray &id)
     return QString(reinterpret_cast<const QChar *>(buffer), qMin<int32_t>(n, 128));
 }
 
+QString FileCode(const QString &language, const QString &country, bool withCountry)
+{
+    return withCountry && !country.isEmpty() ? language + QLatin1Char('-') + country : language;
+}
+
 } // namespace
+
+QString LocaleFileCode(const QString &localeId, bool withCountry)
+{
+    const QByteArray id = localeId.toLatin1();
+    return FileCode(Part(&uloc_getLanguage, id), withCountry ? Part(&uloc_getCountry, id) : QString(), withCountry);
+}
 
 TMyLocaleInfo GetMyLocaleInfo(const QString &localeId, bool captionCountry)
 {
@@ -45,7 +56,7 @@ TMyLocaleInfo GetMyLocaleInfo(const QString &localeId, bool captionCountry)
     info.Language = Part(&uloc_getLanguage, id);
     info.Country = Part(&uloc_getCountry, id);
     const bool withCountry = captionCountry && !info.Country.isEmpty();
-    info.CountryLanguage = withCountry ? info.Language + QLatin1Char('-') + info.Country : info.Language;
+    info.CountryLanguage = FileCode(info.Language, info.Country, withCountry);
 
     QString language = NativeName(&uloc_getDisplayLanguage, id);
     if (language.isEmpty())

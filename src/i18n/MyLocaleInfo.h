@@ -22,6 +22,9 @@ struct TMyLocaleInfo
 // caption and into CountryLanguage (when the locale has one).
 TMyLocaleInfo GetMyLocaleInfo(const QString &localeId, bool captionCountry);
 
+// Just the CountryLanguage code of a locale, without looking up names.
+QString LocaleFileCode(const QString &localeId, bool withCountry);
+
 // Every locale ICU knows, in ICU's order.
 QStringList AvailableLocales();
 

@@ -237,13 +237,14 @@ bool TOstrelTranslator::IsResourceLanguageFileAvailable(const QString &lang) con
 
 QString TOstrelTranslator::GetLanguageForLocale(const QString &locale, bool addCountry)
 {
-    const TMyLocaleInfo info = GetMyLocaleInfo(locale, addCountry);
-    return info.CountryLanguage;
+    return LocaleFileCode(locale, addCountry);
 }
 
 QString TOstrelTranslator::GetDefaultCountry() const
 {
-    return GetMyLocaleInfo(FCurrentLocale, true).Country;
+    const QString code = LocaleFileCode(FCurrentLocale, true);
+    const qsizetype dash = code.indexOf(QLatin1Char('-'));
+    return dash < 0 ? QString() : code.mid(dash + 1);
 }
 
 QString TOstrelTranslator::GetDefaultAvailableLanguage() const
