@@ -2,29 +2,19 @@
 
 #include "i18n/MyLocaleInfo.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
 
-QList<TLanguageItem> LanguageItems(const std::function<bool(const QString &code)> &wanted)
+QList<TLanguageItem> LanguageBoxItems()
 {
     QList<TLanguageItem> items;
     QSet<QString> captions;
-    QHash<QString, bool> answers; // "de" comes once per German locale
-
     for (const QString &locale : AvailableLocales()) {
         for (const bool withCountry : {false, true}) {
             const TMyLocaleInfo info = GetMyLocaleInfo(locale, withCountry);
             if (info.CountryLanguage.isEmpty() || captions.contains(info.Caption))
                 continue;
-            if (wanted) {
-                auto answer = answers.find(info.CountryLanguage);
-                if (answer == answers.end())
-                    answer = answers.insert(info.CountryLanguage, wanted(info.CountryLanguage));
-                if (!*answer)
-                    continue;
-            }
             captions.insert(info.Caption);
             items.append({info.Caption, info.CountryLanguage});
         }

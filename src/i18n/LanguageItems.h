@@ -3,8 +3,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-
 // One entry of a language box: the caption a menu shows
 // ("fr - français ( Canada )") and the code of its language file ("fr-ca").
 struct TLanguageItem
@@ -14,9 +12,8 @@ struct TLanguageItem
 };
 
 // The languages of the locales ICU knows, each locale taken without its
-// country and then with it, kept when `wanted` accepts the code (every one
-// when `wanted` is empty), once per caption, sorted by caption.
-QList<TLanguageItem> LanguageItems(const std::function<bool(const QString &code)> &wanted = {});
+// country and then with it, once per caption, sorted by caption.
+QList<TLanguageItem> LanguageBoxItems();
 
 // The index of the item with that code (letter case aside), else -1.
 qsizetype IndexOfLanguage(const QList<TLanguageItem> &items, const QString &code);

@@ -328,7 +328,7 @@ void TfmSelfTranslate::FillLanguageBoxes(const QString &current)
 {
     FFilling = true;
     TOstrelTranslator &translator = Translator();
-    FAllItems = LanguageItems();
+    FAllItems = LanguageBoxItems();
     FExistingItems.clear();
     for (const TLanguageItem &item : std::as_const(FAllItems)) {
         if (translator.IsTranslationAvailable(item.Language))

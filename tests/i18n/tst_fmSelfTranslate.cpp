@@ -1,10 +1,12 @@
 #include "app/fmDesktopHandlers.h"
 #include "app/fmFileDialogs.h"
+#include "app/fmMain.h"
 #include "i18n/MyLocaleInfo.h"
 #include "i18n/OstrelTranslator.h"
 #include "i18n/fmSelfTranslate.h"
 #include "support/Dialogs.h"
 #include "support/Storage.h"
+#include "support/fmConverterFirstNotice.h"
 #include "support/platform/AppPaths.h"
 #include "support/platform/KnownFolders.h"
 
@@ -180,6 +182,7 @@ private slots:
     void send();
     void answerIsShownAsPlainText();
     void everyControlHasAName();
+    void createSaveAndPickInTheMainWindow();
 
 private:
     std::unique_ptr<TfmSelfTranslate> MakeForm();
@@ -685,6 +688,84 @@ void tst_fmSelfTranslate::everyControlHasAName()
         if (b->parent() == form.get())
             QVERIFY2(!b->text().isEmpty(), qPrintable(b->objectName()));
     }
+}
+
+// A translation made in the editor becomes the window's language, shows in
+// the Language menu, can be picked there again and sent from there.
+void tst_fmSelfTranslate::createSaveAndPickInTheMainWindow()
+{
+    FreeTranslator();
+    TFileDialogs::SetOpenHandler([](QWidget *, const TFileDialogRequest &) { return QStringList(); });
+    TConverterFirstNotice::SetShowHandler([](QDialog *) {});
+    auto w = std::make_unique<TfmMain>();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QCoreApplication::processEvents();
+    QCOMPARE(Translator().GetPathToWrite(), FDataFolder);
+    QCOMPARE(Translator().Language(), QStringLiteral("en"));
+
+    auto *menu = w->findChild<QMenu *>(QStringLiteral("mnLanguage"));
+    auto *addEdit = w->findChild<QAction *>(QStringLiteral("mnAddEditTranslation"));
+    auto *submit = w->findChild<QAction *>(QStringLiteral("Submitselectedtranslation1"));
+    QVERIFY(menu && addEdit && submit);
+    QCOMPARE(addEdit->text(), QStringLiteral("Add/Edit Translation..."));
+    emit menu->aboutToShow();
+    QVERIFY(!submit->isEnabled()); // English is built in
+    QVERIFY(!w->findChild<QAction *>(QStringLiteral("mnLanguage_nl")));
+
+    // The editor: Dutch from English, one text translated, saved, not sent.
+    bool edited = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *form = qobject_cast<TfmSelfTranslate *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        auto *box = form->findChild<QComboBox *>(QStringLiteral("cbLanguageLocale"));
+        box->setCurrentIndex(box->findData(QStringLiteral("nl")));
+        auto *grid = form->findChild<QTableWidget *>(QStringLiteral("listTranslation"));
+        const int row = grid->findItems(QStringLiteral("Browse"), Qt::MatchExactly).at(0)->row();
+        grid->item(row, 1)->setText(QStringLiteral("Bladeren"));
+        FAnswers = {mbNo};
+        form->btSaveClick();
+        edited = true;
+    });
+    addEdit->trigger();
+    QVERIFY(edited);
+    QVERIFY(QFile::exists(FDataFolder + QStringLiteral("nl.lng")));
+    QCOMPARE(Translator().Language(), QStringLiteral("nl"));
+    auto *browse = w->findChild<QPushButton *>(QStringLiteral("btReadFile"));
+    QCOMPARE(browse->text(), QStringLiteral("Bladeren"));
+    // Made for this run: the next start keeps the saved language.
+    QVERIFY(!AppStorage().ValueStored(QStringLiteral("language")));
+
+    emit menu->aboutToShow();
+    QAction *dutch = w->findChild<QAction *>(QStringLiteral("mnLanguage_nl"));
+    QVERIFY(dutch);
+    QVERIFY(dutch->isChecked());
+    QVERIFY(submit->isEnabled());
+    QAction *english = w->findChild<QAction *>(QStringLiteral("mnLanguage_en"));
+    QVERIFY(english);
+    english->trigger();
+    QCOMPARE(browse->text(), QStringLiteral("Browse"));
+    emit menu->aboutToShow();
+    QVERIFY(!submit->isEnabled());
+    w->findChild<QAction *>(QStringLiteral("mnLanguage_nl"))->trigger();
+    QCOMPARE(browse->text(), QStringLiteral("Bladeren"));
+
+    // Sending from the menu posts the current language's file.
+    TUploadServer server(TUploadServer::Answer, 200, "ok");
+    AppStorage().WriteString(TfmSelfTranslate::UploadAddressKey(), server.Url(QStringLiteral("/up")));
+    emit menu->aboutToShow();
+    FMessages.clear();
+    submit->trigger();
+    QVERIFY(server.Received);
+    QCOMPARE(server.Parts.value(2).Body, QByteArray("nl"));
+    QCOMPARE(server.Parts.value(3).Body, ReadBytes(FDataFolder + QStringLiteral("nl.lng")));
+    QCOMPARE(FMessages.size(), 1);
+    QCOMPARE(FMessages.at(0).Text, QStringLiteral("Received response:\nok"));
+
+    w->close();
+    w.reset();
+    TConverterFirstNotice::SetShowHandler({});
 }
 
 QTEST_MAIN(tst_fmSelfTranslate)
