@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
@@ -538,21 +537,13 @@ void TfmSelfTranslate::btSaveClick()
     accept();
 }
 
+// Escape and the window's close box both come here (QDialog's close
+// handler rejects and stays open when the dialog is still shown).
 void TfmSelfTranslate::reject()
 {
     if (MayDiscardEdits(Texts().CloseQuestion)) {
         SetDirty(false);
         QDialog::reject();
-    }
-}
-
-void TfmSelfTranslate::closeEvent(QCloseEvent *event)
-{
-    if (MayDiscardEdits(Texts().CloseQuestion)) {
-        SetDirty(false);
-        QDialog::closeEvent(event);
-    } else {
-        event->ignore();
     }
 }
 

@@ -88,9 +88,6 @@ public:
 
     void reject() override;
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
 private:
     void BuildControls();
     void FillLanguageBoxes(const QString &current);

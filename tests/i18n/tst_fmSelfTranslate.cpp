@@ -332,9 +332,15 @@ void tst_fmSelfTranslate::boxChangeAfterAnEditDoesNotReload()
     form->reject();
     QVERIFY(form->isVisible());
     QCOMPARE(FMessages.size(), 3);
+    // The close box asks the same.
+    FAnswers = {mbNo};
+    QVERIFY(!form->close());
+    QVERIFY(form->isVisible());
+    QCOMPARE(FMessages.size(), 4);
     FAnswers = {mbYes};
-    form->reject();
+    QVERIFY(form->close());
     QVERIFY(!form->isVisible());
+    QCOMPARE(FMessages.size(), 5);
     QCOMPARE(form->result(), int(QDialog::Rejected));
 }
 
