@@ -502,6 +502,8 @@ const TTextTarget TextTargets[] = {
     {10436, "btSave"},
     {10437, "OpenMappingFolder1"},
     {10438, "laOFXEncoding"},
+    {10550, "ckStandardInvestments"},
+    {10551, "tsPreview"},
 };
 
 // Labels of boxes end with a colon whether or not the language file's text
@@ -552,6 +554,16 @@ void TfmMain::Translate(quint16 key, const QString &value)
     }
     default:
         break;
+    }
+    // The preview's notes and the output checks' warnings, 10552 on.
+    QString *const notes[] = {&TfmPreview::Texts().MoreLines,        &TfmPreview::Texts().NothingChecked,
+                              &TOutputChecks::Texts().BankIDDigits,  &TOutputChecks::Texts().BankIDChecksum,
+                              &TOutputChecks::Texts().IntuBidDigits, &TOutputChecks::Texts().AccountCharacters,
+                              &TOutputChecks::Texts().AccountLength, &TOutputChecks::Texts().CurrencyUnknown};
+    if (key >= 10552 && key < 10552 + std::size(notes)) {
+        *notes[key - 10552] = value;
+        ShowOutputWarnings();
+        return;
     }
     for (const TTextTarget &target : TextTargets) {
         if (target.Key == key)
