@@ -290,6 +290,38 @@ private slots:
         QCOMPARE(TDateHelper::PreferredDateFormat().left(1), QStringLiteral("d"));
     }
 
+    // Memorized records are templates: whether the file's dates make the
+    // loader read every date again or not, the statement's dates are those
+    // of its own records.
+    void memorizedRecordsStayOutOfTheStatement_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("dates read once") << "m/d/y";
+        QTest::newRow("dates read again") << "d/m/y";
+    }
+
+    void memorizedRecordsStayOutOfTheStatement()
+    {
+        QFETCH(QString, order);
+        TDateHelperState state = MonthFirst2024();
+        state.PreferredDateFormat = order;
+        state.ConfirmedDateFormat = order;
+        TScopedDateHelperState dates(state);
+        TScopedOFXWriterSettings writer;
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, QStringLiteral("m.qif"),
+                                       "!Type:Memorized\nD01/02/2020\nPRent\nT-500\n^\n!Type:Bank\nD03/25/2024\n"
+                                       "T-10\nPA\n^\nD03/26/2024\nT-5\nPB\n^\n");
+        TConversionWorkflow w;
+        QCOMPARE(w.LoadStatementFile(path).Dated, 2);
+        QVERIFY(w.Convert(dir.filePath(QStringLiteral("out.qfx"))));
+        QStringList lines;
+        QVERIFY(TConversionWorkflow::ReadLines(dir.filePath(QStringLiteral("out.qfx")), lines));
+        QCOMPARE(lines.filter(QStringLiteral("<DTSTART>")).value(0).left(17), QStringLiteral("<DTSTART>20240325"));
+        QCOMPARE(lines.filter(QStringLiteral("<DTEND>")).value(0).left(15), QStringLiteral("<DTEND>20240326"));
+        QCOMPARE(Outline(lines), QStringLiteral("bank #10000001 -10.00 -5.00"));
+    }
+
     void sortByColumn_data()
     {
         QTest::addColumn<QString>("language");

@@ -600,10 +600,10 @@ void TestQIFParser::memorizedStayOutOfDerivedValues()
                          {}, receiver);
     QCOMPARE(r.Items.size(), size_t(2));
     const TParsedAccount *account = r.Items[0]->Account();
-    QCOMPARE(account->FileName(), QStringLiteral("march.qif"));
     QCOMPARE(DateUtil::ToQDate(account->MinDate()), QDate(2024, 3, 25));
     QCOMPARE(DateUtil::ToQDate(account->MaxDate()), QDate(2024, 3, 26));
     QCOMPARE(account->Balance(), -15.0);
+    QCOMPARE(account->FileName(), QStringLiteral("march.qif"));
     QCOMPARE(r.Memorized.size(), size_t(receiver ? 2 : 0));
     for (const auto &t : r.Memorized)
         QVERIFY(t->Account() != account);
