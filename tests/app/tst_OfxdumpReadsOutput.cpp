@@ -22,13 +22,14 @@ const QString kData = QStringLiteral(FENWRAY_TEST_DATA "/app/");
 
 // Both programs inherit the test's time zone, as the program and the client
 // on one machine do.
-TRun Convert(const QString &configHome, const QString &input, const QString &output)
+TRun Convert(const QString &configHome, const QString &input, const QString &output,
+            const QStringList &options = {})
 {
     QProcessEnvironment env = TerminalEnvironment(configHome);
     // QIF dates like 03/01/2024 are read in the order of the user's locale.
     env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-    return Run(ProgramPath(), {input, output}, env);
+    return Run(ProgramPath(), options + QStringList{input, output}, env);
 }
 
 // ofxparse's view of a document: "T fitid yyyymmdd type amount units
@@ -332,10 +333,11 @@ private slots:
             QSKIP("python3 with ofxparse not found");
         QTemporaryDir config;
         QTemporaryDir work;
-        QVERIFY(WriteBytes(config.filePath(QStringLiteral("Brinmoor/Fenwray.ini")),
-                           "[main]\r\nstandardinvestments=1\r\n"));
         const QString out = work.filePath(QStringLiteral("out.qfx"));
-        QCOMPARE(Convert(config.path(), kData + QStringLiteral("investment-actions.qif"), out).ExitCode, 0);
+        QCOMPARE(Convert(config.path(), kData + QStringLiteral("investment-actions.qif"), out,
+                         {QStringLiteral("--standard-investments")})
+                     .ExitCode,
+                 0);
         const TRun parsed = Run(python, {QStringLiteral("-c"), QString::fromLatin1(kOfxparseDump), out},
                                 QProcessEnvironment::systemEnvironment());
         QVERIFY2(parsed.ExitCode == 0, parsed.Stderr.constData());
