@@ -35,8 +35,6 @@ int ShowDesktopMessageBox(const QString &text, int buttons, TMsgIcon icon, const
     }
 
     QMessageBox box(qtIcon, caption, text, qtButtons, QApplication::activeWindow());
-    // Messages carry texts from files and servers: markup in them is shown, never obeyed.
-    box.setTextFormat(Qt::PlainText);
     for (const auto &m : map)
         if (m.Ours == DefaultButton(buttons))
             box.setDefaultButton(m.Qt);

@@ -12,7 +12,6 @@
 #include "formats/OFXParser.h"
 #include "i18n/MyLocaleInfo.h"
 #include "i18n/OstrelTranslator.h"
-#include "i18n/fmSelfTranslate.h"
 #include "model/Date.h"
 #include "recognize/DateHelper.h"
 #include "support/CurrencyList.h"
@@ -393,13 +392,6 @@ void TfmMain::BuildMenus()
     mnLanguage = menuBar()->addMenu(QStringLiteral("&Language"));
     mnLanguage->setObjectName(QStringLiteral("mnLanguage"));
     connect(mnLanguage, &QMenu::aboutToShow, this, &TfmMain::mnLanguageClick);
-    QAction *addEdit = mnLanguage->addAction(QStringLiteral("Add/Edit Translation..."), this,
-                                             &TfmMain::mnAddEditTranslationClick);
-    addEdit->setObjectName(QStringLiteral("mnAddEditTranslation"));
-    Submitselectedtranslation1 = mnLanguage->addAction(QStringLiteral("Submit selected translation"), this,
-                                                       &TfmMain::Submitselectedtranslation1Click);
-    Submitselectedtranslation1->setObjectName(QStringLiteral("Submitselectedtranslation1"));
-    mnLanguage->addSeparator();
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnHelp"));
@@ -432,12 +424,10 @@ const TTextTarget TextTargets[] = {
     {10031, "mnSave"},
     {10032, "mnExit"},
     {10036, "mnLanguage"},
-    {10037, "mnAddEditTranslation"},
     {10038, "mnHelp"},
     {10038, "btHint"},
     {10039, "mnAbout"},
     {10040, "mnOnlineHelp"},
-    {10048, "Submitselectedtranslation1"},
     {10070, "laOFXAccountType"},
     {10071, "laOFXBankID"},
     {10084, "ckOpenAfterSave"},
@@ -599,24 +589,6 @@ void TfmMain::mnLanguageClick()
         mnLanguage->addAction(item);
         FLanguageItems << item;
     }
-    // Only a file of the user's own can be sent; the built-in ones are ours.
-    Submitselectedtranslation1->setEnabled(translator.GetTranslationType(translator.Language()) == tlftFile);
-}
-
-void TfmMain::mnAddEditTranslationClick()
-{
-    const QString language = TfmSelfTranslate::ShowSelfTranslate(Translator().Language(), ProductCode, AppVersion(),
-                                                                 TheApp().ProductURL(), this);
-    // Also the same code again: its file may have just changed.
-    if (!language.isEmpty())
-        Translator().SetLanguage(language);
-}
-
-void TfmMain::Submitselectedtranslation1Click()
-{
-    const QString language = Translator().Language();
-    TfmSelfTranslate::SendLanguageFile(language, Translator().GetFileName(language), ProductCode, AppVersion(),
-                                       TheApp().ProductURL());
 }
 
 void TfmMain::LanguagePick(const QString &code)

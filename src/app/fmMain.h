@@ -106,8 +106,6 @@ private:
     // Language and Help menus.
     void mnLanguageClick();
     void LanguagePick(const QString &code);
-    void mnAddEditTranslationClick();
-    void Submitselectedtranslation1Click();
     void mnOnlineHelpClick();
     void mnAboutClick();
 
@@ -204,7 +202,6 @@ private:
     QAction *OpenMappingFolder1 = nullptr;
     QAction *mnExit = nullptr;
     QMenu *mnLanguage = nullptr;
-    QAction *Submitselectedtranslation1 = nullptr;
     QList<QAction *> FLanguageItems; // made at the last opening of the Language menu
     // Loading progress.
     QProgressBar *FProgress = nullptr;
