@@ -12,6 +12,7 @@
 #include "formats/OFXParser.h"
 #include "i18n/MyLocaleInfo.h"
 #include "i18n/OstrelTranslator.h"
+#include "i18n/fmSelfTranslate.h"
 #include "model/Date.h"
 #include "recognize/DateHelper.h"
 #include "support/CurrencyList.h"
@@ -392,6 +393,12 @@ void TfmMain::BuildMenus()
     mnLanguage = menuBar()->addMenu(QStringLiteral("&Language"));
     mnLanguage->setObjectName(QStringLiteral("mnLanguage"));
     connect(mnLanguage, &QMenu::aboutToShow, this, &TfmMain::mnLanguageClick);
+    // The translation items stay at the top; the languages follow them.
+    mnLanguage->addAction(QStringLiteral("Add/Edit Translation..."), this, &TfmMain::mnAddEditTranslationClick)
+        ->setObjectName(QStringLiteral("mnAddEditTranslation"));
+    mnLanguage->addAction(QStringLiteral("Submit selected translation"), this, &TfmMain::Submitselectedtranslation1Click)
+        ->setObjectName(QStringLiteral("Submitselectedtranslation1"));
+    mnLanguage->addSeparator();
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnHelp"));
@@ -424,10 +431,12 @@ const TTextTarget TextTargets[] = {
     {10031, "mnSave"},
     {10032, "mnExit"},
     {10036, "mnLanguage"},
+    {10037, "mnAddEditTranslation"},
     {10038, "mnHelp"},
     {10038, "btHint"},
     {10039, "mnAbout"},
     {10040, "mnOnlineHelp"},
+    {10048, "Submitselectedtranslation1"},
     {10070, "laOFXAccountType"},
     {10071, "laOFXBankID"},
     {10084, "ckOpenAfterSave"},
@@ -589,6 +598,27 @@ void TfmMain::mnLanguageClick()
         mnLanguage->addAction(item);
         FLanguageItems << item;
     }
+    // Only a language from a file (the user's own) can be sent.
+    if (auto *submit = findChild<QAction *>(QStringLiteral("Submitselectedtranslation1")))
+        submit->setEnabled(translator.GetTranslationType(translator.Language()) == tlftFile);
+}
+
+void TfmMain::mnAddEditTranslationClick()
+{
+    const QString language =
+        TfmSelfTranslate::ShowSelfTranslate(Translator().Language(), ProductCode, AppVersion(), TheApp().ProductURL(), this);
+    // Shown at once, but not kept as the language of the next start.
+    if (!language.isEmpty() && language != Translator().Language()) {
+        Translator().SetLanguage(language);
+        TheApp().SetLanguage(language);
+    }
+}
+
+void TfmMain::Submitselectedtranslation1Click()
+{
+    TOstrelTranslator &translator = Translator();
+    TfmSelfTranslate::SendLanguageFile(translator.Language(), translator.GetFileName(), ProductCode, AppVersion(),
+                                       TheApp().ProductURL());
 }
 
 void TfmMain::LanguagePick(const QString &code)

@@ -106,6 +106,8 @@ private:
     // Language and Help menus.
     void mnLanguageClick();
     void LanguagePick(const QString &code);
+    void mnAddEditTranslationClick();
+    void Submitselectedtranslation1Click();
     void mnOnlineHelpClick();
     void mnAboutClick();
 
