@@ -12,6 +12,7 @@ cmd=${1:-run}
 [ $# -gt 0 ] && shift
 
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev zlib1g-dev libmimalloc-dev tzdata"
+packages="$packages libssl-dev"
 case "$cmd" in test) packages="$packages ofx" ;; esac
 if [ "$cmd" = test ] && [ "${FENWRAY_FUZZ_SMOKE:-0}" = 1 ]; then
     packages="$packages clang libclang-rt-14-dev"

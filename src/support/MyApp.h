@@ -1,14 +1,16 @@
 #pragma once
 
+#include "BuildVersion.h"
+
 #include <QString>
 
 class TStorage;
 
 // Where the maker's services live. Only the paths below the addresses are
-// fixed by the services; the addresses themselves are configuration.
+// fixed by the services; the addresses themselves are build settings.
 namespace MakerEndpoints {
-inline constexpr char WebSite[] = "https://www.brinmoor.example";
-inline constexpr char DownloadServer[] = "https://download.brinmoor.example";
+inline constexpr char WebSite[] = FENWRAY_WEB_SITE;
+inline constexpr char DownloadServer[] = FENWRAY_DOWNLOAD_SERVER;
 } // namespace MakerEndpoints
 
 // The application record: who we are, which version runs, where the maker's
