@@ -241,8 +241,6 @@ bool TSelfUpdater::CanReplace(const QString &program, QString *why)
             *why = text;
         return false;
     };
-    if (::geteuid() == 0)
-        return no(QStringLiteral("the program runs as root; updates are installed by the system's package tools"));
     const QFileInfo info(program);
     const QString path = info.canonicalFilePath();
     if (path.isEmpty())

@@ -49,10 +49,10 @@ public:
     // not; on failure the archive and any partial program are deleted.
     QString VerifyAndExtract(const QString &signatureBase64);
 
-    // Whether this user may replace the program in place: not root, a
-    // folder the user can write, and no package manager owns it (a path
-    // under /usr other than /usr/local, or a file dpkg knows). Else `why`
-    // says why not.
+    // Whether this user may replace the program in place: a folder the
+    // user can write, and no package manager owns it (a path under /usr
+    // other than /usr/local, or a file dpkg knows). Else `why` says why
+    // not. Nothing here asks for more rights than the user has.
     static bool CanReplace(const QString &program, QString *why = nullptr);
 
     // "fenwray" -> "fenwray_previous", "app.bin" -> "app_previous.bin".
