@@ -133,6 +133,34 @@ private slots:
         QVERIFY(!VerifyEd25519(message, sig, QByteArray()));
     }
 
+    void signUpdateToolSignsWhatTheProgramAccepts()
+    {
+        if (QStandardPaths::findExecutable("openssl").isEmpty())
+            QSKIP("the openssl command is not installed");
+        const QString tool = QStringLiteral(FENWRAY_TEST_DATA "/../../tools/sign-update");
+        QTemporaryDir dir;
+        auto run = [&](const QStringList &args) {
+            QProcess p;
+            p.start(tool, args);
+            p.waitForFinished(30000);
+            return p.exitCode() == 0 ? QString::fromLatin1(p.readAllStandardOutput()).trimmed() : QString();
+        };
+        const QString key = dir.filePath("key.pem");
+        const QString publicKey = run({"--new-key", key});
+        QCOMPARE(QFileInfo(key).permissions() & 0x0077, 0);
+        QCOMPARE(run({"--public-key", key}), publicKey);
+        QCOMPARE(run({"--new-key", key}), QString()); // an existing key is kept
+
+        const QString archive = dir.filePath("Fenwray.zip");
+        QVERIFY(WriteAll(archive, ZipBuilder::Build({{"fenwray", "program"}})));
+        const QString line = run({key, archive});
+        QVERIFY2(line.startsWith("signature="), qPrintable(line));
+        const QByteArray raw = QByteArray::fromBase64(publicKey.toLatin1());
+        QCOMPARE(VerifyArchiveSignature(archive, line.mid(10), raw, 1 << 20), QString());
+        QVERIFY(WriteAll(archive, ZipBuilder::Build({{"fenwray", "altered"}})));
+        QVERIFY(!VerifyArchiveSignature(archive, line.mid(10), raw, 1 << 20).isEmpty());
+    }
+
     void updateEndToEnd()
     {
         const QByteArray program = StandIn(Marker());
