@@ -161,15 +161,10 @@ void TSelfUpdater::Cancel()
 void TSelfUpdater::OnReadyRead()
 {
     const QByteArray data = FReply->readAll();
-    if (FArchive.pos() + data.size() > TUpdateSettings::Current().MaxArchiveSize) {
-        FReply->setProperty("fenwrayRefused", QStringLiteral("the update is larger than expected"));
-        FReply->abort();
-        return;
-    }
-    if (FArchive.write(data) != data.size()) {
-        FReply->setProperty("fenwrayRefused", QStringLiteral("cannot write %1: %2").arg(FArchive.fileName(), FArchive.errorString()));
-        FReply->abort();
-    }
+    if (FArchive.pos() + data.size() > TUpdateSettings::Current().MaxArchiveSize)
+        return RefuseUpdateReply(FReply, QStringLiteral("the update is larger than expected"));
+    if (FArchive.write(data) != data.size())
+        RefuseUpdateReply(FReply, QStringLiteral("cannot write %1: %2").arg(FArchive.fileName(), FArchive.errorString()));
 }
 
 void TSelfUpdater::OnFinished()

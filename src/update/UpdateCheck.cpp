@@ -11,13 +11,13 @@ namespace {
 const char RefusedProperty[] = "fenwrayRefused";
 const char CancelledProperty[] = "fenwrayCancelled";
 
-void Refuse(QNetworkReply *reply, const QString &why)
+} // namespace
+
+void RefuseUpdateReply(QNetworkReply *reply, const QString &why)
 {
     reply->setProperty(RefusedProperty, why);
     reply->abort();
 }
-
-} // namespace
 
 QNetworkReply *UpdateGet(QNetworkAccessManager &manager, const QUrl &url)
 {
@@ -33,8 +33,8 @@ QNetworkReply *UpdateGet(QNetworkAccessManager &manager, const QUrl &url)
         if (to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
             emit reply->redirectAllowed();
         else
-            Refuse(reply, QStringLiteral("the server redirected to %1, which is not an HTTPS address")
-                              .arg(to.toDisplayString()));
+            RefuseUpdateReply(reply, QStringLiteral("the server redirected to %1, which is not an HTTPS address")
+                                             .arg(to.toDisplayString()));
     });
     return reply;
 }
@@ -87,7 +87,7 @@ void TUpdateCheck::Start(const QString &runningVersion, const QUrl &versionUrl)
     const qint64 limit = TUpdateSettings::Current().MaxVersionFileSize;
     connect(FReply, &QNetworkReply::downloadProgress, this, [this, limit](qint64 received, qint64) {
         if (received > limit)
-            Refuse(FReply, QStringLiteral("the version file is larger than %1 bytes").arg(limit));
+            RefuseUpdateReply(FReply, QStringLiteral("the version file is larger than %1 bytes").arg(limit));
     });
     connect(FReply, &QNetworkReply::finished, this, &TUpdateCheck::OnFinished);
 }

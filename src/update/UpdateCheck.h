@@ -16,6 +16,9 @@ class QNetworkReply;
 QNetworkReply *UpdateGet(QNetworkAccessManager &manager, const QUrl &url);
 // Why a finished reply failed, in words for a person; empty when it did not.
 QString UpdateReplyError(QNetworkReply *reply);
+// Aborts a reply that this program refuses to go on with; `why` becomes its
+// error.
+void RefuseUpdateReply(QNetworkReply *reply, const QString &why);
 // Marks a reply as cancelled by the user before aborting it, so its error
 // reads as such and not as a time-out.
 void CancelUpdateReply(QNetworkReply *reply);
