@@ -1,16 +1,14 @@
 #pragma once
 
-#include "BuildVersion.h"
-
 #include <QString>
 
 class TStorage;
 
 // Where the maker's services live. Only the paths below the addresses are
-// fixed by the services; the addresses themselves are build settings.
+// fixed by the services; the addresses themselves are configuration.
 namespace MakerEndpoints {
-inline constexpr char WebSite[] = FENWRAY_WEB_SITE;
-inline constexpr char DownloadServer[] = FENWRAY_DOWNLOAD_SERVER;
+inline constexpr char WebSite[] = "https://www.brinmoor.example";
+inline constexpr char DownloadServer[] = "https://download.brinmoor.example";
 } // namespace MakerEndpoints
 
 // The application record: who we are, which version runs, where the maker's

@@ -3,8 +3,6 @@
 #include "support/MyApp.h"
 #include "support/Storage.h"
 
-#include "BuildVersion.h"
-
 namespace {
 
 TUpdateSettings BuildDefaults()
