@@ -268,7 +268,9 @@ private slots:
         QTest::newRow("system folder") << "/usr/bin/env" << false << "belongs to the system";
         QTest::newRow("missing") << FWork.filePath("none/fenwray") << false << "cannot be found";
         if (QFile::exists("/etc/debian_version") && !QStandardPaths::findExecutable("dpkg").isEmpty())
-            QTest::newRow("owned by a package") << "/etc/debian_version" << false << "installed by a package";
+            // Only root may write in /etc; anyone else meets that first.
+            QTest::newRow("owned by a package") << "/etc/debian_version" << false
+                                                << (::geteuid() == 0 ? "installed by a package" : "may not write");
     }
 
     void canReplace()
