@@ -1,5 +1,6 @@
 #include "update/fmSelfUpdate.h"
 
+#include "i18n/OstrelTranslator.h"
 #include "support/Dialogs.h"
 #include "support/MyApp.h"
 #include "support/platform/KnownFolders.h"
@@ -70,12 +71,27 @@ TfmSelfUpdate::TfmSelfUpdate(QWidget *parent) : QDialog(parent)
 
     resize(480, 320);
     ApplyTexts();
+    Translator().Translate(this);
 }
 
-void TfmSelfUpdate::SetTexts(const TTexts &texts)
+TfmSelfUpdate::~TfmSelfUpdate()
 {
-    FTexts = texts;
-    ApplyTexts();
+    if (TOstrelTranslator *translator = ExistingTranslator())
+        translator->RemoveForm(this);
+}
+
+void TfmSelfUpdate::Translate(quint16 key, const QString &value)
+{
+    if (value.isEmpty())
+        return;
+    switch (key) {
+    case 12001: FTexts.Caption = value; break;
+    case 12002: FTexts.Headline = value; break;
+    case 12003: FTexts.Details = value; break;
+    case 12004: FTexts.UpdateNow = value; break;
+    case 12005: FTexts.Later = value; break;
+    default: break;
+    }
 }
 
 void TfmSelfUpdate::ApplyTexts()

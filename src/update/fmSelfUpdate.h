@@ -1,5 +1,7 @@
 #pragma once
 
+#include "i18n/Translatable.h"
+
 #include <QDialog>
 #include <QString>
 #include <QUrl>
@@ -17,7 +19,7 @@ class TSelfUpdater;
 // the button opens the download page instead.
 //
 // Texts from the server (version, notes) are shown as plain text only.
-class TfmSelfUpdate : public QDialog
+class TfmSelfUpdate : public QDialog, public ITranslatable
 {
     Q_OBJECT
 public:
@@ -27,7 +29,8 @@ public:
     enum { Abort = 3 };
 
     // Texts with their English defaults; the translations answer to the
-    // keys 12001 to 12005 of the section [TfmSelfUpdate].
+    // keys 12001 to 12005 of the section [TfmSelfUpdate], which is what the
+    // shipped language files list for this dialog.
     struct TTexts
     {
         QString Caption = QStringLiteral("Auto Update");                   // 12001
@@ -39,13 +42,17 @@ public:
     };
 
     explicit TfmSelfUpdate(QWidget *parent = nullptr);
+    ~TfmSelfUpdate() override;
+
+    void Translate(quint16 key, const QString &value) override;
+    QString GetTranslateSectionName() const override { return QStringLiteral("TfmSelfUpdate"); }
+    void PostTranslate() override { ApplyTexts(); }
 
     // canInstall false: the button opens the download page.
     void ShowUpdate(const QString &version, const QString &description, const QString &productUrl,
                     bool canInstall);
     // Where "Update Now" gets the archive and its signature from.
     void SetDownload(TSelfUpdater *updater, const QUrl &archiveUrl, const QString &signature);
-    void SetTexts(const TTexts &texts);
 
     // Why the download failed (empty after a cancel or success).
     QString FailureText() const { return FFailure; }

@@ -1,6 +1,7 @@
 #include "SigningKey.h"
 #include "TestServer.h"
 #include "ZipBuilder.h"
+#include "i18n/OstrelTranslator.h"
 #include "support/Dialogs.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
@@ -81,6 +82,24 @@ private slots:
         const QString dir = qEnvironmentVariable("FENWRAY_RENDER_DIR");
         if (!dir.isEmpty())
             offer.grab().save(dir + "/fmSelfUpdate.png");
+    }
+
+    void translated()
+    {
+        TfmSelfUpdate offer;
+        offer.ShowUpdate("3.1", "notes", "https://example.test/fenwray/download", true);
+        // The shipped German file's texts for this dialog; the version
+        // still goes into the headline, and an open dialog follows a
+        // change of language.
+        Translator().SetLanguage("de");
+        QCOMPARE(offer.windowTitle(), QStringLiteral("Automatisches Update"));
+        QCOMPARE(offer.laHeadline->text(), QStringLiteral("Neue Version 3.1 ist verfügbar!"));
+        QCOMPARE(offer.laDetails->text(), QStringLiteral("Weitere Details:"));
+        QCOMPARE(offer.btUpdateNow->text(), QStringLiteral("Jetzt aktualisieren"));
+        QCOMPARE(offer.btLater->text(), QStringLiteral("Später"));
+        TfmSelfUpdate later;
+        QCOMPARE(later.btLater->text(), QStringLiteral("Später"));
+        FreeTranslator();
     }
 
     void downloadPageWhereNotInstallable()
