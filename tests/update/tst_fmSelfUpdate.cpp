@@ -99,6 +99,11 @@ private slots:
         QCOMPARE(offer.btLater->text(), QStringLiteral("Später"));
         TfmSelfUpdate later;
         QCOMPARE(later.btLater->text(), QStringLiteral("Später"));
+        const QString dir = qEnvironmentVariable("FENWRAY_RENDER_DIR");
+        if (!dir.isEmpty()) {
+            offer.show();
+            offer.grab().save(dir + "/fmSelfUpdate-de.png");
+        }
         FreeTranslator();
     }
 
