@@ -1,25 +1,35 @@
 #include "app/fmMain.h"
 
 #include "app/HintHelper.h"
+#include "app/OutputChecks.h"
 #include "app/ParsedTransactionView.h"
+#include "app/StartUpFiles.h"
 #include "app/fmBalanceEdit.h"
 #include "app/fmCurrencyBox.h"
 #include "app/fmFileDialogs.h"
 #include "app/fmPayeeMappingEditor.h"
+#include "app/fmPreview.h"
 #include "app/fmRawView.h"
 #include "app/fmTransactionGrid.h"
 #include "app/fmTransactionModel.h"
 #include "formats/OFXParser.h"
+#include "i18n/MyLocaleInfo.h"
+#include "i18n/OstrelTranslator.h"
+#include "i18n/fmSelfTranslate.h"
 #include "model/Date.h"
 #include "recognize/DateHelper.h"
 #include "support/CurrencyList.h"
 #include "support/Dialogs.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
+#include "support/fmAbout.h"
+#include "support/fmConverterFirstNotice.h"
 #include "support/platform/Clock.h"
 #include "support/platform/KnownFolders.h"
 #include "support/platform/LocaleFacts.h"
+#include "update/fmSelfUpdate.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -42,6 +52,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -138,6 +149,8 @@ TfmMain::TfmMain(const QStringList &args, QWidget *parent) : QMainWindow(parent)
 
 TfmMain::~TfmMain()
 {
+    if (TOstrelTranslator *translator = ExistingTranslator())
+        translator->RemoveForm(this);
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
     // The views and their model go while the workflow they show still
@@ -262,6 +275,24 @@ QWidget *TfmMain::BuildCentre()
     ml->addWidget(Named(new QLabel(QStringLiteral("Supported forms for \"original\": Payee, Payee*, *Payee, *Payee*")),
                         "laPayeeMappingForms"));
     pcMain->addTab(mapping, QStringLiteral("Payee Mapping"));
+
+    FPreview = new TfmPreview([this](int maxLines, qsizetype &moreLines) {
+        TakeOutputSettings();
+        const QStringList lines = FWorkflow.PreviewDocument(maxLines, moreLines);
+        // The writer may have cleaned check numbers; that is no change to preview.
+        FPreviewing = true;
+        FModel->TextsChanged();
+        FPreviewing = false;
+        return lines;
+    });
+    pcMain->addTab(FPreview, QStringLiteral("Preview")); // 10551
+    const auto rowsChanged = [this] {
+        if (!FPreviewing)
+            FPreview->Schedule();
+    };
+    connect(FModel, &QAbstractItemModel::dataChanged, this, rowsChanged);
+    connect(FModel, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(FModel, &QAbstractItemModel::layoutChanged, this, rowsChanged);
     return pcMain;
 }
 
@@ -279,6 +310,17 @@ QWidget *TfmMain::BuildOutputPanel()
     cbTarget = Named(new QComboBox, "cbTarget");
     addRow(Label(QStringLiteral("Target:"), "laTarget", cbTarget), cbTarget);
 
+    // A check's warning sits under the box it is about, shown only then.
+    const auto addWarning = [&](const char *name, const char *accessibleName) {
+        auto *warning = Named(new QLabel, name);
+        warning->setWordWrap(true);
+        warning->setVisible(false);
+        warning->setStyleSheet(QStringLiteral("color: #a03000;"));
+        warning->setAccessibleName(QLatin1String(accessibleName));
+        grid->addWidget(warning, row++, 1);
+        return warning;
+    };
+
     edINTUBID = EditableBox("edINTUBID");
     edINTUBID->installEventFilter(this);
     addRow(Label(QStringLiteral("INTU.BID:"), "laINTUBID", edINTUBID), edINTUBID);
@@ -295,6 +337,7 @@ QWidget *TfmMain::BuildOutputPanel()
     bidButtons->addWidget(btLookUpINTUBID);
     bidButtons->addStretch(1);
     grid->addLayout(bidButtons, row++, 1);
+    laINTUBIDWarning = addWarning("laINTUBIDWarning", "INTU.BID warning");
 
     cbOFXAccountType = EditableBox("cbOFXAccountType");
     cbOFXAccountType->addItems(TOutputSettings::AccountTypes());
@@ -302,9 +345,11 @@ QWidget *TfmMain::BuildOutputPanel()
 
     edOFXAccountNumber = EditableBox("edOFXAccountNumber");
     addRow(Label(QStringLiteral("Account #:"), "laOFXAccountNumber", edOFXAccountNumber), edOFXAccountNumber);
+    laOFXAccountNumberWarning = addWarning("laOFXAccountNumberWarning", "Account number warning");
 
     edOFXCurrency = Named(new TCurrencyBox, "edOFXCurrency");
     addRow(Label(QStringLiteral("Currency:"), "laOFXCurrency", edOFXCurrency), edOFXCurrency);
+    laOFXCurrencyWarning = addWarning("laOFXCurrencyWarning", "Currency warning");
 
     edOFXBalance = Named(new TBalanceEdit, "edOFXBalance");
     addRow(Label(QStringLiteral("End balance:"), "laOFXBalance", edOFXBalance), edOFXBalance);
@@ -312,6 +357,7 @@ QWidget *TfmMain::BuildOutputPanel()
     edOFXBankID = EditableBox("edOFXBankID");
     edOFXBankID->lineEdit()->setPlaceholderText(QStringLiteral("Try to enter bank id as 9 digits number (add leading zeros)"));
     addRow(Label(QStringLiteral("Bank ID:"), "laOFXBankID", edOFXBankID), edOFXBankID);
+    laOFXBankIDWarning = addWarning("laOFXBankIDWarning", "Bank ID warning");
 
     cbBranchID = EditableBox("cbBranchID");
     cbBranchID->lineEdit()->setPlaceholderText(QStringLiteral("Leave empty unless your software needs it"));
@@ -328,11 +374,22 @@ QWidget *TfmMain::BuildOutputPanel()
     ckDeterministicReference = Named(new QCheckBox(QStringLiteral("Generate the reference from date, amount, payee, check")),
                                      "ckDeterministicReference");
     grid->addWidget(ckDeterministicReference, row++, 0, 1, 2);
+    ckStandardInvestments = Named(new QCheckBox(QStringLiteral("Standard investment records")), // 10550
+                                  "ckStandardInvestments");
+    grid->addWidget(ckStandardInvestments, row++, 0, 1, 2);
     ckOpenAfterSave = Named(new QCheckBox(QStringLiteral("Open After Save")), "ckOpenAfterSave");
     ckOpenAfterSave->setChecked(true);
     grid->addWidget(ckOpenAfterSave, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
+
+    for (QComboBox *box : {edINTUBID, edOFXAccountNumber, edOFXBankID, cbBranchID, cbOFXAccountType})
+        connect(box, &QComboBox::editTextChanged, this, &TfmMain::OutputChanged);
+    for (QComboBox *box : {cbTarget, static_cast<QComboBox *>(edOFXCurrency), cbOFXEncoding})
+        connect(box, &QComboBox::currentTextChanged, this, &TfmMain::OutputChanged);
+    for (QCheckBox *box : {ckPayeeMemoDuplicate, ckDeterministicReference, ckStandardInvestments})
+        connect(box, &QCheckBox::toggled, this, &TfmMain::OutputChanged);
+    connect(edOFXBalance, &QDoubleSpinBox::valueChanged, this, &TfmMain::OutputChanged);
 
     sbOutput = Named(new QScrollArea, "sbOutput");
     sbOutput->setWidgetResizable(true);
@@ -378,6 +435,275 @@ void TfmMain::BuildMenus()
     mnExit = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
     mnExit->setObjectName(QStringLiteral("mnExit"));
     mnExit->setShortcut(QKeySequence::Quit);
+
+    // The languages are listed anew at each opening: a language file saved
+    // in the meantime shows up.
+    mnLanguage = menuBar()->addMenu(QStringLiteral("&Language"));
+    mnLanguage->setObjectName(QStringLiteral("mnLanguage"));
+    connect(mnLanguage, &QMenu::aboutToShow, this, &TfmMain::mnLanguageClick);
+    // The translation items stay at the top; the languages follow them.
+    mnLanguage->addAction(QStringLiteral("Add/Edit Translation..."), this, &TfmMain::mnAddEditTranslationClick)
+        ->setObjectName(QStringLiteral("mnAddEditTranslation"));
+    mnLanguage->addAction(QStringLiteral("Submit selected translation"), this, &TfmMain::Submitselectedtranslation1Click)
+        ->setObjectName(QStringLiteral("Submitselectedtranslation1"));
+    mnLanguage->addSeparator();
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnHelp"));
+    QAction *onlineHelp = help->addAction(QStringLiteral("Online Help"), this, &TfmMain::mnOnlineHelpClick);
+    onlineHelp->setObjectName(QStringLiteral("mnOnlineHelp"));
+    onlineHelp->setShortcut(QKeySequence::HelpContents);
+    QAction *checkUpdates = help->addAction(QStringLiteral("Check for updates..."), this,
+                                            [this] { RunUpdateCheck(this, false); });
+    checkUpdates->setObjectName(QStringLiteral("mnCheckForUpdates"));
+    QAction *about = help->addAction(QStringLiteral("About"), this, &TfmMain::mnAboutClick);
+    about->setObjectName(QStringLiteral("mnAbout"));
+}
+
+// ---- translation
+
+namespace {
+
+// Controls whose text a key sets, by object name. A key may set several
+// (10038 is the Help menu and the help panel's button).
+struct TTextTarget
+{
+    quint16 Key;
+    const char *Name;
+};
+
+const TTextTarget TextTargets[] = {
+    {10003, "btReadFile"},
+    {10011, "ckSelectAll"},
+    {10015, "tsTransactions"},
+    {10016, "tsSource"},
+    {10029, "mnFile"},
+    {10030, "mnLoad"},
+    {10031, "mnSave"},
+    {10032, "mnExit"},
+    {10036, "mnLanguage"},
+    {10037, "mnAddEditTranslation"},
+    {10038, "mnHelp"},
+    {10038, "btHint"},
+    {10039, "mnAbout"},
+    {10040, "mnOnlineHelp"},
+    {10046, "mnCheckForUpdates"},
+    {10048, "Submitselectedtranslation1"},
+    {10070, "laOFXAccountType"},
+    {10071, "laOFXBankID"},
+    {10084, "ckOpenAfterSave"},
+    {10101, "tsRawView"},
+    {10205, "btChangeAmountSign"},
+    {10210, "laOFXAccountNumber"},
+    {10411, "tsPayeeMapping"},
+    {10412, "laTarget"},
+    {10413, "btLookUpINTUBID"},
+    {10420, "laBranchID"},
+    {10422, "laInputDateFormat"},
+    {10423, "laYear"},
+    {10432, "laOFXBalance"},
+    {10433, "laOFXCurrency"},
+    {10434, "ckPayeeMemoDuplicate"},
+    {10435, "ckDeterministicReference"},
+    {10436, "btSave"},
+    {10437, "OpenMappingFolder1"},
+    {10438, "laOFXEncoding"},
+    {10550, "ckStandardInvestments"},
+    {10551, "tsPreview"},
+};
+
+// Labels of boxes end with a colon whether or not the language file's text
+// has one ("Target", "Account #:").
+QString LabelText(const QString &value)
+{
+    if (value.endsWith(QLatin1Char(':')) || value.endsWith(QChar(0xFF1A)))
+        return value;
+    return value + QLatin1Char(':');
+}
+
+// Menu bar titles keep a keyboard shortcut when the text brings none.
+QString MenuTitle(const QString &value)
+{
+    return value.contains(QLatin1Char('&')) ? value : QLatin1Char('&') + value;
+}
+
+} // namespace
+
+void TfmMain::Translate(quint16 key, const QString &value)
+{
+    // Texts held outside the window: the grid's captions and the hints.
+    TParsedTransactionView::Translate(key, value);
+    THintHelper::SetHintText(key, value);
+    if (value.isEmpty())
+        return;
+    switch (key) {
+    case 10043:
+        Texts().OpenTitle = value;
+        return;
+    case 10044:
+        Texts().SaveTitle = value;
+        return;
+    case 10063:
+        TConversionWorkflow::Texts().CannotSave = value;
+        return;
+    case 10066:
+        Texts().AllFiles = value;
+        return;
+    case 10211: {
+        // The box showing the old language's hint shows the new one, and
+        // still counts as empty: the old hint must not pass for a file name.
+        const bool showsHint = FileBoxShowsHint();
+        Texts().FileBoxHint = value;
+        if (showsHint)
+            edFileName->setText(value);
+        return;
+    }
+    default:
+        break;
+    }
+    // The preview's notes and the output checks' warnings, 10552 on.
+    QString *const notes[] = {&TfmPreview::Texts().MoreLines,        &TfmPreview::Texts().NothingChecked,
+                              &TOutputChecks::Texts().BankIDDigits,  &TOutputChecks::Texts().BankIDChecksum,
+                              &TOutputChecks::Texts().IntuBidDigits, &TOutputChecks::Texts().AccountCharacters,
+                              &TOutputChecks::Texts().AccountLength, &TOutputChecks::Texts().CurrencyUnknown};
+    if (key >= 10552 && key < 10552 + std::size(notes)) {
+        *notes[key - 10552] = value;
+        ShowOutputWarnings();
+        return;
+    }
+    for (const TTextTarget &target : TextTargets) {
+        if (target.Key == key)
+            SetControlText(target.Name, value);
+    }
+}
+
+void TfmMain::SetControlText(const char *name, const QString &value)
+{
+    QObject *object = findChild<QObject *>(QLatin1String(name));
+    if (auto *label = qobject_cast<QLabel *>(object)) {
+        label->setText(LabelText(value));
+    } else if (auto *button = qobject_cast<QAbstractButton *>(object)) {
+        button->setText(value);
+    } else if (auto *menu = qobject_cast<QMenu *>(object)) {
+        menu->setTitle(MenuTitle(value));
+    } else if (auto *action = qobject_cast<QAction *>(object)) {
+        action->setText(value);
+    } else if (auto *page = qobject_cast<QWidget *>(object)) {
+        // A tab's page sits in the tab widget's stack.
+        QWidget *stack = page->parentWidget();
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack ? stack->parentWidget() : nullptr))
+            tabs->setTabText(tabs->indexOf(page), value);
+    }
+}
+
+void TfmMain::PostTranslate()
+{
+    PopulateColumnHeader();
+    SetHint(QString(), false);
+    // Another language's labels and check boxes may be longer: the output
+    // panel widens instead of cutting them (it scrolls only vertically);
+    // its boxes give up width first.
+    QWidget *panel = sbOutput->widget();
+    auto *grid = panel ? qobject_cast<QGridLayout *>(panel->layout()) : nullptr;
+    if (!grid)
+        return;
+    int labels = 0;
+    int wholeRows = 0;
+    for (int i = 0; i < grid->count(); ++i) {
+        int row, column, rowSpan, columnSpan;
+        grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        QWidget *w = grid->itemAt(i)->widget();
+        if (!w)
+            continue;
+        if (qobject_cast<QLabel *>(w) && column == 0)
+            labels = std::max(labels, w->sizeHint().width());
+        else if (columnSpan > 1)
+            wholeRows = std::max(wholeRows, w->sizeHint().width());
+    }
+    const QMargins m = grid->contentsMargins();
+    const int boxes = 12 * fontMetrics().averageCharWidth();
+    const int needed = std::max(labels + grid->horizontalSpacing() + boxes, wholeRows) + m.left() + m.right()
+                       + sbOutput->verticalScrollBar()->sizeHint().width() + 4;
+    sbOutput->setMinimumWidth(std::max(sbOutput->minimumWidth(), needed));
+}
+
+void TfmMain::mnLanguageClick()
+{
+    qDeleteAll(FLanguageItems);
+    FLanguageItems.clear();
+    TOstrelTranslator &translator = Translator();
+    QList<TMyLocaleInfo> languages;
+    QSet<QString> captions;
+    for (const QString &locale : AvailableLocales()) {
+        bool withCountry = true;
+        QString code = LocaleFileCode(locale, true);
+        if (!translator.IsTranslationAvailable(code)) {
+            withCountry = false;
+            code = LocaleFileCode(locale, false);
+            if (!translator.IsTranslationAvailable(code))
+                continue;
+        }
+        const TMyLocaleInfo info = GetMyLocaleInfo(locale, withCountry);
+        if (captions.contains(info.Caption))
+            continue;
+        captions.insert(info.Caption);
+        languages << info;
+    }
+    std::sort(languages.begin(), languages.end(),
+              [](const TMyLocaleInfo &a, const TMyLocaleInfo &b) { return a.Caption < b.Caption; });
+    for (const TMyLocaleInfo &info : languages) {
+        auto *item = new QAction(info.Caption, mnLanguage);
+        item->setObjectName(QStringLiteral("mnLanguage_") + info.CountryLanguage);
+        item->setData(info.CountryLanguage);
+        item->setCheckable(true);
+        item->setChecked(info.CountryLanguage.compare(translator.Language(), Qt::CaseInsensitive) == 0);
+        const QString code = info.CountryLanguage;
+        connect(item, &QAction::triggered, this, [this, code] { LanguagePick(code); });
+        mnLanguage->addAction(item);
+        FLanguageItems << item;
+    }
+    // Only a language from a file (the user's own) can be sent.
+    if (auto *submit = findChild<QAction *>(QStringLiteral("Submitselectedtranslation1")))
+        submit->setEnabled(translator.GetTranslationType(translator.Language()) == tlftFile);
+}
+
+void TfmMain::mnAddEditTranslationClick()
+{
+    const QString language =
+        TfmSelfTranslate::ShowSelfTranslate(Translator().Language(), ProductCode, AppVersion(), TheApp().ProductURL(), this);
+    // Shown at once, but not kept as the language of the next start.
+    if (!language.isEmpty() && language != Translator().Language()) {
+        Translator().SetLanguage(language);
+        TheApp().SetLanguage(language);
+    }
+}
+
+void TfmMain::Submitselectedtranslation1Click()
+{
+    TOstrelTranslator &translator = Translator();
+    TfmSelfTranslate::SendLanguageFile(translator.Language(), translator.GetFileName(), ProductCode, AppVersion(),
+                                       TheApp().ProductURL());
+}
+
+void TfmMain::LanguagePick(const QString &code)
+{
+    if (code == Translator().Language())
+        return;
+    Translator().SetLanguage(code);
+    TheApp().SetLanguage(code);
+    AppStorage().WriteString(QStringLiteral("language"), code);
+}
+
+void TfmMain::mnOnlineHelpClick()
+{
+    const QString address = HelpAddress();
+    if (!address.isEmpty())
+        ShellOpen(address);
+}
+
+void TfmMain::mnAboutClick()
+{
+    TfmAbout::ShowForm(ProductCode, AppVersion(), TheApp().ProductURL(), this);
 }
 
 // ---- creation, close
@@ -395,16 +721,20 @@ void TfmMain::FormCreate(const QStringList &args)
     edOFXCurrency->addItems(TCurrencyList::BoxCodes());
     edOFXCurrency->setCurrentIndex(0);
 
+    SetTranslatorAppName(ProductCode);
+
     ClearListView();
     InitStorages(ProductCode);
     TStorage &store = AppStorage();
 
-    if (store.ReadString(QStringLiteral("installed")).isEmpty()) {
-        const double now = DateUtil::FromQDateTime(Clock::Now());
-        store.WriteString(QStringLiteral("installed"), QString::number(static_cast<long long>(std::floor(now))));
+    if (RecordFirstStart(store)) {
         FFirstTimeRun = true;
         QCoreApplication::processEvents();
     }
+
+    const QString language = store.ReadString(QStringLiteral("language"), Translator().Language());
+    if (language != Translator().Language())
+        Translator().SetLanguage(language);
 
     TMainSettings &settings = FWorkflow.Settings();
     settings.Read(store, LocaleFacts().CountryCode);
@@ -436,14 +766,17 @@ void TfmMain::FormCreate(const QStringList &args)
     connect(cbInputDateFormat, &QComboBox::currentIndexChanged, this, &TfmMain::cbInputDateFormatChange);
 
     TheApp().InitStorage(&AppStorage(), &CompanyStorage());
+    TheApp().SetLanguage(Translator().Language());
 
-    PopulateColumnHeader();
+    // Language files of the user's own come first; translating ends with
+    // the grid's columns.
+    TranslatorWithPath(MakeDataFolder(ProductCode, QString(), CompanyStorage().StorageFolder())).Translate(this);
 
     pcMain->setCurrentIndex(1);
     pcMain->setCurrentIndex(0);
     pcSource->setCurrentIndex(0);
 
-    FProfilesFolder = MakeDataFolder(QStringLiteral("CSV Mappings"), QString(), CompanyStorage().StorageFolder());
+    FProfilesFolder = MakeMakerFolders();
     // A profile whose file is gone is no longer offered.
     if (!settings.CurrentProfile.isEmpty()
         && !QFileInfo::exists(FProfilesFolder + settings.CurrentProfile + QStringLiteral(".csvmap")))
@@ -537,6 +870,7 @@ void TfmMain::ShowOutputSettings()
     ckPayeeMemoDuplicate->setChecked(o.PayeeMemoDuplicate);
     SelectItemOrFirst(edOFXCurrency, o.Currency.toUpper());
     ckDeterministicReference->setChecked(o.DeterministicReference);
+    ckStandardInvestments->setChecked(o.StandardInvestments);
     edINTUBID->clear();
     edINTUBID->addItems(o.IntuBidHistory);
     edINTUBID->setCurrentText(o.IntuBid);
@@ -560,7 +894,38 @@ void TfmMain::TakeOutputSettings()
     o.Encoding = cbOFXEncoding->currentText();
     o.PayeeMemoDuplicate = ckPayeeMemoDuplicate->isChecked();
     o.DeterministicReference = ckDeterministicReference->isChecked();
+    o.StandardInvestments = ckStandardInvestments->isChecked();
     o.OpenAfterSave = ckOpenAfterSave->isChecked();
+}
+
+void TfmMain::ShowOutputWarnings()
+{
+    // The boxes the checks read, without taking the others (the end
+    // balance may be half typed).
+    TOutputSettings o = FWorkflow.Settings().Output;
+    o.IntuBid = edINTUBID->currentText();
+    o.AccountNumber = edOFXAccountNumber->currentText();
+    o.Currency = edOFXCurrency->currentText();
+    o.BankID = edOFXBankID->currentText();
+    QStringList texts[4];
+    for (const TOutputWarning &w : TOutputChecks::Check(o))
+        texts[w.Field] << w.Text;
+    const std::pair<TOutputWarning::TField, QLabel *> labels[] = {
+        {TOutputWarning::BankID, laOFXBankIDWarning},
+        {TOutputWarning::IntuBid, laINTUBIDWarning},
+        {TOutputWarning::AccountNumber, laOFXAccountNumberWarning},
+        {TOutputWarning::Currency, laOFXCurrencyWarning},
+    };
+    for (const auto &[field, label] : labels) {
+        label->setText(texts[field].join(QLatin1Char('\n')));
+        label->setVisible(!texts[field].isEmpty());
+    }
+}
+
+void TfmMain::OutputChanged()
+{
+    ShowOutputWarnings();
+    FPreview->Schedule();
 }
 
 void TfmMain::btSetUSINTUBIDClick()
@@ -690,24 +1055,17 @@ bool TfmMain::LoadStatementFile(const QString &fileName)
     FLoading = true;
     FProgress->setVisible(true);
     statusBar()->showMessage(FLoadingName);
-    QString error;
     // An error that escapes a reader (memory running out on a huge file)
     // ends this command with a message instead of the program; the
     // transactions read before it stay.
-    try {
-        FWorkflow.LoadStatementFile(fileName);
-    } catch (const std::exception &e) {
-        error = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        error = QStringLiteral("Unknown error");
-    }
+    const TLoadResult result = FWorkflow.LoadStatementFile(fileName);
     FLoading = false;
     FProgress->setVisible(false);
     statusBar()->clearMessage();
     ShowSource();
     ShowRows();
-    if (!error.isEmpty()) {
-        ShowMessageBox(error, mbOK, TMsgIcon::Error);
+    if (result.Status == TLoadResult::TStatus::ReaderError) {
+        ShowMessageBox(result.SystemError, mbOK, TMsgIcon::Error);
         return false;
     }
     return true;
@@ -747,9 +1105,11 @@ void TfmMain::cbInputDateFormatChange()
     if (!IsExistingFile(name))
         return;
     meFileSource->Clear();
-    FWorkflow.ReloadFile(name);
+    const TLoadResult result = FWorkflow.ReloadFile(name);
     ShowSource();
     ShowRows();
+    if (result.Status == TLoadResult::TStatus::Missing)
+        ShowMessageBox(TConversionWorkflow::Texts().RenameFile);
 }
 
 void TfmMain::ApplicationEvents1Idle()
@@ -757,6 +1117,8 @@ void TfmMain::ApplicationEvents1Idle()
     if (!FFirstTime)
         return;
     FFirstTime = false;
+    if (FFirstTimeRun)
+        TConverterFirstNotice::Show(this);
     if (edFileName->text().isEmpty() || FileBoxShowsHint())
         btReadFileClick();
 }
@@ -903,10 +1265,12 @@ void TfmMain::btSaveClick()
 
     TakeOutputSettings();
     FWorkflow.ApplyOutputSettings();
-    const bool saved = FWorkflow.SaveOFXFile(fileName);
-    if (saved && ckOpenAfterSave->isChecked())
-        ShellOpen(fileName);
+    const TSaveResult saved = FWorkflow.SaveOFXFile(fileName);
     FWorkflow.RestoreDecimalSeparator();
+    if (!saved)
+        ShowMessageBox(TConversionWorkflow::Texts().CannotSave, mbOK, TMsgIcon::Error);
+    else if (ckOpenAfterSave->isChecked())
+        ShellOpen(fileName);
     // The writer may have cleaned check numbers.
     FModel->TextsChanged();
 }

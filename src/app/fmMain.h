@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ConversionWorkflow.h"
+#include "i18n/Translatable.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -24,6 +25,7 @@ class QTabWidget;
 class TBalanceEdit;
 class TCurrencyBox;
 class TPayeeMappingEditor;
+class TfmPreview;
 class TRawView;
 class TTransactionGrid;
 class TTransactionModel;
@@ -33,7 +35,7 @@ class TTransactionModel;
 // raw view and the payee mapping in the centre, the output panel and the
 // help panel on the right. Every control carries its name as objectName,
 // which the help panel's hint look-up matches.
-class TfmMain : public QMainWindow
+class TfmMain : public QMainWindow, public ITranslatable
 {
     Q_OBJECT
 public:
@@ -53,6 +55,9 @@ public:
     // Load one file when its name and extension qualify, then show the rows.
     // False when reading failed with an error (which was shown).
     bool LoadStatementFile(const QString &fileName);
+    // Loads every file together, as Browse does with several files chosen:
+    // a desktop's "Open with" names all the files the user opened.
+    void OpenFiles(const QStringList &files) { LoadChosenFiles(files); }
     // Empty the grid, the transaction list and the raw view's file.
     void ClearListView();
     // Rebuild the rows from the transaction list and fit the columns.
@@ -75,6 +80,12 @@ public:
     };
     static TTexts &Texts();
 
+    // Its texts come from the section "TfmMain" of the language file, one
+    // text per key; after a pass the grid's columns take the new captions.
+    void Translate(quint16 key, const QString &value) override;
+    QString GetTranslateSectionName() const override { return QStringLiteral("TfmMain"); }
+    void PostTranslate() override;
+
     // The institution look-up behind "Look up": given the window, the
     // INTU.BID chosen, or empty. The button shows only when one is installed.
     using TIntuBidLookup = std::function<QString(QWidget *parent)>;
@@ -93,6 +104,16 @@ private:
     QWidget *BuildOutputPanel();
     QWidget *BuildHelpPanel();
     void BuildMenus();
+    // Sets the text of the control, menu item or tab page of that name.
+    void SetControlText(const char *name, const QString &value);
+
+    // Language and Help menus.
+    void mnLanguageClick();
+    void LanguagePick(const QString &code);
+    void mnAddEditTranslationClick();
+    void Submitselectedtranslation1Click();
+    void mnOnlineHelpClick();
+    void mnAboutClick();
 
     void FormCreate(const QStringList &args);
     void FormCloseQuery();
@@ -129,6 +150,10 @@ private:
     void edINTUBIDExit();
     void ShowOutputSettings();
     void TakeOutputSettings();
+    // The checks of the output panel's values, each beside its box.
+    void ShowOutputWarnings();
+    // Output settings, checks or rows changed: the preview follows.
+    void OutputChanged();
     void OpenMappingFolder1Click();
 
     TConversionWorkflow FWorkflow;
@@ -160,6 +185,8 @@ private:
     QTabWidget *pcSource = nullptr;
     TRawView *meFileSource = nullptr;
     TPayeeMappingEditor *PayeeMapping = nullptr;
+    TfmPreview *FPreview = nullptr;
+    bool FPreviewing = false;
     // Output panel.
     QScrollArea *sbOutput = nullptr;
     QComboBox *cbTarget = nullptr;
@@ -176,6 +203,11 @@ private:
     QComboBox *cbOFXEncoding = nullptr;
     QCheckBox *ckPayeeMemoDuplicate = nullptr;
     QCheckBox *ckDeterministicReference = nullptr;
+    QCheckBox *ckStandardInvestments = nullptr;
+    QLabel *laINTUBIDWarning = nullptr;
+    QLabel *laOFXAccountNumberWarning = nullptr;
+    QLabel *laOFXCurrencyWarning = nullptr;
+    QLabel *laOFXBankIDWarning = nullptr;
     QCheckBox *ckOpenAfterSave = nullptr;
     // Help panel.
     QLabel *laHelpHint = nullptr;
@@ -186,6 +218,8 @@ private:
     QAction *mnSave = nullptr;
     QAction *OpenMappingFolder1 = nullptr;
     QAction *mnExit = nullptr;
+    QMenu *mnLanguage = nullptr;
+    QList<QAction *> FLanguageItems; // made at the last opening of the Language menu
     // Loading progress.
     QProgressBar *FProgress = nullptr;
     bool FLoading = false;
