@@ -272,8 +272,11 @@ QWidget *TfmMain::BuildCentre()
     auto *ml = new QVBoxLayout(mapping);
     PayeeMapping = Named(new TPayeeMappingEditor, "PayeeMapping");
     ml->addWidget(PayeeMapping, 1);
-    ml->addWidget(Named(new QLabel(QStringLiteral("Supported forms for \"original\": Payee, Payee*, *Payee, *Payee*")),
-                        "laPayeeMappingForms"));
+    auto *forms = Named(new QLabel(QStringLiteral("Supported forms for \"original\": Payee, Payee*, *Payee, *Payee*")),
+                        "laPayeeMappingForms");
+    // Wrapped, so the page does not hold the window wider than a small screen.
+    forms->setWordWrap(true);
+    ml->addWidget(forms);
     pcMain->addTab(mapping, QStringLiteral("Payee Mapping"));
 
     FPreview = new TfmPreview([this](int maxLines, qsizetype &moreLines) {
@@ -355,12 +358,12 @@ QWidget *TfmMain::BuildOutputPanel()
     addRow(Label(QStringLiteral("End balance:"), "laOFXBalance", edOFXBalance), edOFXBalance);
 
     edOFXBankID = EditableBox("edOFXBankID");
-    edOFXBankID->lineEdit()->setPlaceholderText(QStringLiteral("Try to enter bank id as 9 digits number (add leading zeros)"));
+    edOFXBankID->lineEdit()->setPlaceholderText(QStringLiteral("Try to enter bank id as 9 digits number (add leading zeros)")); // 10603
     addRow(Label(QStringLiteral("Bank ID:"), "laOFXBankID", edOFXBankID), edOFXBankID);
     laOFXBankIDWarning = addWarning("laOFXBankIDWarning", "Bank ID warning");
 
     cbBranchID = EditableBox("cbBranchID");
-    cbBranchID->lineEdit()->setPlaceholderText(QStringLiteral("Leave empty unless your software needs it"));
+    cbBranchID->lineEdit()->setPlaceholderText(QStringLiteral("Leave empty unless your software needs it")); // 10604
     addRow(Label(QStringLiteral("Branch ID:"), "laBranchID", cbBranchID), cbBranchID);
 
     cbOFXEncoding = Named(new QComboBox, "cbOFXEncoding");
@@ -510,6 +513,9 @@ const TTextTarget TextTargets[] = {
     {10438, "laOFXEncoding"},
     {10550, "ckStandardInvestments"},
     {10551, "tsPreview"},
+    {10600, "laINTUBID"},
+    {10601, "btSetUSINTUBID"},
+    {10602, "btSetCanadaINTUBID"},
 };
 
 // Labels of boxes end with a colon whether or not the language file's text
@@ -558,6 +564,18 @@ void TfmMain::Translate(quint16 key, const QString &value)
             edFileName->setText(value);
         return;
     }
+    case 10603:
+        edOFXBankID->lineEdit()->setPlaceholderText(value);
+        edOFXBankID->setToolTip(value);
+        return;
+    case 10604:
+        cbBranchID->lineEdit()->setPlaceholderText(value);
+        return;
+    case 10605:
+        // A sentence, not a box's label: no colon is added.
+        if (auto *forms = findChild<QLabel *>(QStringLiteral("laPayeeMappingForms")))
+            forms->setText(value);
+        return;
     default:
         break;
     }
