@@ -2,6 +2,7 @@
 #include "app/RunMode.h"
 #include "app/fmDesktopHandlers.h"
 #include "app/fmMain.h"
+#include "fidir/fmFiDir.h"
 #include "support/platform/Memory.h"
 #include "update/SelfUpdater.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Tolvane Converter"));
     InstallDesktopHandlers();
+    TfmMain::SetIntuBidLookup(&TfmFiDir::LookupINTUBID);
     // After a failed setup step the command line is ignored.
     TfmMain window(SetupCopyFailed() ? QStringList() : args);
     window.show();
