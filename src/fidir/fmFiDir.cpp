@@ -211,8 +211,11 @@ void TfmFiDir::PopulateList(const QString &filename, const QString &filter, bool
     FModel->SetRows(FList.Filter(key));
     ++FRebuildCount;
     if (FModel->rowCount(QModelIndex()) > 0) {
-        for (int column = 0; column < FModel->columnCount(QModelIndex()); ++column)
+        // A little room after the widest text, so the columns do not run together.
+        for (int column = 0; column < FModel->columnCount(QModelIndex()); ++column) {
             lvBankIDs->resizeColumnToContents(column);
+            lvBankIDs->setColumnWidth(column, lvBankIDs->columnWidth(column) + 12);
+        }
     }
 }
 
