@@ -108,9 +108,10 @@ QString FieldText(QStringView field)
 }
 
 template <typename Lines>
-QList<TFiDirEntry> ReadFrom(Lines &&source)
+QList<TFiDirEntry> ReadFrom(Lines &&source, qsizetype expected)
 {
     QList<TFiDirEntry> entries;
+    entries.reserve(expected);
     QStringView line;
     // The first two lines name the directory's version and its columns.
     for (int header = 0; header < 2 && source.Next(line); ++header) {
@@ -162,12 +163,13 @@ TFiDirEntry TFiDirReader::ParseLine(QStringView line)
 
 QList<TFiDirEntry> TFiDirReader::ReadText(QStringView text)
 {
-    return ReadFrom(TLineSource(text));
+    // Directories hold thousands of lines: room for all of them at once.
+    return ReadFrom(TLineSource(text), text.count(u'\n'));
 }
 
 QList<TFiDirEntry> TFiDirReader::ReadLines(const QStringList &lines)
 {
-    return ReadFrom(TLineSource(lines));
+    return ReadFrom(TLineSource(lines), lines.size());
 }
 
 bool TFiDirReader::ReadFile(const QString &fileName, QList<TFiDirEntry> &entries, QString &error)
