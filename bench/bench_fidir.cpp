@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <random>
 
 namespace {
 
@@ -26,13 +27,8 @@ const char *const kWords[] = {"First", "National", "Bank", "Credit", "Union", "S
 
 QByteArray Generate(int lines)
 {
-    unsigned long long rng = 88172645463325252ull;
-    auto next = [&rng] {
-        rng ^= rng << 13;
-        rng ^= rng >> 7;
-        rng ^= rng << 17;
-        return unsigned(rng);
-    };
+    std::mt19937 rng(20000);
+    auto next = [&rng] { return unsigned(rng()); };
     QString text = QStringLiteral("FIDIR\t3\tGenerated\r\n"
                                   "FIID\tOFXURL\tORG\tNAME\tFID\tBROKERID\tCOUNTRY\tSTATUS\tSERVICES\tNOTES\tTYPE\tSUPPORTS\r\n");
     for (int i = 0; i < lines; ++i) {

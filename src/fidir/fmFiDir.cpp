@@ -79,6 +79,15 @@ W *Named(W *widget, const char *name, const QString &accessibleName)
     return widget;
 }
 
+// Labels are named by their own text, which a screen reader then reads as
+// it is shown (the reason a list is empty, the directory's path).
+QLabel *NamedLabel(const QString &text, const char *name)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
 } // namespace
 
 TfmFiDir::TfmFiDir(QWidget *parent) : QDialog(parent)
@@ -90,7 +99,7 @@ TfmFiDir::TfmFiDir(QWidget *parent) : QDialog(parent)
     edSearch->setPlaceholderText(QStringLiteral("Type here to search..."));
     edSearch->setClearButtonEnabled(true);
     edSearch->installEventFilter(this);
-    auto *laSearch = Named(new QLabel(QStringLiteral("&Search:")), "laSearch", QStringLiteral("Search:"));
+    auto *laSearch = NamedLabel(QStringLiteral("&Search:"), "laSearch");
     laSearch->setBuddy(edSearch);
 
     FModel = new TFiDirModel(FList, this);
@@ -106,20 +115,19 @@ TfmFiDir::TfmFiDir(QWidget *parent) : QDialog(parent)
     lvBankIDs->header()->setStretchLastSection(true);
     lvBankIDs->header()->setSectionsMovable(false);
 
-    laMessage = Named(new QLabel, "laMessage", QStringLiteral("Message"));
+    laMessage = NamedLabel(QString(), "laMessage");
     laMessage->setWordWrap(true);
     laMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     laMessage->hide();
 
-    laFileName = Named(new QLabel, "laFileName", QStringLiteral("Directory file"));
+    laFileName = NamedLabel(QString(), "laFileName");
     laFileName->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long path must not widen the dialog; the tooltip holds all of it.
     laFileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
-    laNote = Named(new QLabel(QStringLiteral("Please make sure a bank you choose supports the account type you are "
-                                             "converting for")),
-                   "laNote", QStringLiteral("Please make sure a bank you choose supports the account type you are "
-                                            "converting for"));
+    laNote = NamedLabel(QStringLiteral("Please make sure a bank you choose supports the account type you are "
+                                       "converting for"),
+                        "laNote");
     laNote->setWordWrap(true);
 
     btChooseFile = Named(new QPushButton(QStringLiteral("Choose file...")), "btChooseFile",

@@ -1,18 +1,10 @@
+#include "fidir/FiDirFixture.h"
 #include "fidir/FindBank.h"
 #include "fidir/MyFileSearcher.h"
 
 #include <QtTest>
 
 namespace {
-
-// Two header lines, four institutions, one of them inactive.
-const QByteArray kDirectory =
-    "FIDIR\t2\n"
-    "FIID\t\t\tNAME\t\t\t\tSTATUS\tSUPPORTS\n"
-    "3101\t\t\tChase Bank\t\t\t\tACTIVE\t&WEB-CONNECT\n"
-    "3102\t\t\tOld Chase Branch\t\t\t\tINACTIVE\t&WEB-CONNECT\n"
-    "4410\t\t\tRiver Credit Union\t\t\t\tActive\n"
-    "5520\t\t\tJPMorgan CHASE\t\t\t\tACTIVE\t&Web-Connect\n";
 
 struct TRun
 {
@@ -45,10 +37,8 @@ private:
 private slots:
     void initTestCase()
     {
-        FFile = FDir.filePath(QStringLiteral("fidir.txt"));
-        QFile f(FFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(kDirectory);
+        FFile = WriteFiDirFixture(FDir.path());
+        QVERIFY(!FFile.isEmpty());
     }
 
     void init()

@@ -1,4 +1,5 @@
 #include "app/fmFileDialogs.h"
+#include "fidir/FiDirFixture.h"
 #include "fidir/FindBank.h"
 #include "fidir/MyFileSearcher.h"
 #include "fidir/fmFiDir.h"
@@ -9,14 +10,6 @@
 #include <functional>
 
 namespace {
-
-const QByteArray kDirectory =
-    "FIDIR\t2\n"
-    "FIID\t\t\tNAME CHASE\t\t\t\tSTATUS\tSUPPORTS\n"
-    "3101\t\t\tChase Bank\t\t\t\tACTIVE\t&WEB-CONNECT\n"
-    "3102\t\t\tOld Chase Branch\t\t\t\tINACTIVE\t&WEB-CONNECT\n"
-    "4410\t\t\tRiver Credit Union\t\t\t\tActive\n"
-    "5520\t\t\tJPMorgan CHASE\t\t\t\tACTIVE\t&Web-Connect\n";
 
 template <typename W>
 W *Find(QWidget *dialog, const char *name)
@@ -71,10 +64,8 @@ private:
 private slots:
     void initTestCase()
     {
-        FFile = FDir.filePath(QStringLiteral("fidir.txt"));
-        QFile f(FFile);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(kDirectory);
+        FFile = WriteFiDirFixture(FDir.path());
+        QVERIFY(!FFile.isEmpty());
     }
 
     void init() { TMyFileSearcher::Settings() = TMyFileSearcher::TSettings{}; }
@@ -237,7 +228,10 @@ private slots:
         for (QWidget *w : d.findChildren<QWidget *>()) {
             if (!w->isVisible() || w->parentWidget() != &d)
                 continue;
-            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+            // A label is named by its text.
+            const auto *label = qobject_cast<QLabel *>(w);
+            QVERIFY2(label ? w->accessibleName().isEmpty() && !label->text().isEmpty() : !w->accessibleName().isEmpty(),
+                     qPrintable(w->objectName()));
         }
         const QAbstractItemModel *m = List(&d)->model();
         QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Bank ID"));
