@@ -53,15 +53,21 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= FCaptions.size())
             return {};
-        static const char *const captions[] = {"Bank ID", "Description", "Supports"};
-        return section >= 0 && section < 3 ? QString::fromLatin1(captions[section]) : QVariant();
+        return FCaptions.at(section);
+    }
+
+    void SetCaption(int section, const QString &caption)
+    {
+        FCaptions[section] = caption;
+        emit headerDataChanged(Qt::Horizontal, section, section);
     }
 
 private:
     const TFiDirList &FList;
     QList<qsizetype> FRows;
+    QStringList FCaptions = {QStringLiteral("Bank ID"), QStringLiteral("Description"), QStringLiteral("Supports")};
 };
 
 namespace {
@@ -284,6 +290,33 @@ void TfmFiDir::ActivateRepopulation()
 void TfmFiDir::tmSearchTimer()
 {
     PopulateList(FFileName, FSearchString, false);
+}
+
+void TfmFiDir::Translate(quint16 key, const QString &value)
+{
+    switch (key) {
+    case 17001:
+        setWindowTitle(value);
+        break;
+    case 17002:
+    case 17003:
+    case 17004:
+        FModel->SetCaption(key - 17002, value);
+        break;
+    case 17005:
+        btSelect->setText(value);
+        btSelect->setAccessibleName(value);
+        break;
+    case 17006:
+        btClose->setText(value);
+        btClose->setAccessibleName(value);
+        break;
+    case 17010:
+        edSearch->setPlaceholderText(value);
+        break;
+    default:
+        break;
+    }
 }
 
 void TfmFiDir::lvBankIDsDoubleClick(const QModelIndex &index)

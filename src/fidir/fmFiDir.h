@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fidir/FiDirList.h"
+#include "i18n/Translatable.h"
 
 #include <QDialog>
 
@@ -14,8 +15,9 @@ class TFiDirModel;
 // "Bank ID Lookup": the shown institutions of the directory file with a
 // search box; returns the Bank ID the user picks. One dialog serves the
 // whole process, so a second lookup opens with the search text and rows of
-// the first.
-class TfmFiDir : public QDialog
+// the first. Its texts have keys, but no language file has a section for
+// it, so it shows them in English.
+class TfmFiDir : public QDialog, public ITranslatable
 {
     Q_OBJECT
 public:
@@ -43,6 +45,9 @@ public:
     QString SearchString() const { return FSearchString; }
     // How many times the rows were rebuilt (tests count rebuilds, not time).
     int RebuildCount() const { return FRebuildCount; }
+
+    void Translate(quint16 key, const QString &value) override;
+    QString GetTranslateSectionName() const override { return QStringLiteral("fmFiDir"); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
