@@ -2,6 +2,7 @@
 
 #include "app/HintHelper.h"
 #include "app/ParsedTransactionView.h"
+#include "app/StartUpFiles.h"
 #include "app/fmBalanceEdit.h"
 #include "app/fmCurrencyBox.h"
 #include "app/fmFileDialogs.h"
@@ -663,9 +664,7 @@ void TfmMain::FormCreate(const QStringList &args)
     InitStorages(ProductCode);
     TStorage &store = AppStorage();
 
-    if (store.ReadString(QStringLiteral("installed")).isEmpty()) {
-        const double now = DateUtil::FromQDateTime(Clock::Now());
-        store.WriteString(QStringLiteral("installed"), QString::number(static_cast<long long>(std::floor(now))));
+    if (RecordFirstStart(store)) {
         FFirstTimeRun = true;
         QCoreApplication::processEvents();
     }
@@ -714,7 +713,7 @@ void TfmMain::FormCreate(const QStringList &args)
     pcMain->setCurrentIndex(0);
     pcSource->setCurrentIndex(0);
 
-    FProfilesFolder = MakeDataFolder(QStringLiteral("CSV Mappings"), QString(), CompanyStorage().StorageFolder());
+    FProfilesFolder = MakeMakerFolders();
     // A profile whose file is gone is no longer offered.
     if (!settings.CurrentProfile.isEmpty()
         && !QFileInfo::exists(FProfilesFolder + settings.CurrentProfile + QStringLiteral(".csvmap")))
@@ -961,24 +960,17 @@ bool TfmMain::LoadStatementFile(const QString &fileName)
     FLoading = true;
     FProgress->setVisible(true);
     statusBar()->showMessage(FLoadingName);
-    QString error;
     // An error that escapes a reader (memory running out on a huge file)
     // ends this command with a message instead of the program; the
     // transactions read before it stay.
-    try {
-        FWorkflow.LoadStatementFile(fileName);
-    } catch (const std::exception &e) {
-        error = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        error = QStringLiteral("Unknown error");
-    }
+    const TLoadResult result = FWorkflow.LoadStatementFile(fileName);
     FLoading = false;
     FProgress->setVisible(false);
     statusBar()->clearMessage();
     ShowSource();
     ShowRows();
-    if (!error.isEmpty()) {
-        ShowMessageBox(error, mbOK, TMsgIcon::Error);
+    if (result.Status == TLoadResult::TStatus::ReaderError) {
+        ShowMessageBox(result.SystemError, mbOK, TMsgIcon::Error);
         return false;
     }
     return true;
@@ -1018,9 +1010,11 @@ void TfmMain::cbInputDateFormatChange()
     if (!IsExistingFile(name))
         return;
     meFileSource->Clear();
-    FWorkflow.ReloadFile(name);
+    const TLoadResult result = FWorkflow.ReloadFile(name);
     ShowSource();
     ShowRows();
+    if (result.Status == TLoadResult::TStatus::Missing)
+        ShowMessageBox(TConversionWorkflow::Texts().RenameFile);
 }
 
 void TfmMain::ApplicationEvents1Idle()
@@ -1176,10 +1170,12 @@ void TfmMain::btSaveClick()
 
     TakeOutputSettings();
     FWorkflow.ApplyOutputSettings();
-    const bool saved = FWorkflow.SaveOFXFile(fileName);
-    if (saved && ckOpenAfterSave->isChecked())
-        ShellOpen(fileName);
+    const TSaveResult saved = FWorkflow.SaveOFXFile(fileName);
     FWorkflow.RestoreDecimalSeparator();
+    if (!saved)
+        ShowMessageBox(TConversionWorkflow::Texts().CannotSave, mbOK, TMsgIcon::Error);
+    else if (ckOpenAfterSave->isChecked())
+        ShellOpen(fileName);
     // The writer may have cleaned check numbers.
     FModel->TextsChanged();
 }

@@ -54,6 +54,9 @@ public:
     // Load one file when its name and extension qualify, then show the rows.
     // False when reading failed with an error (which was shown).
     bool LoadStatementFile(const QString &fileName);
+    // Loads every file together, as Browse does with several files chosen:
+    // a desktop's "Open with" names all the files the user opened.
+    void OpenFiles(const QStringList &files) { LoadChosenFiles(files); }
     // Empty the grid, the transaction list and the raw view's file.
     void ClearListView();
     // Rebuild the rows from the transaction list and fit the columns.

@@ -91,6 +91,7 @@ private slots:
     void firstIdleOpensDialogOnlyWithoutAFile();
     void datesSelectorReloadsTheFileOnce();
     void droppedFilesLoadLikeBrowse();
+    void openedFilesLoadTogether();
     void headerClicksCycleTheSort_data();
     void headerClicksCycleTheSort();
     void changeSignAndDoubleClick();
@@ -476,6 +477,21 @@ void tst_fmMain::droppedFilesLoadLikeBrowse()
     QApplication::sendEvent(w.get(), &drop);
     QTRY_COMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 4);
     QCOMPARE(Column(*w, View::ckAmount).last(), QStringLiteral("-7.00"));
+}
+
+// "fenwray --open a.qif b.qif", as a desktop's "Open with" starts it:
+// every file loaded, and no file dialog at the first idle moment.
+void tst_fmMain::openedFilesLoadTogether()
+{
+    const QString bank = WriteFile(FDir->filePath(QStringLiteral("bank.qif")), kBankQif);
+    const QString card = WriteFile(FDir->filePath(QStringLiteral("card.qif")), kCardQif);
+    auto w = NewWindow();
+    w->OpenFiles({bank, card});
+    QCoreApplication::processEvents();
+    QVERIFY(FOpenRequests.isEmpty());
+    QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 4);
+    QCOMPARE(Find<QLineEdit>(*w, "edFileName")->text(), QDir::toNativeSeparators(card));
+    QVERIFY(FMessageTexts.isEmpty());
 }
 
 void tst_fmMain::headerClicksCycleTheSort_data()
