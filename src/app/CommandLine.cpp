@@ -1,9 +1,12 @@
 #include "app/CommandLine.h"
 
 #include "app/RunMode.h"
+#include "fidir/FindBank.h"
 #include "support/CurrencyList.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
+
+#include <QTextStream>
 
 #include <cstdio>
 
@@ -55,6 +58,16 @@ int PrintVersion(const TCommandLine &)
 {
     std::fputs(qUtf8Printable(VersionText()), stdout);
     return esOK;
+}
+
+int FindBank(const TCommandLine &commandLine)
+{
+    // The directory file the user chose in the window is searched first.
+    InitStorages(TheApp().Name());
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return RunFindBank(commandLine.Value(QStringLiteral("find-bank")), commandLine.Value(QStringLiteral("fidir")), out,
+                       err);
 }
 
 } // namespace
@@ -135,6 +148,10 @@ const std::vector<TOptionRow> &CommandLineOptions()
         {QStringLiteral("verbose"), u'v', {}, QStringLiteral("say what was written even when not on a terminal"), {}, {}},
         {QStringLiteral("open"), {}, {},
          QStringLiteral("open the window with every named file loaded together"), {}, {}},
+        {QStringLiteral("find-bank"), {}, QStringLiteral("TEXT"),
+         QStringLiteral("print the banks whose Bank ID or name holds TEXT"), {}, &FindBank},
+        {QStringLiteral("fidir"), {}, QStringLiteral("PATH"),
+         QStringLiteral("the Bank ID directory file (fidir.txt) for --find-bank"), {}, {}},
         {QStringLiteral("help"), u'h', {}, QStringLiteral("show this help and exit"), {}, &PrintHelp},
         {QStringLiteral("version"), u'V', {}, QStringLiteral("show the version and exit"), {}, &PrintVersion},
     };
@@ -272,6 +289,7 @@ QString HelpText(const QString &settingsFile)
     QString text = QStringLiteral(
         "Usage: fenwray [OPTION]... INPUT... OUTPUT.qfx\n"
         "       fenwray [--open FILE...]\n"
+        "       fenwray --find-bank TEXT [--fidir PATH]\n"
         "Converts bank, card and investment statements (QIF, OFX, QFX, QBO files) into\n"
         "one QFX file for Quicken, without a window. The options change the stored\n"
         "settings for this run only. Without arguments the window opens.\n"
@@ -291,6 +309,8 @@ QString HelpText(const QString &settingsFile)
         "  1  the conversion failed: an input could not be read or held no\n"
         "     transactions, or the output could not be written; nothing is written\n"
         "  2  usage error, or no display to open the window on\n"
+        "  With --find-bank: 0 a bank matched; 1 none matched, or no readable Bank ID\n"
+        "     directory was found\n"
         "\n");
     text += QStringLiteral("Settings file: %1\n\n")
                 .arg(settingsFile.isEmpty() ? QStringLiteral("(no settings folder)") : settingsFile);
