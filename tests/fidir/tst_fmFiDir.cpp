@@ -1,8 +1,11 @@
 #include "app/fmFileDialogs.h"
+#include "app/fmMain.h"
 #include "fidir/FiDirFixture.h"
 #include "fidir/FindBank.h"
 #include "fidir/MyFileSearcher.h"
 #include "fidir/fmFiDir.h"
+#include "support/Dialogs.h"
+#include "support/fmConverterFirstNotice.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -216,6 +219,44 @@ private slots:
         });
         QCOMPARE(TfmFiDir::LookupINTUBID(), QString());
         QCOMPARE(TMyFileSearcher::Settings().ChosenFile, QString());
+    }
+
+    // The main window's "Look up" opens the dialog and takes the chosen
+    // Bank ID into its INTU.BID box; Close leaves the box as it was.
+    void lookUpButtonOfTheMainWindow()
+    {
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        TScopedMessageBoxHandler messages([](const QString &, int buttons, TMsgIcon, const QString &) {
+            return DefaultButton(buttons);
+        });
+        TFileDialogs::SetOpenHandler([](QWidget *, const TFileDialogRequest &) { return QStringList(); });
+        TConverterFirstNotice::SetShowHandler([](QDialog *) {});
+        TfmMain::SetIntuBidLookup(&TfmFiDir::LookupINTUBID);
+        TMyFileSearcher::Settings().ChosenFile = FFile;
+        {
+            TfmMain window{QStringList()};
+            window.show();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QCoreApplication::processEvents();
+            auto *lookUp = Find<QPushButton>(&window, "btLookUpINTUBID");
+            auto *bid = Find<QComboBox>(&window, "edINTUBID");
+            QVERIFY(lookUp->isVisible());
+            WhenOpen([](TfmFiDir *d) {
+                SelectRow(d, 2);
+                Find<QPushButton>(d, "btSelect")->click();
+            });
+            lookUp->click();
+            QCOMPARE(bid->currentText(), QStringLiteral("5520"));
+            WhenOpen([](TfmFiDir *d) {
+                SelectRow(d, 0);
+                Find<QPushButton>(d, "btClose")->click();
+            });
+            lookUp->click();
+            QCOMPARE(bid->currentText(), QStringLiteral("5520"));
+        }
+        TfmMain::SetIntuBidLookup({});
+        TConverterFirstNotice::SetShowHandler({});
     }
 
     // A screen reader can name every control.
