@@ -5,6 +5,7 @@
 #include "support/CurrencyList.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
+#include "update/CheckUpdateCommand.h"
 
 #include <QTextStream>
 
@@ -68,6 +69,14 @@ int FindBank(const TCommandLine &commandLine)
     QTextStream err(stderr);
     return RunFindBank(commandLine.Value(QStringLiteral("find-bank")), commandLine.Value(QStringLiteral("fidir")), out,
                        err);
+}
+
+int CheckUpdate(const TCommandLine &)
+{
+    // The settings file may name a mirror of the update server.
+    InitStorages(TheApp().Name());
+    QTextStream out(stdout), err(stderr);
+    return RunCheckUpdateCommand(out, err);
 }
 
 } // namespace
@@ -138,6 +147,13 @@ const std::vector<TOptionRow> &CommandLineOptions()
              return QString();
          },
          {}},
+        {QStringLiteral("standard-investments"), {}, {},
+         QStringLiteral("investment transactions as OFX's investment records, which every OFX reader accepts"),
+         [](const QString &, TRunSettings &run) {
+             run.Main.Output.StandardInvestments = true;
+             return QString();
+         },
+         {}},
         {QStringLiteral("no-payee-memo-duplicate"), {}, {},
          QStringLiteral("leave the memo empty instead of repeating the payee"),
          [](const QString &, TRunSettings &run) {
@@ -152,6 +168,8 @@ const std::vector<TOptionRow> &CommandLineOptions()
          QStringLiteral("print the banks whose Bank ID or name holds TEXT"), {}, &FindBank},
         {QStringLiteral("fidir"), {}, QStringLiteral("PATH"),
          QStringLiteral("the Bank ID directory file (fidir.txt) for --find-bank"), {}, {}},
+        {QStringLiteral("check-update"), {}, {},
+         QStringLiteral("ask the update server whether a newer version exists, and exit"), {}, &CheckUpdate},
         {QStringLiteral("help"), u'h', {}, QStringLiteral("show this help and exit"), {}, &PrintHelp},
         {QStringLiteral("version"), u'V', {}, QStringLiteral("show the version and exit"), {}, &PrintVersion},
     };
@@ -307,7 +325,8 @@ QString HelpText(const QString &settingsFile)
         "Exit status:\n"
         "  0  the output was written (or the window was closed)\n"
         "  1  the conversion failed: an input could not be read or held no\n"
-        "     transactions, or the output could not be written; nothing is written\n"
+        "     transactions, or the output could not be written; nothing is written;\n"
+        "     or --check-update could not ask the update server\n"
         "  2  usage error, or no display to open the window on\n"
         "  With --find-bank: 0 a bank matched; 1 none matched, or no readable Bank ID\n"
         "     directory was found\n"
