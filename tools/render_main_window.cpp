@@ -1,8 +1,9 @@
 // Renders the main window with a statement loaded to a PNG, so the layout
 // can be looked at without a display:
-//   render_main_window [STATEMENT] [OUT.png]
-// Without a statement a small built-in sample is loaded; the picture goes
-// to main-window.png in the current folder unless named.
+//   render_main_window [STATEMENT] [OUT.png] [WIDTHxHEIGHT] [empty]
+// Without a statement (or with "-") a small built-in sample is loaded; the
+// picture goes to main-window.png in the current folder unless named. The
+// window has its default size unless one is given; "empty" loads nothing.
 #include "app/fmFileDialogs.h"
 #include "app/fmMain.h"
 
@@ -38,7 +39,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     QString statement = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (statement == QLatin1String("-"))
+        statement.clear();
     const QString picture = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("main-window.png");
+    const QStringList size = argc > 3 ? QString::fromLocal8Bit(argv[3]).split(QLatin1Char('x')) : QStringList();
+    const bool empty = argc > 4 && qstrcmp(argv[4], "empty") == 0;
     if (statement.isEmpty()) {
         statement = dir.filePath(QStringLiteral("sample.qif"));
         QFile f(statement);
@@ -50,13 +55,16 @@ int main(int argc, char **argv)
     TFileDialogs::SetOpenHandler([](QWidget *, const TFileDialogRequest &) { return QStringList(); });
 
     TfmMain window;
-    window.resize(1280, 720);
+    if (size.size() == 2)
+        window.resize(size[0].toInt(), size[1].toInt());
     window.show();
     QCoreApplication::processEvents();
-    auto *box = window.findChild<QLineEdit *>(QStringLiteral("edFileName"));
-    box->setFocus();
-    box->setText(statement);
-    QTest::keyClick(box, Qt::Key_Return);
+    if (!empty) {
+        auto *box = window.findChild<QLineEdit *>(QStringLiteral("edFileName"));
+        box->setFocus();
+        box->setText(statement);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
     QCoreApplication::processEvents();
     if (!window.grab().save(picture)) {
         std::fprintf(stderr, "cannot save %s\n", qPrintable(picture));

@@ -358,7 +358,48 @@ bool TConversionWorkflow::LoadingProgress(int mode, int progress)
 {
     if (FProgressHandler)
         FProgressHandler(mode, progress);
-    return true;
+    return !FStopLoading;
+}
+
+int TConversionWorkflow::CountRecordMarks(const QString &text, bool ofx)
+{
+    // QIF records end with "^" at the start of a line; OFX transactions
+    // open with <STMTTRN> (banking) or <INVTRAN> (investment).
+    if (ofx)
+        return int(text.count(u"<STMTTRN>") + text.count(u"<INVTRAN>"));
+    return int(text.count(u"\n^") + (text.startsWith(u'^') ? 1 : 0));
+}
+
+void TConversionWorkflow::BeginLoad(bool replace)
+{
+    FStopLoading = false;
+    FLoadReplaces = replace;
+    FSourceBefore = FSourceLines;
+    FDatesBefore = TDateHelper::State();
+    if (replace)
+        FSetAside = std::exchange(FTransactions, {});
+    FLoadStart = FTransactions.size();
+}
+
+void TConversionWorkflow::EndLoad(bool keep)
+{
+    if (keep) {
+        UpdateTransactionsView();
+        DestroyList(FSetAside);
+    } else {
+        std::vector<TParsedTransaction *> read(FTransactions.begin() + std::ptrdiff_t(FLoadStart), FTransactions.end());
+        FTransactions.resize(FLoadStart);
+        DestroyList(read);
+        if (FLoadReplaces)
+            FTransactions = std::exchange(FSetAside, {});
+        TDateHelper::State() = FDatesBefore;
+        FSourceLines = FSourceBefore;
+    }
+    FSetAside.clear();
+    FSourceBefore = QStringList();
+    FStopLoading = false;
+    FExpectedItems = 0;
+    ReleaseFreedMemory();
 }
 
 bool TConversionWorkflow::LoadFile(const QString &fileName)
@@ -374,6 +415,11 @@ bool TConversionWorkflow::LoadFile(const QString &fileName)
     QString text;
     if (!ReadText(fileName, text))
         return false;
+    static const QSet<QString> ofxExtensions = {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("OFC"),
+                                                QStringLiteral("QBO"), QStringLiteral("ASO")};
+    static const QSet<QString> qifExtensions = {QStringLiteral("QIF"), QStringLiteral("QMTF")};
+    if (FProgressHandler)
+        FExpectedItems = CountRecordMarks(text, !qifExtensions.contains(Extension(fileName)));
     // Without the raw view the readers split the text as they read, and
     // the file never sits in memory as a list of lines.
     QStringList lines;
@@ -384,9 +430,6 @@ bool TConversionWorkflow::LoadFile(const QString &fileName)
 
     const TLoadCallback progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
     const TImportItemCallback add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
-    static const QSet<QString> ofxExtensions = {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("OFC"),
-                                                QStringLiteral("QBO"), QStringLiteral("ASO")};
-    static const QSet<QString> qifExtensions = {QStringLiteral("QIF"), QStringLiteral("QMTF")};
     const QString ext = Extension(fileName);
     if (ofxExtensions.contains(ext)) {
         if (FKeepSourceLines)
@@ -450,20 +493,25 @@ void TConversionWorkflow::DestroyTransactions()
 {
     FRows.clear();
     FCheckedCount = 0;
+    DestroyList(FTransactions);
+}
+
+void TConversionWorkflow::DestroyList(std::vector<TParsedTransaction *> &list)
+{
     // Destroying an account destroys its transactions (split parts
     // included) from the last, which its list removes at no cost; the
     // accounts would otherwise stay in memory until the process ends.
     std::unordered_set<TParsedAccount *> seen;
     std::vector<TParsedAccount *> accounts;
     std::vector<TParsedTransaction *> loose;
-    for (TParsedTransaction *T : FTransactions) {
+    for (TParsedTransaction *T : list) {
         TParsedAccount *A = T->Account();
         if (!A)
             loose.push_back(T);
         else if (seen.insert(A).second)
             accounts.push_back(A);
     }
-    FTransactions.clear();
+    list.clear();
     for (auto it = loose.rbegin(); it != loose.rend(); ++it)
         delete *it;
     for (auto it = accounts.rbegin(); it != accounts.rend(); ++it)

@@ -21,6 +21,9 @@ TTransactionGrid::TTransactionGrid(TTransactionModel *model, QWidget *parent)
     setWordWrap(false);
     setSortingEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // One stop in the window's Tab order: the arrows move inside the grid,
+    // Tab leaves it (27 columns times every row is no way to reach Convert).
+    setTabKeyNavigation(false);
 
     QHeaderView *vertical = verticalHeader();
     vertical->setVisible(false);

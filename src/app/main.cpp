@@ -27,7 +27,6 @@ int main(int argc, char *argv[])
     }
     TuneAllocator(TMemoryUse::Reloads);
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Tolvane Converter"));
     InstallDesktopHandlers();
     // After a failed setup step the command line is ignored.
     TfmMain window(SetupCopyFailed() ? QStringList() : args);
