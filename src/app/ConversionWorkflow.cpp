@@ -536,8 +536,11 @@ void TConversionWorkflow::UpdateTransactionsView()
 void TConversionWorkflow::RepopulateItems()
 {
     const QStringList &mapping = FSettings.PayeeMapping;
-    for (const TRow &r : FRows)
+    FWidest.Clear();
+    for (const TRow &r : FRows) {
         r.T->SetMappedPayee(mapping.isEmpty() ? r.T->Payee() : MapPayee(r.T->Payee(), mapping));
+        FWidest.Add(r.T);
+    }
 }
 
 void TConversionWorkflow::SetRowChecked(int row, bool checked)
@@ -628,12 +631,17 @@ void TConversionWorkflow::ChangeAmountSign()
                 part->SetSplitAmount(-part->SplitAmount());
         }
     }
+    // Signs move the widest amounts between columns.
+    FWidest.Clear();
+    for (const TRow &r : FRows)
+        FWidest.Add(r.T);
 }
 
 void TConversionWorkflow::NegateAmount(int row)
 {
     TParsedTransaction *T = FRows[size_t(row)].T;
     T->SetAmount(-T->Amount());
+    FWidest.Add(T);
 }
 
 void TConversionWorkflow::SetYear(int year)

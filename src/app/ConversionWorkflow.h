@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/WidestTexts.h"
 #include "recognize/DateHelper.h"
 
 #include <QByteArray>
@@ -150,6 +151,8 @@ public:
     void UpdateTransactionsView();
     // Maps every payee again (the mapping table changed).
     void RepopulateItems();
+    // What may be the widest text of each column, kept as rows are built.
+    const TWidestTexts &WidestTexts() const { return FWidest; }
     int RowCount() const { return int(FRows.size()); }
     TParsedTransaction *RowTransaction(int row) const { return FRows[size_t(row)].T; }
     bool IsRowChecked(int row) const { return FRows[size_t(row)].Checked; }
@@ -238,6 +241,7 @@ private:
     TMainSettings FSettings;
     std::vector<TParsedTransaction *> FTransactions;
     std::vector<TRow> FRows;
+    TWidestTexts FWidest;
     int FCheckedCount = 0;
     int FSortColumn = 0;
     TSortDirection FSortDirection = TSortDirection::Ascending;

@@ -110,6 +110,7 @@ private slots:
     void countryRuleAndStoredOverride();
     void tooltipsFillTheHelpPanel_data();
     void tooltipsFillTheHelpPanel();
+    void columnsHoldTheirLongestText();
     void tabWalksThePanelsInOrder();
     void returnPressesTheFocusedButton();
     void controlsAreNamedAfterTheirLabels();
@@ -1000,6 +1001,33 @@ void tst_fmMain::tooltipsFillTheHelpPanel()
 }
 
 QTEST_MAIN(tst_fmMain)
+void tst_fmMain::columnsHoldTheirLongestText()
+{
+    // The widest texts sit in the last rows of a long file, where a fit on
+    // the first rows would cut them; "W" is wider than "i" in any font.
+    QByteArray qif = "!Type:Bank\n";
+    for (int i = 0; i < 1500; ++i)
+        qif += "D03/05/2023\nT-1.00\nPiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii\nMshort\nN" + QByteArray::number(i) + "\n^\n";
+    qif += "D12/28/2023\nT-14,589,001.25\nPWWWWWWWWWWWWWWWWWWW\nMa memo that is longer than all others\n"
+           "SFood and Dining:Restaurants\n$-14,589,000.00\nS\n$-1.25\n^\n";
+    const QString path = WriteFile(FDir->filePath(QStringLiteral("long.qif")), qif);
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    TypePathAndEnter(*w, path);
+    auto *grid = Find<QTableView>(*w, "lvImport");
+    QAbstractItemModel *model = grid->model();
+    QCOMPARE(model->rowCount(), 1501);
+    // Sorted, the longest row number lands anywhere.
+    ClickHeader(*w, View::ckAmount);
+    const QFontMetrics metrics(grid->font());
+    for (int c = 0; c < model->columnCount(); ++c) {
+        int widest = 0;
+        for (int r = 0; r < model->rowCount(); ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(model->index(r, c).data().toString()));
+        QVERIFY2(grid->columnWidth(c) > widest, qPrintable(model->headerData(c, Qt::Horizontal).toString()));
+    }
+}
+
 void tst_fmMain::tabWalksThePanelsInOrder()
 {
     QString path;
