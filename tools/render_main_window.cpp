@@ -1,14 +1,24 @@
 // Renders the main window with a statement loaded to a PNG, so the layout
 // can be looked at without a display:
-//   render_main_window [STATEMENT] [OUT.png] [WIDTHxHEIGHT] [empty]
+//   render_main_window [--language=CODE] [--dialogs] [--size=WxH] [--empty] [STATEMENT] [OUT.png]
 // Without a statement (or with "-") a small built-in sample is loaded; the
-// picture goes to main-window.png in the current folder unless named. The
-// window has its default size unless one is given; "empty" loads nothing.
+// picture goes to main-window.png in the current folder unless named.
+// --language shows the window in that language (de, pl, en-ca, ...);
+// --dialogs also renders the first-run notice and the about box beside the
+// picture (OUT-notice.png, OUT-about.png); --size gives the window that size
+// instead of its default one; --empty loads nothing.
 #include "app/fmFileDialogs.h"
 #include "app/fmMain.h"
+#include "i18n/OstrelTranslator.h"
+#include "support/MyApp.h"
+#include "support/fmAbout.h"
+#include "support/fmConverterFirstNotice.h"
+#include "support/platform/AppPaths.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QIcon>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,12 +48,29 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
     QApplication app(argc, argv);
 
-    QString statement = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    QString language;
+    bool dialogs = false;
+    QStringList size;
+    bool empty = false;
+    QStringList positional;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QLatin1String("--language=")))
+            language = arg.mid(11);
+        else if (arg == QLatin1String("--dialogs"))
+            dialogs = true;
+        else if (arg.startsWith(QLatin1String("--size=")))
+            size = arg.mid(7).split(QLatin1Char('x'));
+        else if (arg == QLatin1String("--empty"))
+            empty = true;
+        else
+            positional << arg;
+    }
+    QString statement = positional.value(0);
     if (statement == QLatin1String("-"))
         statement.clear();
-    const QString picture = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("main-window.png");
-    const QStringList size = argc > 3 ? QString::fromLocal8Bit(argv[3]).split(QLatin1Char('x')) : QStringList();
-    const bool empty = argc > 4 && qstrcmp(argv[4], "empty") == 0;
+    const QString picture = positional.value(1, QStringLiteral("main-window.png"));
+    const QString stem = picture.endsWith(QLatin1String(".png")) ? picture.chopped(4) : picture;
     if (statement.isEmpty()) {
         statement = dir.filePath(QStringLiteral("sample.qif"));
         QFile f(statement);
@@ -53,6 +80,21 @@ int main(int argc, char **argv)
         }
     }
     TFileDialogs::SetOpenHandler([](QWidget *, const TFileDialogRequest &) { return QStringList(); });
+    // A fresh start is a first run: its notice is drawn, not waited for.
+    TConverterFirstNotice::SetShowHandler([&](QDialog *notice) {
+        if (dialogs) {
+            notice->show();
+            QCoreApplication::processEvents();
+            notice->grab().save(stem + QStringLiteral("-notice.png"));
+        }
+    });
+    if (!language.isEmpty())
+        Translator().SetLanguage(language);
+    // The program builds its icon in; here it comes from the data folder.
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128})
+        icon.addFile(FindAppDataFile(QStringLiteral("icons/fenwray-%1.png").arg(size)));
+    QApplication::setWindowIcon(icon);
 
     TfmMain window;
     if (size.size() == 2)
@@ -71,5 +113,11 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("%s\n", qPrintable(picture));
+    if (dialogs) {
+        TfmAbout about(TheApp().Name(), AppVersion(), TheApp().ProductURL(), &window);
+        about.show();
+        QCoreApplication::processEvents();
+        about.grab().save(stem + QStringLiteral("-about.png"));
+    }
     return 0;
 }

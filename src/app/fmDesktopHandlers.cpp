@@ -35,6 +35,9 @@ int ShowDesktopMessageBox(const QString &text, int buttons, TMsgIcon icon, const
     }
 
     QMessageBox box(qtIcon, caption, text, qtButtons, QApplication::activeWindow());
+    // Messages are plain text, whatever they hold: a server's answer or a
+    // file name with "<" in it must show as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
     for (const auto &m : map)
         if (m.Ours == DefaultButton(buttons))
             box.setDefaultButton(m.Qt);

@@ -12,16 +12,22 @@
 #include "app/fmTransactionModel.h"
 #include "app/fmWrapCheckBox.h"
 #include "formats/OFXParser.h"
+#include "i18n/MyLocaleInfo.h"
+#include "i18n/OstrelTranslator.h"
+#include "i18n/fmSelfTranslate.h"
 #include "model/Date.h"
 #include "recognize/DateHelper.h"
 #include "support/CurrencyList.h"
 #include "support/Dialogs.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
+#include "support/fmAbout.h"
+#include "support/fmConverterFirstNotice.h"
 #include "support/platform/Clock.h"
 #include "support/platform/KnownFolders.h"
 #include "support/platform/LocaleFacts.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -49,6 +55,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
@@ -148,6 +155,8 @@ TfmMain::TfmMain(const QStringList &args, QWidget *parent) : QMainWindow(parent)
 
 TfmMain::~TfmMain()
 {
+    if (TOstrelTranslator *translator = ExistingTranslator())
+        translator->RemoveForm(this);
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
     // The views and their model go while the workflow they show still
@@ -433,6 +442,273 @@ void TfmMain::BuildMenus()
     mnExit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     mnExit->setObjectName(QStringLiteral("mnExit"));
     mnExit->setShortcut(QKeySequence::Quit);
+
+    // The languages are listed anew at each opening: a language file saved
+    // in the meantime shows up.
+    mnLanguage = menuBar()->addMenu(QStringLiteral("&Language"));
+    mnLanguage->setObjectName(QStringLiteral("mnLanguage"));
+    connect(mnLanguage, &QMenu::aboutToShow, this, &TfmMain::mnLanguageClick);
+    // The translation items stay at the top; the languages follow them.
+    mnLanguage->addAction(QStringLiteral("&Add/Edit Translation..."), this, &TfmMain::mnAddEditTranslationClick)
+        ->setObjectName(QStringLiteral("mnAddEditTranslation"));
+    mnLanguage->addAction(QStringLiteral("&Submit selected translation"), this, &TfmMain::Submitselectedtranslation1Click)
+        ->setObjectName(QStringLiteral("Submitselectedtranslation1"));
+    mnLanguage->addSeparator();
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnHelp"));
+    QAction *onlineHelp = help->addAction(QStringLiteral("&Online Help"), this, &TfmMain::mnOnlineHelpClick);
+    onlineHelp->setObjectName(QStringLiteral("mnOnlineHelp"));
+    onlineHelp->setShortcut(QKeySequence::HelpContents);
+    QAction *about = help->addAction(QStringLiteral("&About"), this, &TfmMain::mnAboutClick);
+    about->setObjectName(QStringLiteral("mnAbout"));
+}
+
+// ---- translation
+
+namespace {
+
+// Controls whose text a key sets, by object name. A key may set several
+// (10038 is the Help menu and the help panel's button).
+struct TTextTarget
+{
+    quint16 Key;
+    const char *Name;
+};
+
+const TTextTarget TextTargets[] = {
+    {10003, "btReadFile"},
+    {10011, "ckSelectAll"},
+    {10015, "tsTransactions"},
+    {10016, "tsSource"},
+    {10029, "mnFile"},
+    {10030, "mnLoad"},
+    {10031, "mnSave"},
+    {10032, "mnExit"},
+    {10036, "mnLanguage"},
+    {10037, "mnAddEditTranslation"},
+    {10038, "mnHelp"},
+    {10038, "btHint"},
+    {10039, "mnAbout"},
+    {10040, "mnOnlineHelp"},
+    {10048, "Submitselectedtranslation1"},
+    {10070, "laOFXAccountType"},
+    {10071, "laOFXBankID"},
+    {10084, "ckOpenAfterSave"},
+    {10101, "tsRawView"},
+    {10205, "btChangeAmountSign"},
+    {10210, "laOFXAccountNumber"},
+    {10411, "tsPayeeMapping"},
+    {10412, "laTarget"},
+    {10413, "btLookUpINTUBID"},
+    {10420, "laBranchID"},
+    {10422, "laInputDateFormat"},
+    {10423, "laYear"},
+    {10432, "laOFXBalance"},
+    {10433, "laOFXCurrency"},
+    {10434, "ckPayeeMemoDuplicate"},
+    {10435, "ckDeterministicReference"},
+    {10436, "btSave"},
+    {10437, "OpenMappingFolder1"},
+    {10438, "laOFXEncoding"},
+};
+
+// Labels of boxes end with a colon whether or not the language file's text
+// has one ("Target", "Account #:").
+QString LabelText(const QString &value)
+{
+    if (value.endsWith(QLatin1Char(':')) || value.endsWith(QChar(0xFF1A)))
+        return value;
+    return value + QLatin1Char(':');
+}
+
+// Menu titles and items keep a keyboard shortcut when the text brings none.
+QString MenuTitle(const QString &value)
+{
+    return value.contains(QLatin1Char('&')) ? value : QLatin1Char('&') + value;
+}
+
+} // namespace
+
+void TfmMain::Translate(quint16 key, const QString &value)
+{
+    // Texts held outside the window: the grid's captions and the hints.
+    TParsedTransactionView::Translate(key, value);
+    THintHelper::SetHintText(key, value);
+    if (value.isEmpty())
+        return;
+    switch (key) {
+    case 10043:
+        Texts().OpenTitle = value;
+        return;
+    case 10044:
+        Texts().SaveTitle = value;
+        return;
+    case 10063:
+        TConversionWorkflow::Texts().CannotSave = value;
+        return;
+    case 10066:
+        Texts().AllFiles = value;
+        return;
+    case 10500: Texts().Cancel = value; btCancelLoad->setText(value); return;
+    case 10501: Texts().Loading = value; return;
+    case 10502: Texts().LoadingCount = value; return;
+    case 10503: Texts().LoadedOne = value; return;
+    case 10504: Texts().LoadedMany = value; return;
+    case 10505: Texts().NoneFound = value; return;
+    case 10506: Texts().LoadCancelled = value; return;
+    case 10507: Texts().NotStatement = value; return;
+    case 10508: Texts().Saved = value; return;
+    case 10509: Texts().NotSaved = value; return;
+    case 10510: Texts().ReplaceFile = value; return;
+    case 10511: Texts().StatementFiles = value; return;
+    case 10512: Texts().LoadFailed = value; return;
+    case 10211: {
+        // The box showing the old language's hint shows the new one, and
+        // still counts as empty: the old hint must not pass for a file name.
+        const bool showsHint = FileBoxShowsHint();
+        Texts().FileBoxHint = value;
+        if (showsHint)
+            edFileName->setText(value);
+        return;
+    }
+    default:
+        break;
+    }
+    for (const TTextTarget &target : TextTargets) {
+        if (target.Key == key)
+            SetControlText(target.Name, value);
+    }
+}
+
+void TfmMain::SetControlText(const char *name, const QString &value)
+{
+    QObject *object = findChild<QObject *>(QLatin1String(name));
+    if (auto *label = qobject_cast<QLabel *>(object)) {
+        label->setText(LabelText(value));
+    } else if (auto *button = qobject_cast<QAbstractButton *>(object)) {
+        button->setText(value);
+    } else if (auto *menu = qobject_cast<QMenu *>(object)) {
+        menu->setTitle(MenuTitle(value));
+    } else if (auto *action = qobject_cast<QAction *>(object)) {
+        action->setText(MenuTitle(value));
+    } else if (auto *page = qobject_cast<QWidget *>(object)) {
+        // A tab's page sits in the tab widget's stack.
+        QWidget *stack = page->parentWidget();
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack ? stack->parentWidget() : nullptr))
+            tabs->setTabText(tabs->indexOf(page), value);
+    }
+}
+
+void TfmMain::PostTranslate()
+{
+    PopulateColumnHeader();
+    SetHint(QString(), false);
+    NameControlsAfterLabels();
+    // Another language's labels and check boxes may be longer: the output
+    // panel widens instead of cutting them (it scrolls only vertically);
+    // its boxes give up width first.
+    QWidget *panel = sbOutput->widget();
+    auto *grid = panel ? qobject_cast<QGridLayout *>(panel->layout()) : nullptr;
+    if (!grid)
+        return;
+    int labels = 0;
+    int wholeRows = 0;
+    for (int i = 0; i < grid->count(); ++i) {
+        int row, column, rowSpan, columnSpan;
+        grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        QWidget *w = grid->itemAt(i)->widget();
+        if (!w)
+            continue;
+        if (qobject_cast<QLabel *>(w) && column == 0)
+            labels = std::max(labels, w->sizeHint().width());
+        else if (columnSpan > 1)
+            wholeRows = std::max(wholeRows, w->sizeHint().width());
+    }
+    const QMargins m = grid->contentsMargins();
+    const int boxes = 12 * fontMetrics().averageCharWidth();
+    const int needed = std::max(labels + grid->horizontalSpacing() + boxes, wholeRows) + m.left() + m.right()
+                       + sbOutput->verticalScrollBar()->sizeHint().width() + 4;
+    sbOutput->setMinimumWidth(std::max(sbOutput->minimumWidth(), needed));
+}
+
+void TfmMain::mnLanguageClick()
+{
+    qDeleteAll(FLanguageItems);
+    FLanguageItems.clear();
+    TOstrelTranslator &translator = Translator();
+    QList<TMyLocaleInfo> languages;
+    QSet<QString> captions;
+    for (const QString &locale : AvailableLocales()) {
+        bool withCountry = true;
+        QString code = LocaleFileCode(locale, true);
+        if (!translator.IsTranslationAvailable(code)) {
+            withCountry = false;
+            code = LocaleFileCode(locale, false);
+            if (!translator.IsTranslationAvailable(code))
+                continue;
+        }
+        const TMyLocaleInfo info = GetMyLocaleInfo(locale, withCountry);
+        if (captions.contains(info.Caption))
+            continue;
+        captions.insert(info.Caption);
+        languages << info;
+    }
+    std::sort(languages.begin(), languages.end(),
+              [](const TMyLocaleInfo &a, const TMyLocaleInfo &b) { return a.Caption < b.Caption; });
+    for (const TMyLocaleInfo &info : languages) {
+        auto *item = new QAction(info.Caption, mnLanguage);
+        item->setObjectName(QStringLiteral("mnLanguage_") + info.CountryLanguage);
+        item->setData(info.CountryLanguage);
+        item->setCheckable(true);
+        item->setChecked(info.CountryLanguage.compare(translator.Language(), Qt::CaseInsensitive) == 0);
+        const QString code = info.CountryLanguage;
+        connect(item, &QAction::triggered, this, [this, code] { LanguagePick(code); });
+        mnLanguage->addAction(item);
+        FLanguageItems << item;
+    }
+    // Only a language from a file (the user's own) can be sent.
+    if (auto *submit = findChild<QAction *>(QStringLiteral("Submitselectedtranslation1")))
+        submit->setEnabled(translator.GetTranslationType(translator.Language()) == tlftFile);
+}
+
+void TfmMain::mnAddEditTranslationClick()
+{
+    const QString language =
+        TfmSelfTranslate::ShowSelfTranslate(Translator().Language(), ProductCode, AppVersion(), TheApp().ProductURL(), this);
+    // Shown at once, but not kept as the language of the next start.
+    if (!language.isEmpty() && language != Translator().Language()) {
+        Translator().SetLanguage(language);
+        TheApp().SetLanguage(language);
+    }
+}
+
+void TfmMain::Submitselectedtranslation1Click()
+{
+    TOstrelTranslator &translator = Translator();
+    TfmSelfTranslate::SendLanguageFile(translator.Language(), translator.GetFileName(), ProductCode, AppVersion(),
+                                       TheApp().ProductURL());
+}
+
+void TfmMain::LanguagePick(const QString &code)
+{
+    if (code == Translator().Language())
+        return;
+    Translator().SetLanguage(code);
+    TheApp().SetLanguage(code);
+    AppStorage().WriteString(QStringLiteral("language"), code);
+}
+
+void TfmMain::mnOnlineHelpClick()
+{
+    const QString address = HelpAddress();
+    if (!address.isEmpty())
+        ShellOpen(address);
+}
+
+void TfmMain::mnAboutClick()
+{
+    TfmAbout::ShowForm(ProductCode, AppVersion(), TheApp().ProductURL(), this);
 }
 
 // ---- creation, close
@@ -450,6 +726,8 @@ void TfmMain::FormCreate(const QStringList &args)
     edOFXCurrency->addItems(TCurrencyList::BoxCodes());
     edOFXCurrency->setCurrentIndex(0);
 
+    SetTranslatorAppName(ProductCode);
+
     ClearListView();
     InitStorages(ProductCode);
     TStorage &store = AppStorage();
@@ -460,6 +738,10 @@ void TfmMain::FormCreate(const QStringList &args)
         FFirstTimeRun = true;
         QCoreApplication::processEvents();
     }
+
+    const QString language = store.ReadString(QStringLiteral("language"), Translator().Language());
+    if (language != Translator().Language())
+        Translator().SetLanguage(language);
 
     TMainSettings &settings = FWorkflow.Settings();
     settings.Read(store, LocaleFacts().CountryCode);
@@ -491,8 +773,11 @@ void TfmMain::FormCreate(const QStringList &args)
     connect(cbInputDateFormat, &QComboBox::currentIndexChanged, this, &TfmMain::cbInputDateFormatChange);
 
     TheApp().InitStorage(&AppStorage(), &CompanyStorage());
+    TheApp().SetLanguage(Translator().Language());
 
-    PopulateColumnHeader();
+    // Language files of the user's own come first; translating ends with
+    // the grid's columns.
+    TranslatorWithPath(MakeDataFolder(ProductCode, QString(), CompanyStorage().StorageFolder())).Translate(this);
 
     pcMain->setCurrentIndex(1);
     pcMain->setCurrentIndex(0);
@@ -946,6 +1231,8 @@ void TfmMain::ApplicationEvents1Idle()
     if (!FFirstTime)
         return;
     FFirstTime = false;
+    if (FFirstTimeRun)
+        TConverterFirstNotice::Show(this);
     if (edFileName->text().isEmpty() || FileBoxShowsHint())
         btReadFileClick();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ConversionWorkflow.h"
+#include "i18n/Translatable.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -37,7 +38,7 @@ class TTransactionModel;
 // raw view and the payee mapping in the centre, the output panel and the
 // help panel on the right. Every control carries its name as objectName,
 // which the help panel's hint look-up matches.
-class TfmMain : public QMainWindow
+class TfmMain : public QMainWindow, public ITranslatable
 {
     Q_OBJECT
 public:
@@ -94,6 +95,12 @@ public:
     };
     static TTexts &Texts();
 
+    // Its texts come from the section "TfmMain" of the language file, one
+    // text per key; after a pass the grid's columns take the new captions.
+    void Translate(quint16 key, const QString &value) override;
+    QString GetTranslateSectionName() const override { return QStringLiteral("TfmMain"); }
+    void PostTranslate() override;
+
     // The institution look-up behind "Look up": given the window, the
     // INTU.BID chosen, or empty. The button shows only when one is installed.
     using TIntuBidLookup = std::function<QString(QWidget *parent)>;
@@ -126,6 +133,16 @@ private:
     QWidget *BuildHelpPanel();
     void FitOutputPanelWidth();
     void BuildMenus();
+    // Sets the text of the control, menu item or tab page of that name.
+    void SetControlText(const char *name, const QString &value);
+
+    // Language and Help menus.
+    void mnLanguageClick();
+    void LanguagePick(const QString &code);
+    void mnAddEditTranslationClick();
+    void Submitselectedtranslation1Click();
+    void mnOnlineHelpClick();
+    void mnAboutClick();
 
     void OrderTabChain();
     void FormCreate(const QStringList &args);
@@ -231,6 +248,8 @@ private:
     QAction *mnSave = nullptr;
     QAction *OpenMappingFolder1 = nullptr;
     QAction *mnExit = nullptr;
+    QMenu *mnLanguage = nullptr;
+    QList<QAction *> FLanguageItems; // made at the last opening of the Language menu
     // Loading progress and the status line.
     QSplitter *spMain = nullptr;
     bool FSplitPlaced = false;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QStringList>
 
 int main(int argc, char *argv[])
@@ -27,6 +28,12 @@ int main(int argc, char *argv[])
     }
     TuneAllocator(TMemoryUse::Reloads);
     QApplication app(argc, argv);
+    // The menu entry's id: desktops match the window to the entry and its icon.
+    QApplication::setDesktopFileName(QStringLiteral("example.brinmoor.Fenwray"));
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/fenwray-%1.png").arg(size));
+    QApplication::setWindowIcon(icon);
     InstallDesktopHandlers();
     // After a failed setup step the command line is ignored.
     TfmMain window(SetupCopyFailed() ? QStringList() : args);

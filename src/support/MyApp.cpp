@@ -2,6 +2,7 @@
 
 #include "BuildVersion.h"
 #include "support/Dialogs.h"
+#include "support/platform/AppPaths.h"
 #include "support/platform/KnownFolders.h"
 
 #include <QFile>
@@ -110,4 +111,33 @@ QString GetAppVersion(const QString &executablePath)
     if (!origin.isEmpty())
         version += QLatin1Char('-') + origin;
     return version;
+}
+
+bool IsRealWebAddress(const QString &address)
+{
+    const QUrl url(address);
+    const QString host = url.host().toLower();
+    if (!url.isValid() || host.isEmpty())
+        return false;
+    static const char *const reserved[] = {"example", "test", "invalid", "localhost"};
+    for (const char *name : reserved) {
+        const QString n = QLatin1String(name);
+        if (host == n || host.endsWith(QLatin1Char('.') + n))
+            return false;
+    }
+    static const char *const examples[] = {"example.com", "example.net", "example.org"};
+    for (const char *name : examples) {
+        const QString n = QLatin1String(name);
+        if (host == n || host.endsWith(QLatin1Char('.') + n))
+            return false;
+    }
+    return true;
+}
+
+QString HelpAddress()
+{
+    const QString manual = TheApp().ManualURL();
+    if (IsRealWebAddress(manual))
+        return manual;
+    return FindAppDataFile(QStringLiteral("guide/index.html"));
 }

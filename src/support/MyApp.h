@@ -1,15 +1,26 @@
 #pragma once
 
+#include "MakerEndpoints.h"
+
 #include <QString>
 
 class TStorage;
 
 // Where the maker's services live. Only the paths below the addresses are
-// fixed by the services; the addresses themselves are configuration.
+// fixed by the services; the addresses themselves are build settings.
 namespace MakerEndpoints {
-inline constexpr char WebSite[] = "https://www.brinmoor.example";
-inline constexpr char DownloadServer[] = "https://download.brinmoor.example";
+inline constexpr char WebSite[] = FENWRAY_MAKER_WEB_SITE;
+inline constexpr char DownloadServer[] = FENWRAY_DOWNLOAD_SERVER;
 } // namespace MakerEndpoints
+
+// False for an address on no real site: empty, or a host under a name kept
+// for examples and tests ("example", "test", "invalid", "localhost" and
+// example.com/.net/.org), which the default build settings use.
+bool IsRealWebAddress(const QString &address);
+
+// Where help is read: the online help when the build has a real web site,
+// else the user guide shipped with the program (empty when it is missing).
+QString HelpAddress();
 
 // The application record: who we are, which version runs, where the maker's
 // services for this product are, and the two settings stores.

@@ -10,6 +10,7 @@
 #include "support/Dialogs.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
+#include "support/fmConverterFirstNotice.h"
 #include "support/platform/Clock.h"
 #include "support/platform/KnownFolders.h"
 #include "support/platform/LocaleFacts.h"
@@ -186,11 +187,14 @@ void tst_fmMain::init()
         return FMessageAnswer ? FMessageAnswer : DefaultButton(buttons);
     });
     FShell.emplace([this](const QString &target) { FOpened << target; });
+    // Every test is a first start; its notice closes at once.
+    TConverterFirstNotice::SetShowHandler([](QDialog *) {});
 }
 
 void tst_fmMain::cleanup()
 {
     TFileDialogs::Reset();
+    TConverterFirstNotice::SetShowHandler({});
     TfmMain::SetIntuBidLookup({});
     FShell.reset();
     FMessages.reset();
@@ -299,8 +303,7 @@ void tst_fmMain::startsWithOutputPanelDefaults()
              int(Qt::AlignRight));
     QCOMPARE(grid->model()->headerData(5, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight, 0);
 
-    // Only the File menu for now.
-    QCOMPARE(w->menuBar()->actions().size(), 1);
+    QCOMPARE(w->menuBar()->actions().size(), 3); // File, Language, Help
     // A clean account: the first start is recorded at once.
     QVERIFY(w->FirstTimeRun());
     QCOMPARE(AppStorage().ReadString(QStringLiteral("installed")),

@@ -1,0 +1,62 @@
+# What `cmake --install` puts under the prefix: the program, its menu entry,
+# icons, file types, software-centre metadata, man page and the data the
+# program reads at run time (support/platform/AppPaths looks for it in
+# <prefix>/share/fenwray). The desktop id is the maker's web address turned
+# round (www.brinmoor.example -> example.brinmoor) with the product code.
+set(FENWRAY_DESKTOP_ID example.brinmoor.Fenwray)
+set(_linux ${PROJECT_SOURCE_DIR}/data/linux)
+set(_icons ${PROJECT_SOURCE_DIR}/data/icons)
+
+install(TARGETS fenwray RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES ${_linux}/${FENWRAY_DESKTOP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${_linux}/${FENWRAY_DESKTOP_ID}.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+install(FILES ${_linux}/${FENWRAY_DESKTOP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+foreach(size 16 22 24 32 48 64 128 256)
+  install(FILES ${_icons}/fenwray-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME ${FENWRAY_DESKTOP_ID}.png)
+endforeach()
+install(FILES ${_icons}/fenwray.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${FENWRAY_DESKTOP_ID}.svg)
+
+# Man pages and the package's change log are installed compressed, as
+# Debian wants them (-n: no name or time stamp, so a rebuild is identical).
+find_program(FENWRAY_GZIP gzip)
+function(fenwray_install_compressed source destination name)
+  if(FENWRAY_GZIP)
+    set(_plain ${CMAKE_BINARY_DIR}/compressed/${name})
+    add_custom_command(OUTPUT ${_plain}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${_plain}
+      COMMAND ${FENWRAY_GZIP} -9nf ${_plain}
+      DEPENDS ${source} VERBATIM)
+    add_custom_target(compress_${name} ALL DEPENDS ${_plain}.gz)
+    install(FILES ${_plain}.gz DESTINATION ${destination})
+  else()
+    install(FILES ${source} DESTINATION ${destination} RENAME ${name})
+  endif()
+endfunction()
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/doc/fenwray.1)
+  fenwray_install_compressed(${PROJECT_SOURCE_DIR}/doc/fenwray.1 ${CMAKE_INSTALL_MANDIR}/man1 fenwray.1)
+endif()
+set(_doc ${CMAKE_INSTALL_DATADIR}/doc/fenwray)
+fenwray_install_compressed(${_linux}/changelog ${_doc} changelog)
+install(FILES ${_linux}/copyright DESTINATION ${_doc})
+
+# Everything in data/ is read by the program at run time, except the
+# icons (built in as resources and installed above) and the desktop files.
+file(GLOB _runtime_data CONFIGURE_DEPENDS LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/data/*)
+list(FILTER _runtime_data EXCLUDE REGEX "/data/(icons|linux|\\..*)$")
+foreach(_entry IN LISTS _runtime_data)
+  if(IS_DIRECTORY ${_entry})
+    install(DIRECTORY ${_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/fenwray)
+  else()
+    install(FILES ${_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/fenwray)
+  endif()
+endforeach()
