@@ -17,6 +17,7 @@
 
 #include <QCollator>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
@@ -599,15 +600,32 @@ void TConversionWorkflow::SortRows(int column, TSortDirection direction)
             return factor * CompareNumbers(keys[a], keys[b]) < 0;
         });
     } else {
-        // Sort keys make each comparison a byte comparison instead of a
-        // collation of two texts.
+        // A column repeats few texts (payees, types, accounts): each
+        // distinct text gets one sort key, the distinct texts are ranked,
+        // and the rows compare by rank; texts that collate equal share one.
         const QCollator collator = CellCollator();
+        QHash<QString, int> distinctOf;
         std::vector<QCollatorSortKey> keys;
-        keys.reserve(n);
-        for (size_t i = 0; i < n; ++i)
-            keys.push_back(collator.sortKey(TParsedTransactionView::ColumnValue(FRows[i].T, column)));
+        std::vector<int> textOf(n);
+        for (size_t i = 0; i < n; ++i) {
+            const QString text = TParsedTransactionView::ColumnValue(FRows[i].T, column);
+            auto it = distinctOf.constFind(text);
+            if (it == distinctOf.constEnd()) {
+                it = distinctOf.insert(text, int(keys.size()));
+                keys.push_back(collator.sortKey(text));
+            }
+            textOf[i] = *it;
+        }
+        std::vector<int> byKey(keys.size());
+        std::iota(byKey.begin(), byKey.end(), 0);
+        std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+        std::vector<int> rank(keys.size());
+        for (size_t r = 0; r < byKey.size(); ++r) {
+            const bool same = r > 0 && keys[size_t(byKey[r - 1])].compare(keys[size_t(byKey[r])]) == 0;
+            rank[size_t(byKey[r])] = same ? rank[size_t(byKey[r - 1])] : int(r);
+        }
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return factor * keys[a].compare(keys[b]) < 0;
+            return factor * (rank[size_t(textOf[a])] - rank[size_t(textOf[b])]) < 0;
         });
     }
     std::vector<TRow> sorted;
