@@ -9,7 +9,7 @@
 #include "model/PayeeRules.h"
 #include "recognize/DateHelper.h"
 #include "app/RunMode.h"
-#include "support/Dialogs.h"
+#include "support/CurrencyList.h"
 #include "support/Storage.h"
 #include "support/platform/CodePages.h"
 #include "support/platform/LocaleFacts.h"
@@ -49,6 +49,15 @@ QString Extension(const QString &fileName)
 bool IsExistingFile(const QString &fileName)
 {
     return !fileName.isEmpty() && QFileInfo(fileName).isFile();
+}
+
+// Missing, Folder, or Read for a name that is there to be read.
+TLoadResult::TStatus ExistenceOf(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.exists())
+        return TLoadResult::TStatus::Missing;
+    return info.isDir() ? TLoadResult::TStatus::Folder : TLoadResult::TStatus::Read;
 }
 
 // Splits decoded text at CR LF, LF or CR; a final line end adds no empty line.
@@ -179,6 +188,16 @@ void TOutputSettings::ApplyCountryRule(const QString &country)
         SetUS();
 }
 
+QString TOutputSettings::ListedCurrency(const QString &code)
+{
+    // The currency box selects its first entry for a code it does not
+    // list (an empty "DefaultCurrency=", "EURO"); a document without a
+    // currency would be refused by every OFX reader.
+    const QStringList &codes = TCurrencyList::BoxCodes();
+    const QString upper = code.trimmed().toUpper();
+    return codes.contains(upper) ? upper : codes.value(0);
+}
+
 void TOutputSettings::RememberIntuBid()
 {
     IntuBid = IntuBid.trimmed();
@@ -226,8 +245,9 @@ void TMainSettings::Read(TStorage &store, const QString &defaultCountry)
     o.AccountNumber = store.ReadString(QStringLiteral("DefaultAccountNumber"), o.AccountNumber);
     o.BranchID = store.ReadString(QStringLiteral("BranchNumber"), o.BranchID);
     o.PayeeMemoDuplicate = store.ReadBoolean(QStringLiteral("payeememoduplicate"), o.PayeeMemoDuplicate);
-    o.Currency = store.ReadString(QStringLiteral("DefaultCurrency"), o.Currency);
+    o.Currency = TOutputSettings::ListedCurrency(store.ReadString(QStringLiteral("DefaultCurrency"), o.Currency));
     o.DeterministicReference = store.ReadBoolean(QStringLiteral("deterministicreference"), o.DeterministicReference);
+    o.StandardInvestments = store.ReadBoolean(QStringLiteral("standardinvestments"), o.StandardInvestments);
     o.IntuBid = store.ReadString(QStringLiteral("INTUBID"), o.IntuBid);
     o.Target = ItemOrFirst(store.ReadString(QStringLiteral("qfxversion"), o.Target), TOutputSettings::Targets());
     o.OpenAfterSave = store.ReadBoolean(QStringLiteral("OpenAfterSave"), false);
@@ -244,6 +264,7 @@ void TMainSettings::Write(TStorage &store) const
         store.WriteString(QStringLiteral("savepath"), SavePath);
     store.WriteBoolean(QStringLiteral("OpenAfterSave"), o.OpenAfterSave);
     store.WriteBoolean(QStringLiteral("deterministicreference"), o.DeterministicReference);
+    store.WriteBoolean(QStringLiteral("standardinvestments"), o.StandardInvestments);
     store.WriteString(QStringLiteral("DefaultCurrency"), o.Currency);
     store.WriteString(QStringLiteral("DefaultBankID"), o.BankID);
     store.WriteString(QStringLiteral("DefaultAccountNumber"), o.AccountNumber);
@@ -291,13 +312,42 @@ bool TConversionWorkflow::IsAcceptedExtension(const QString &fileName)
     return accepted.contains(Extension(fileName));
 }
 
-bool TConversionWorkflow::LoadStatementFile(const QString &fileName)
+QString TLoadResult::Reason() const
 {
-    if (!IsExistingFile(fileName) || !IsAcceptedExtension(fileName))
-        return false;
-    const bool read = LoadFile(fileName);
+    switch (Status) {
+    case TStatus::Read: return Dated == 0 ? QStringLiteral("no transactions found") : QString();
+    case TStatus::Missing: return QStringLiteral("No such file or directory");
+    case TStatus::Folder: return QStringLiteral("Is a directory");
+    case TStatus::Unreadable: return SystemError.isEmpty() ? QStringLiteral("cannot be read") : SystemError;
+    case TStatus::NotAStatement:
+        return QStringLiteral("not a statement file (the program reads .qif, .ofx, .qfx and .qbo files)");
+    case TStatus::ReaderError: return SystemError;
+    }
+    return QString();
+}
+
+TLoadResult TConversionWorkflow::LoadStatementFile(const QString &fileName)
+{
+    TLoadResult result;
+    result.FileName = fileName;
+    result.Status = ExistenceOf(fileName);
+    if (result.Ok() && !IsAcceptedExtension(fileName))
+        result.Status = TLoadResult::TStatus::NotAStatement;
+    if (!result.Ok())
+        return result;
+    try {
+        result = LoadFile(fileName);
+    } catch (const std::exception &e) {
+        result.Status = TLoadResult::TStatus::ReaderError;
+        result.SystemError = QString::fromLocal8Bit(e.what());
+        return result;
+    } catch (...) {
+        result.Status = TLoadResult::TStatus::ReaderError;
+        result.SystemError = QStringLiteral("Unknown error");
+        return result;
+    }
     UpdateTransactionsView();
-    return read;
+    return result;
 }
 
 QStringList TConversionWorkflow::DecodeLines(const QByteArray &bytes)
@@ -336,15 +386,21 @@ bool TConversionWorkflow::ReadLines(const QString &fileName, QStringList &lines)
     return true;
 }
 
-bool TConversionWorkflow::ReadText(const QString &fileName, QString &text)
+bool TConversionWorkflow::ReadText(const QString &fileName, QString &text, QString *error)
 {
     text.clear();
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
         return false;
+    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
         return false;
+    }
     text = DecodeText(bytes);
     return true;
 }
@@ -403,19 +459,24 @@ void TConversionWorkflow::EndLoad(bool keep)
     ReleaseFreedMemory();
 }
 
-bool TConversionWorkflow::LoadFile(const QString &fileName)
+TLoadResult TConversionWorkflow::LoadFile(const QString &fileName)
 {
-    if (!IsExistingFile(fileName)) {
-        ShowMessageBox(Texts().RenameFile);
-        return false;
-    }
+    TLoadResult result;
+    result.FileName = fileName;
+    result.Status = ExistenceOf(fileName);
+    if (!result.Ok())
+        return result;
+    FLoadingFileName = fileName;
     // The raw view's old lines go before the new file is read: assigned,
     // not cleared, since clear() would keep the old list's capacity, and a
     // reload would otherwise hold the old lines and the new text at once.
     FSourceLines = QStringList();
     QString text;
-    if (!ReadText(fileName, text))
-        return false;
+    if (!ReadText(fileName, text, &result.SystemError)) {
+        result.Status = TLoadResult::TStatus::Unreadable;
+        return result;
+    }
+    const size_t before = FTransactions.size();
     static const QSet<QString> ofxExtensions = {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("OFC"),
                                                 QStringLiteral("QBO"), QStringLiteral("ASO")};
     static const QSet<QString> qifExtensions = {QStringLiteral("QIF"), QStringLiteral("QMTF")};
@@ -445,18 +506,25 @@ bool TConversionWorkflow::LoadFile(const QString &fileName)
         else
             TQIFParser::ParseText(text, fileName, progress, add, {}, {}, reset, QString(), QString());
     } else {
-        return false;
+        result.Status = TLoadResult::TStatus::NotAStatement;
+        return result;
     }
     RescanDates();
-    return true;
+    for (size_t i = before; i < FTransactions.size(); ++i) {
+        ++result.Transactions;
+        if (FTransactions[i]->Date() != 0)
+            ++result.Dated;
+    }
+    return result;
 }
 
-void TConversionWorkflow::ReloadFile(const QString &fileName)
+TLoadResult TConversionWorkflow::ReloadFile(const QString &fileName)
 {
     if (IsExistingFile(fileName))
         ClearListView();
-    LoadFile(fileName);
+    const TLoadResult result = LoadFile(fileName);
     UpdateTransactionsView();
+    return result;
 }
 
 void TConversionWorkflow::RescanDates()
@@ -697,7 +765,7 @@ void TConversionWorkflow::ApplyOutputSettings()
     TOFXParser::SetBalance(o.Balance);
     LocaleFacts().DecimalSeparator = QLatin1Char('.');
     TOFXParser::SetPayeeMemoDuplicate(o.PayeeMemoDuplicate);
-    TOFXParser::SetDefaultCurrency(o.Currency);
+    TOFXParser::SetDefaultCurrency(TOutputSettings::ListedCurrency(o.Currency));
     TOFXParser::SetDefaultBankID(o.BankID);
     TOFXParser::SetDefaultAccountID(o.AccountNumber);
     TOFXParser::SetDefaultAccountType(o.AccountType);
@@ -708,6 +776,7 @@ void TConversionWorkflow::ApplyOutputSettings()
     TOFXParser::SetDefaultBankingINTUBID(o.IntuBid);
     TOFXParser::SetDefaultCreditCardINTUBID(o.IntuBid);
     TOFXParser::MakeSplitTransactionsSeparate(true);
+    TOFXParser::SetStandardInvestments(o.StandardInvestments);
 }
 
 void TConversionWorkflow::RestoreDecimalSeparator()
@@ -715,12 +784,55 @@ void TConversionWorkflow::RestoreDecimalSeparator()
     LocaleFacts().DecimalSeparator = FSystemDecimalSeparator;
 }
 
-bool TConversionWorkflow::Convert(const QString &fileName)
+TSaveResult TConversionWorkflow::Convert(const QString &fileName)
 {
     ApplyOutputSettings();
-    const bool saved = SaveOFXFile(fileName);
+    const TSaveResult saved = SaveOFXFile(fileName);
     RestoreDecimalSeparator();
     return saved;
+}
+
+QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLines)
+{
+    moreLines = 0;
+    if (FCheckedCount == 0)
+        return {};
+    ApplyOutputSettings();
+    // UTF-8 bytes hold every text of every encoding; the byte-order mark
+    // is left out.
+    TOFXDocumentBytes bytes(QStringLiteral("Unicode"));
+    qsizetype skip = 3;
+    QByteArray head;
+    qsizetype lineCount = 0;
+    const TFlush flush = [&]() {
+        const QByteArrayView piece = QByteArrayView(bytes.Bytes()).sliced(skip);
+        skip = 0;
+        // The lines still wanted, the last perhaps unfinished.
+        qsizetype end = 0;
+        for (qsizetype wanted = maxLines - lineCount; wanted > 0 && end < piece.size(); --wanted) {
+            const qsizetype lf = piece.indexOf('\n', end);
+            end = lf < 0 ? piece.size() : lf + 1;
+        }
+        head.append(piece.first(end));
+        lineCount += std::count(piece.begin(), piece.end(), '\n');
+        bytes.Clear();
+    };
+    QStringList lines;
+    TOFXParser::AddOFXHeader(lines, FSettings.Output.IntuBid);
+    PrepareOFXAccountTypeTo(lines, kBankLikeKinds, &bytes, flush);
+    PrepareOFXAccountTypeTo(lines, kCreditCardKinds, &bytes, flush);
+    PrepareOFXAccountTypeTo(lines, kInvestmentKinds, &bytes, flush);
+    TOFXParser::AddOFXFooter(lines);
+    bytes.AppendLines(lines);
+    bytes.Finish();
+    flush();
+    RestoreDecimalSeparator();
+
+    QStringList shown = QString::fromUtf8(head).split(QStringLiteral("\r\n"));
+    if (!shown.isEmpty() && shown.last().isEmpty())
+        shown.removeLast();
+    moreLines = lineCount - shown.size();
+    return shown;
 }
 
 int TConversionWorkflow::DefaultAccountKind() const
@@ -738,7 +850,8 @@ void TConversionWorkflow::PrepareOFXAccountType(QStringList &lines, std::initial
 }
 
 void TConversionWorkflow::PrepareOFXAccountTypeTo(QStringList &lines, std::initializer_list<int> kinds,
-                                                  TOFXDocumentBytes *bytes, const TFlush &flush)
+                                                  TOFXDocumentBytes *bytes, const TFlush &flush,
+                                                  TTally *tally)
 {
     quint32 wanted = 0;
     for (int k : kinds) {
@@ -766,9 +879,13 @@ void TConversionWorkflow::PrepareOFXAccountTypeTo(QStringList &lines, std::initi
             if (written)
                 TOFXParser::AddAccountFooter(lines, last);
             TOFXParser::AddAccountHeader(lines, A);
+            if (tally)
+                tally->Accounts.push_back(A);
         }
         written = true;
         last = A;
+        if (tally)
+            ++tally->Transactions;
         if (!bytes) {
             TOFXParser::AddTransaction(lines, r.T);
             continue;
@@ -802,11 +919,13 @@ QStringList TConversionWorkflow::BuildDocument()
     return lines;
 }
 
-bool TConversionWorkflow::SaveOFXFile(const QString &fileName)
+TSaveResult TConversionWorkflow::SaveOFXFile(const QString &fileName)
 {
     // Written beside the target and renamed over it at the end, so a failed
     // write leaves an existing file as it was.
-    FLastError.clear();
+    TSaveResult result;
+    result.FileName = fileName;
+    TTally tally;
     QSaveFile file(fileName);
     bool ok = file.open(QIODevice::WriteOnly);
     if (ok) {
@@ -818,9 +937,9 @@ bool TConversionWorkflow::SaveOFXFile(const QString &fileName)
         };
         QStringList lines;
         TOFXParser::AddOFXHeader(lines, FSettings.Output.IntuBid);
-        PrepareOFXAccountTypeTo(lines, kBankLikeKinds, &bytes, flush);
-        PrepareOFXAccountTypeTo(lines, kCreditCardKinds, &bytes, flush);
-        PrepareOFXAccountTypeTo(lines, kInvestmentKinds, &bytes, flush);
+        PrepareOFXAccountTypeTo(lines, kBankLikeKinds, &bytes, flush, &tally);
+        PrepareOFXAccountTypeTo(lines, kCreditCardKinds, &bytes, flush, &tally);
+        PrepareOFXAccountTypeTo(lines, kInvestmentKinds, &bytes, flush, &tally);
         TOFXParser::AddOFXFooter(lines);
         bytes.AppendLines(lines);
         bytes.Finish();
@@ -828,11 +947,17 @@ bool TConversionWorkflow::SaveOFXFile(const QString &fileName)
         ok = ok && file.commit();
     }
     if (!ok) {
-        FLastError = file.errorString();
+        result.SystemError = file.errorString();
         file.cancelWriting();
-        ShowMessageBox(Texts().CannotSave, mbOK, TMsgIcon::Error);
+        return result;
     }
-    return ok;
+    result.Written = true;
+    // A sort that interleaves accounts writes one of them in several blocks.
+    std::vector<const TParsedAccount *> &accounts = tally.Accounts;
+    std::sort(accounts.begin(), accounts.end());
+    result.Accounts = int(std::unique(accounts.begin(), accounts.end()) - accounts.begin());
+    result.Transactions = tally.Transactions;
+    return result;
 }
 
 QString TConversionWorkflow::ProposedSaveName(const QString &fileBoxText)
@@ -877,15 +1002,31 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
         ClearListView();
     for (qsizetype i = first; i <= last; ++i) {
         const QString &arg = args.at(i);
-        if (!IsExistingFile(arg))
-            continue;
-        result.FileBoxText = arg;
+        if (IsExistingFile(arg))
+            result.FileBoxText = arg;
+        // Every input is tried, so that one run names every file that failed.
         if (convert)
-            LoadStatementFile(arg);
+            result.Inputs.push_back(LoadStatementFile(arg));
     }
     if (!convert)
         return result;
     result.Converted = true;
-    result.Saved = Convert(result.OutputFile);
+    if (result.InputFailed() || result.TransactionsRead() == 0)
+        return result;
+    result.Save = Convert(result.OutputFile);
+    result.Saved = result.Save.Written;
     return result;
+}
+
+bool TConversionWorkflow::TCommandLine::InputFailed() const
+{
+    return std::any_of(Inputs.begin(), Inputs.end(), [](const TLoadResult &r) { return !r.Ok(); });
+}
+
+int TConversionWorkflow::TCommandLine::TransactionsRead() const
+{
+    int n = 0;
+    for (const TLoadResult &r : Inputs)
+        n += r.Dated;
+    return n;
 }

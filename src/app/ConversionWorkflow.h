@@ -13,6 +13,7 @@
 #include <vector>
 
 class TOFXDocumentBytes;
+class TParsedAccount;
 class TParsedTransaction;
 class TStorage;
 
@@ -32,9 +33,12 @@ struct TOutputSettings
     QString Encoding = QStringLiteral("Western");
     bool PayeeMemoDuplicate = true;
     bool DeterministicReference = false;
+    bool StandardInvestments = false;  // investment aggregates instead of STMTTRN
     bool OpenAfterSave = false;
 
     static QStringList Encodings();    // "Western", "Unicode", "Hebrew", "Japanese"
+    // code in upper case when the currency list has it, else the list's first entry.
+    static QString ListedCurrency(const QString &code);
     static QStringList AccountTypes(); // "CHECKING", "SAVINGS", "CREDIT CARD", "CREDITLINE", "INVESTMENT"
     static QStringList Targets();      // the writer's target list
     // Position of Target in Targets(); 0 when it is not there.
@@ -71,6 +75,44 @@ struct TMainSettings
 
 enum class TSortDirection { None, Ascending, Descending };
 
+// What loading one statement file came to. The window and the command line
+// each say it in their own way; nothing looks at the wording.
+struct TLoadResult
+{
+    enum class TStatus {
+        Read,             // read; Transactions may still be 0
+        Missing,          // no such file
+        Folder,           // the name is a folder
+        Unreadable,       // could not be opened or read (SystemError says why)
+        NotAStatement,    // an extension the program does not read
+        ReaderError,      // a reader gave up (SystemError says why); what it read before stays
+    };
+    QString FileName;
+    TStatus Status = TStatus::Read;
+    QString SystemError;
+    int Transactions = 0; // transactions the file added
+    int Dated = 0;        // of them, those with a date: a text file that only
+                          // looks like QIF ("Remember the rent") gives records
+                          // without one
+
+    bool Ok() const { return Status == TStatus::Read; }
+    explicit operator bool() const { return Ok(); }
+    // Why the file was not read, in English for the command line.
+    QString Reason() const;
+};
+
+// What saving the QFX file came to.
+struct TSaveResult
+{
+    QString FileName;
+    bool Written = false;
+    QString SystemError;  // why it was not written
+    int Transactions = 0; // transactions written
+    int Accounts = 0;     // accounts they belong to
+
+    explicit operator bool() const { return Written; }
+};
+
 // The GUI-free half of the main window: the transaction list and its rows
 // (display order, check marks), loading and dispatch by extension, the date
 // re-scan, editing (signs, year, payee mapping), sorting, and the conversion
@@ -89,14 +131,17 @@ public:
 
     // Loading. LoadStatementFile takes .QBO, .QIF, .OFX and .QFX files (any
     // case), adds their transactions and rebuilds the rows; other names are
-    // ignored. It answers whether the file was accepted and read.
-    bool LoadStatementFile(const QString &fileName);
+    // refused. An error that escapes a reader (memory running out on a huge
+    // file) is caught and reported; the rows are then not rebuilt.
+    TLoadResult LoadStatementFile(const QString &fileName);
     // Reads, keeps the lines as the source view, dispatches to a reader and
     // re-reads dates when the recogniser learned another date order. Adds to
     // the transaction list; leaves the rows alone.
-    bool LoadFile(const QString &fileName);
+    TLoadResult LoadFile(const QString &fileName);
     // Loads fileName again from scratch (the "Dates:" selector changed).
-    void ReloadFile(const QString &fileName);
+    TLoadResult ReloadFile(const QString &fileName);
+    // The file being read, for progress reports.
+    const QString &LoadingFileName() const { return FLoadingFileName; }
     // Empties rows and list and releases the transactions and their
     // accounts, giving their memory back to the system.
     void ClearListView();
@@ -113,7 +158,8 @@ public:
     static bool ReadLines(const QString &fileName, QStringList &lines);
     // The whole file as one decoded text, by the same rules as DecodeLines.
     static QString DecodeText(const QByteArray &bytes);
-    static bool ReadText(const QString &fileName, QString &text);
+    // error, when given, receives the system's words for a failure.
+    static bool ReadText(const QString &fileName, QString &text, QString *error = nullptr);
 
     // The reader callbacks.
     void AddTransactionCallback(TParsedTransaction *T);
@@ -183,28 +229,40 @@ public:
     // Conversion.
     void ApplyOutputSettings();
     void RestoreDecimalSeparator();
-    bool SaveOFXFile(const QString &fileName);
-    // Why the last save failed, in the system's words; empty after a success.
-    QString LastError() const { return FLastError; }
+    // Writes beside the target and renames over it at the end: a failed
+    // save leaves an existing file as it was.
+    TSaveResult SaveOFXFile(const QString &fileName);
     // One pass over the checked rows for a set of account kinds.
     // The writer stores cleaned check numbers back into the transactions.
     void PrepareOFXAccountType(QStringList &lines, std::initializer_list<int> kinds);
     // The document of the checked rows, as SaveOFXFile writes it.
     QStringList BuildDocument();
     // Apply the settings, save, restore the separator.
-    bool Convert(const QString &fileName);
+    TSaveResult Convert(const QString &fileName);
+    // The first maxLines lines of the document Convert would write, with
+    // the count of the lines after them in moreLines; nothing when no row
+    // is checked. Applies the output settings and restores the separator;
+    // the whole document is formatted, but only those lines are kept.
+    QStringList PreviewDocument(int maxLines, qsizetype &moreLines);
     // "file1.qfx" for an empty file box, else the box's name with ".qfx".
     static QString ProposedSaveName(const QString &fileBoxText);
     static QString ForceQfxExtension(const QString &fileName);
 
     // The command line, with the program's own path left out.
+    // A conversion writes nothing when an input could not be read or when
+    // no input held a transaction.
     struct TCommandLine
     {
-        bool Converted = false;  // a conversion ran
+        bool Converted = false;  // a conversion was asked for
         bool Saved = false;      // and the output file was written
         QString Profile;         // the profile named first, if any
         QString FileBoxText;     // the last argument that names an existing file
         QString OutputFile;
+        std::vector<TLoadResult> Inputs; // one per input named, in order
+        TSaveResult Save;
+        bool InputFailed() const;
+        // Dated transactions read from all inputs.
+        int TransactionsRead() const;
     };
     TCommandLine LoadFromCommandLine(const QStringList &args, const QString &profilesFolder);
 
@@ -231,8 +289,14 @@ private:
     // A pass that writes its transactions into bytes when given (after the
     // frame lines collected so far) and calls flush whenever enough bytes
     // have collected; without bytes everything goes into lines.
+    // What a pass wrote: its transactions, and each account at its every block.
+    struct TTally
+    {
+        int Transactions = 0;
+        std::vector<const TParsedAccount *> Accounts;
+    };
     void PrepareOFXAccountTypeTo(QStringList &lines, std::initializer_list<int> kinds, TOFXDocumentBytes *bytes,
-                                 const TFlush &flush);
+                                 const TFlush &flush, TTally *tally = nullptr);
     // The kind written for accounts of unknown kind, from the account-type box.
     int DefaultAccountKind() const;
     void RescanDates();
@@ -256,5 +320,5 @@ private:
     QStringList FSourceBefore;
     TDateHelperState FDatesBefore;
     QChar FSystemDecimalSeparator;
-    QString FLastError;
+    QString FLoadingFileName;
 };

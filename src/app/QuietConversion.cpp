@@ -1,47 +1,128 @@
 #include "app/QuietConversion.h"
 
+#include "app/CommandLine.h"
 #include "app/ConversionWorkflow.h"
+#include "app/OutputChecks.h"
+#include "app/StartUpFiles.h"
 #include "formats/OFXParser.h"
 #include "recognize/DateHelper.h"
-#include "support/Dialogs.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
 #include "support/platform/LocaleFacts.h"
 
-#include <cstdio>
+#include <QElapsedTimer>
 
-int RunQuietConversion(const QStringList &args)
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void PrintLine(const QString &line)
+{
+    std::fprintf(stderr, "fenwray: %s\n", qUtf8Printable(line));
+}
+
+QString Count(int n, const QString &word)
+{
+    return QString::number(n) + QLatin1Char(' ') + word + (n == 1 ? QString() : QStringLiteral("s"));
+}
+
+// Shows how far a big input got on a terminal: the readers report every
+// line, the clock is looked at every few thousand of them, and nothing is
+// shown for an input read within a second.
+class TProgressLine
+{
+public:
+    explicit TProgressLine(const TConversionWorkflow &workflow) : FWorkflow(workflow) {}
+
+    void Report(int mode, int count)
+    {
+        if (mode == 0) {
+            FClock.start();
+            FCalls = 0;
+            FShownAt = -1;
+            return;
+        }
+        if (mode == 2) {
+            if (FShownAt >= 0)
+                std::fputs("\r\x1b[K", stderr); // erases the line
+            FShownAt = -1;
+            return;
+        }
+        if ((++FCalls & 0xFFF) != 0)
+            return;
+        const qint64 now = FClock.elapsed();
+        if (now < 1000 || (FShownAt >= 0 && now - FShownAt < 250))
+            return;
+        FShownAt = now;
+        std::fprintf(stderr, "\rfenwray: reading %s: %d transactions", qUtf8Printable(FWorkflow.LoadingFileName()),
+                     count);
+        std::fflush(stderr);
+    }
+
+private:
+    const TConversionWorkflow &FWorkflow;
+    QElapsedTimer FClock;
+    quint32 FCalls = 0;
+    qint64 FShownAt = -1;
+};
+
+} // namespace
+
+int RunQuietConversion(const TCommandLine &commandLine)
 {
     TheApp(); // fills the application record and the message caption
     InitStorages(TheApp().Name());
+    RecordFirstStart(AppStorage());
+    const QString profiles = CompanyStorage().StorageFolder().isEmpty() ? QString() : MakeMakerFolders();
+
+    TRunSettings run;
+    run.Main.Read(AppStorage(), LocaleFacts().CountryCode);
+    commandLine.ApplyTo(run);
 
     TConversionWorkflow workflow;
     workflow.SetKeepSourceLines(false);
-    workflow.Settings().Read(AppStorage(), LocaleFacts().CountryCode);
+    workflow.Settings() = run.Main;
     TOFXParser::SetSwitchPayeeDescription(false);
     TOFXParser::SetOFXVersion();
     TDateHelper::InitCurrentYear();
-    TDateHelper::SetDefaultYear(TDateHelper::CurrentYear());
+    TDateHelper::SetDefaultYear(run.Year != 0 ? run.Year : TDateHelper::CurrentYear());
+    if (!run.DateOrder.isEmpty())
+        TDateHelper::SetPreferredDateFormat(run.DateOrder);
 
-    // Nobody is there to press OK: a message is a line on stderr, naming
-    // the file when it is about the output.
-    QString output;
-    TScopedMessageBoxHandler box([&](const QString &text, int buttons, TMsgIcon, const QString &caption) {
-        QString line = caption + QStringLiteral(": ") + text;
-        if (text == TConversionWorkflow::Texts().CannotSave && !output.isEmpty()) {
-            line += QStringLiteral(": ") + output;
-            if (!workflow.LastError().isEmpty())
-                line += QStringLiteral(" (") + workflow.LastError() + QLatin1Char(')');
-        }
+    const bool terminal = isatty(fileno(stderr));
+    TProgressLine progress(workflow);
+    if (terminal)
+        workflow.SetProgressHandler([&progress](int mode, int count) { progress.Report(mode, count); });
+    // Doubtful output settings: said, and converted all the same.
+    for (const QString &line : TOutputChecks::CommandLineLines(workflow.Settings().Output))
         std::fprintf(stderr, "%s\n", qUtf8Printable(line));
-        return DefaultButton(buttons);
-    });
-    if (!args.isEmpty())
-        output = args.last();
 
-    const QString company = CompanyStorage().StorageFolder();
-    const QString profiles = company.isEmpty() ? QString() : company + QStringLiteral("CSV Mappings/");
-    const TConversionWorkflow::TCommandLine result = workflow.LoadFromCommandLine(args, profiles);
-    // A script must be able to tell that the output file was not written.
-    return result.Converted && !result.Saved ? 1 : 0;
+    const TConversionWorkflow::TCommandLine result = workflow.LoadFromCommandLine(commandLine.Files, profiles);
+    if (!result.Converted)
+        return esOK; // a profile name and the output only: nothing to convert
+
+    // With no transaction in any input, every input is a failure; among
+    // inputs that have some, an empty one is only worth a warning.
+    const bool none = result.TransactionsRead() == 0;
+    for (const TLoadResult &input : result.Inputs) {
+        if (!input.Ok() || (none && input.Dated == 0))
+            PrintLine(QStringLiteral("cannot read %1: %2").arg(input.FileName, input.Reason()));
+        else if (input.Dated == 0)
+            PrintLine(QStringLiteral("warning: %1: %2").arg(input.FileName, input.Reason()));
+    }
+    if (result.InputFailed() || none)
+        return esFailed; // and nothing was written
+    if (!result.Saved) {
+        PrintLine(QStringLiteral("cannot write %1: %2").arg(result.OutputFile, result.Save.SystemError));
+        return esFailed;
+    }
+    if (terminal || commandLine.Verbose()) {
+        const TSaveResult &save = result.Save;
+        PrintLine(QStringLiteral("wrote %1 of %2 from %3 to %4")
+                      .arg(Count(save.Transactions, QStringLiteral("transaction")),
+                           Count(save.Accounts, QStringLiteral("account")),
+                           Count(int(result.Inputs.size()), QStringLiteral("input file")), result.OutputFile));
+    }
+    return esOK;
 }

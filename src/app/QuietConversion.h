@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QStringList>
+struct TCommandLine;
 
 // The conversion run from the command line without a window:
-//   fenwray [profile] statement.qif [more.qif ...] out.qfx
-// Reads the persisted output settings and never writes them back. Messages
-// go to stderr. The result is the process's exit code: 0 when the output
-// was written or nothing was to be converted, 1 when it could not be written.
-// args: the arguments without the program's own path.
-int RunQuietConversion(const QStringList &args);
+//   fenwray [OPTION]... [profile] statement.qif [more.qif ...] out.qfx
+// Reads the stored output settings, lets the options change them for this
+// run and never writes them back. Failures are lines on stderr; success is
+// one line when stderr is a terminal or --verbose was given. The result is
+// the exit status: 0 written (or a profile with nothing to convert), 1 when
+// an input failed, no input held a transaction or the output could not be
+// written; then nothing is written.
+int RunQuietConversion(const TCommandLine &commandLine);

@@ -29,6 +29,7 @@ class QTabWidget;
 class TBalanceEdit;
 class TCurrencyBox;
 class TPayeeMappingEditor;
+class TfmPreview;
 class TRawView;
 class TTransactionGrid;
 class TTransactionModel;
@@ -58,6 +59,9 @@ public:
     // Load one file when its name and extension qualify, then show the rows.
     // False when reading failed with an error (which was shown).
     bool LoadStatementFile(const QString &fileName);
+    // Loads every file together, as Browse does with several files chosen:
+    // a desktop's "Open with" names all the files the user opened.
+    void OpenFiles(const QStringList &files) { LoadChosenFiles(files); }
     // Empty the grid, the transaction list and the raw view's file.
     void ClearListView();
     // Rebuild the rows from the transaction list and fit the columns.
@@ -191,6 +195,10 @@ private:
     void edINTUBIDExit();
     void ShowOutputSettings();
     void TakeOutputSettings();
+    // The checks of the output panel's values, each beside its box.
+    void ShowOutputWarnings();
+    // Output settings, checks or rows changed: the preview follows.
+    void OutputChanged();
     void OpenMappingFolder1Click();
 
     TConversionWorkflow FWorkflow;
@@ -222,6 +230,8 @@ private:
     QTabWidget *pcSource = nullptr;
     TRawView *meFileSource = nullptr;
     TPayeeMappingEditor *PayeeMapping = nullptr;
+    TfmPreview *FPreview = nullptr;
+    bool FPreviewing = false;
     // Output panel.
     QScrollArea *sbOutput = nullptr;
     QComboBox *cbTarget = nullptr;
@@ -238,6 +248,11 @@ private:
     QComboBox *cbOFXEncoding = nullptr;
     QCheckBox *ckPayeeMemoDuplicate = nullptr;
     QCheckBox *ckDeterministicReference = nullptr;
+    QCheckBox *ckStandardInvestments = nullptr;
+    QLabel *laINTUBIDWarning = nullptr;
+    QLabel *laOFXAccountNumberWarning = nullptr;
+    QLabel *laOFXCurrencyWarning = nullptr;
+    QLabel *laOFXBankIDWarning = nullptr;
     QCheckBox *ckOpenAfterSave = nullptr;
     // Help panel.
     QLabel *laHelpHint = nullptr;

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/QuietConversion.h"
 #include "app/RunMode.h"
 #include "app/fmDesktopHandlers.h"
@@ -10,6 +11,23 @@
 #include <QIcon>
 #include <QStringList>
 
+#include <cstdio>
+
+namespace {
+
+// Without one of these Qt has no display to open a window on, and would
+// abort with its own advice about reinstalling.
+bool HasDisplay()
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QStringList args;
@@ -20,11 +38,31 @@ int main(int argc, char *argv[])
     const TRunMode mode = DecideRunMode(args, self, &TSelfUpdater::CopyMe, &TSelfUpdater::StartMe);
     if (mode == TRunMode::Setup)
         return 0;
-    if (mode == TRunMode::Quiet) {
-        TuneAllocator(TMemoryUse::OneLoad);
-        // No display needed: the quiet conversion shows no window.
+    // After a failed setup step the command line is ignored.
+    const TCommandLine commandLine = ParseCommandLine(SetupCopyFailed() ? QStringList() : args);
+
+    // Everything but the window is decided and run without a display.
+    using A = TCommandLine::TAction;
+    switch (commandLine.Action) {
+    case A::UsageError:
+        std::fprintf(stderr, "fenwray: %s\n", qUtf8Printable(commandLine.Error));
+        return esUsage;
+    case A::Command: {
         QCoreApplication app(argc, argv);
-        return RunQuietConversion(args);
+        return commandLine.Command->Run(commandLine);
+    }
+    case A::Convert: {
+        TuneAllocator(TMemoryUse::OneLoad);
+        QCoreApplication app(argc, argv);
+        return RunQuietConversion(commandLine);
+    }
+    case A::Window:
+    case A::Open:
+        break;
+    }
+    if (!HasDisplay()) {
+        std::fputs("fenwray: no display; to convert without a window run: fenwray INPUT... OUTPUT.qfx\n", stderr);
+        return esUsage;
     }
     TuneAllocator(TMemoryUse::Reloads);
     QApplication app(argc, argv);
@@ -35,9 +73,10 @@ int main(int argc, char *argv[])
         icon.addFile(QStringLiteral(":/icons/fenwray-%1.png").arg(size));
     QApplication::setWindowIcon(icon);
     InstallDesktopHandlers();
-    // After a failed setup step the command line is ignored.
-    TfmMain window(SetupCopyFailed() ? QStringList() : args);
+    TfmMain window(commandLine.Action == A::Window ? commandLine.Files : QStringList());
+    if (commandLine.Action == A::Open)
+        window.OpenFiles(commandLine.Files);
     window.show();
     app.exec();
-    return 0;
+    return esOK;
 }

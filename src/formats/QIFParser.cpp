@@ -399,15 +399,30 @@ private:
         const TField field = TransactionFieldOf(tv.Tag);
         if (!field)
             return;
-        if (!FAccount) {
-            FAccount = NewAccount(FSection == TSection::Memorized ? QStringLiteral("Memorized(Internal)")
-                                                                  : FFileName);
-        }
         if (!FTrans) {
-            FTrans = new TParsedTransaction(FAccount);
+            FTrans = new TParsedTransaction(RecordAccount());
             FSplit = nullptr;
         }
         (this->*field)(tv);
+    }
+
+    // Memorized records are templates, not payments: they go into an account
+    // of their own, so that neither the balance nor the date range of a
+    // statement's account ever counts them, whatever order the dates come in.
+    TParsedAccount *RecordAccount()
+    {
+        if (FSection != TSection::Memorized) {
+            if (!FAccount)
+                FAccount = NewAccount(FFileName);
+            return FAccount;
+        }
+        if (!FMemorizedAccount) {
+            FMemorizedAccount = NewAccount(QStringLiteral("Memorized(Internal)"));
+            // The templates of an investment account read "N" as an action.
+            if (FAccount)
+                FMemorizedAccount->SetAccountType(FAccount->AccountType());
+        }
+        return FMemorizedAccount;
     }
 
     void FieldDate(const TTagView &tv)
@@ -431,7 +446,7 @@ private:
 
     void FieldNumberOrAction(const TTagView &tv)
     {
-        if (FAccount->AccountType() == 4) {
+        if (FTrans->Account()->AccountType() == 4) {
             const QString action = Kept(tv.Value);
             FTrans->SetInvestmentAction(action);
             FTrans->SetRawInvestmentAction(action);
@@ -654,9 +669,11 @@ private:
     // transactions goes, and the caller hears that reading has ended.
     void FinalSteps()
     {
-        if (FAccount && !FAccount->HasTransactions()) {
-            delete FAccount;
-            FAccount = nullptr;
+        for (TParsedAccount **account : {&FAccount, &FMemorizedAccount}) {
+            if (*account && !(*account)->HasTransactions()) {
+                delete *account;
+                *account = nullptr;
+            }
         }
         Progress(2, 0);
     }
@@ -682,6 +699,7 @@ private:
 
     TSection FSection = TSection::Transactions;
     TParsedAccount *FAccount = nullptr;
+    TParsedAccount *FMemorizedAccount = nullptr;
     TParsedTransaction *FTrans = nullptr;
     TParsedTransaction *FSplit = nullptr;
     int FCount = 0;

@@ -684,17 +684,28 @@ namespace {
 
 // The older place of a file, directly in the settings folder, wins when a
 // file is there; otherwise the maker's subfolder is made and used.
-QString ChooseIniFile(const QString &root, const QString &fileName)
+QString IniFilePath(const QString &root, const QString &fileName)
 {
     const QString old = root + fileName;
     if (QFileInfo(old).isFile())
         return old;
-    const QString folder = root + QStringLiteral("Brinmoor/");
-    QDir().mkpath(folder);
-    return folder + fileName;
+    return root + QStringLiteral("Brinmoor/") + fileName;
+}
+
+QString ChooseIniFile(const QString &root, const QString &fileName)
+{
+    const QString path = IniFilePath(root, fileName);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return path;
 }
 
 } // namespace
+
+QString AppIniFilePath(const QString &productCode)
+{
+    const QString root = RoamingAppDataFolder();
+    return root.isEmpty() ? QString() : IniFilePath(root, productCode + QStringLiteral(".ini"));
+}
 
 void InitStorages(const QString &productCode)
 {

@@ -123,3 +123,6 @@ TStorage &CompanyStorage();
 // exists, else <folder>/Brinmoor/brinmoor.ini. Without a known settings
 // folder the stores stay without files.
 void InitStorages(const QString &productCode);
+// The application file InitStorages would assign, found without creating
+// any folder (--help names it).
+QString AppIniFilePath(const QString &productCode);

@@ -178,10 +178,46 @@ private slots:
         QTemporaryDir dir;
         const QString path = WriteFile(dir, name, content);
         TConversionWorkflow w;
-        QCOMPARE(w.LoadStatementFile(path), accepted);
+        const TLoadResult result = w.LoadStatementFile(path);
+        QCOMPARE(result.Ok(), accepted);
+        QCOMPARE(int(result.Status), int(accepted ? TLoadResult::TStatus::Read : TLoadResult::TStatus::NotAStatement));
+        QCOMPARE(result.Dated, payee.isEmpty() ? 0 : 1);
         QCOMPARE(Payees(w), payee.isEmpty() ? QStringList() : QStringList{payee});
         QCOMPARE(w.SourceLines().isEmpty(), !accepted);
-        QVERIFY(!w.LoadStatementFile(dir.filePath(QStringLiteral("missing.qif"))));
+    }
+
+    void loadFailuresAreTold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        using S = TLoadResult::TStatus;
+        QTest::newRow("missing") << "missing.qif" << int(S::Missing) << "No such file or directory";
+        QTest::newRow("empty name") << "" << int(S::Missing) << "No such file or directory";
+        QTest::newRow("a folder named like a statement") << "folder.qif" << int(S::Folder) << "Is a directory";
+        QTest::newRow("unreadable") << "locked.qif" << int(S::Unreadable) << "Permission denied";
+        QTest::newRow("read, nothing in it") << "empty.qif" << int(S::Read) << "no transactions found";
+        QTest::newRow("read, prose") << "notes.qif" << int(S::Read) << "no transactions found";
+    }
+
+    void loadFailuresAreTold()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.qif")));
+        WriteFile(dir, QStringLiteral("empty.qif"), "");
+        WriteFile(dir, QStringLiteral("notes.qif"), "Remember to pay the rent.\nAnd the milk.\n");
+        const QString locked = WriteFile(dir, QStringLiteral("locked.qif"), kOneBankQif);
+        QFile::setPermissions(locked, QFileDevice::WriteOwner);
+        if (name == u"locked.qif" && QFile(locked).open(QIODevice::ReadOnly))
+            QSKIP("file permissions do not hold for this user");
+        TConversionWorkflow w;
+        const TLoadResult result = w.LoadStatementFile(name.isEmpty() ? name : dir.filePath(name));
+        QCOMPARE(int(result.Status), status);
+        QVERIFY2(result.Reason().contains(reason, Qt::CaseInsensitive), qPrintable(result.Reason()));
+        QCOMPARE(result.Dated, 0);
     }
 
     void ansiFileKeepsAccentedLetters()
@@ -252,6 +288,38 @@ private slots:
         // The account's date range follows the dates as they are now.
         QCOMPARE(DateUtil::ToQDate(w.RowTransaction(1)->Account()->MinDate()), QDate(2024, 4, 3));
         QCOMPARE(TDateHelper::PreferredDateFormat().left(1), QStringLiteral("d"));
+    }
+
+    // Memorized records are templates: whether the file's dates make the
+    // loader read every date again or not, the statement's dates are those
+    // of its own records.
+    void memorizedRecordsStayOutOfTheStatement_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("dates read once") << "m/d/y";
+        QTest::newRow("dates read again") << "d/m/y";
+    }
+
+    void memorizedRecordsStayOutOfTheStatement()
+    {
+        QFETCH(QString, order);
+        TDateHelperState state = MonthFirst2024();
+        state.PreferredDateFormat = order;
+        state.ConfirmedDateFormat = order;
+        TScopedDateHelperState dates(state);
+        TScopedOFXWriterSettings writer;
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, QStringLiteral("m.qif"),
+                                       "!Type:Memorized\nD01/02/2020\nPRent\nT-500\n^\n!Type:Bank\nD03/25/2024\n"
+                                       "T-10\nPA\n^\nD03/26/2024\nT-5\nPB\n^\n");
+        TConversionWorkflow w;
+        QCOMPARE(w.LoadStatementFile(path).Dated, 2);
+        QVERIFY(w.Convert(dir.filePath(QStringLiteral("out.qfx"))));
+        QStringList lines;
+        QVERIFY(TConversionWorkflow::ReadLines(dir.filePath(QStringLiteral("out.qfx")), lines));
+        QCOMPARE(lines.filter(QStringLiteral("<DTSTART>")).value(0).left(17), QStringLiteral("<DTSTART>20240325"));
+        QCOMPARE(lines.filter(QStringLiteral("<DTEND>")).value(0).left(15), QStringLiteral("<DTEND>20240326"));
+        QCOMPARE(Outline(lines), QStringLiteral("bank #10000001 -10.00 -5.00"));
     }
 
     void sortByColumn_data()
@@ -407,6 +475,50 @@ private slots:
         QCOMPARE(doc.last(), QStringLiteral("</OFX>"));
     }
 
+    // The preview is the head of the document Convert writes, with the
+    // count of the lines after it, also when the document is formatted in
+    // several pieces.
+    void previewIsTheHeadOfTheDocument_data()
+    {
+        QTest::addColumn<int>("transactions");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("short document, all shown") << 2 << 300 << "Western";
+        QTest::newRow("head of a short document") << 2 << 5 << "Unicode";
+        QTest::newRow("document of many pieces") << 20000 << 300 << "Unicode";
+        QTest::newRow("head longer than a piece") << 20000 << 60000 << "Western";
+    }
+
+    void previewIsTheHeadOfTheDocument()
+    {
+        QFETCH(int, transactions);
+        QFETCH(int, maxLines);
+        QFETCH(QString, encoding);
+        TScopedClock clock(QDateTime(QDate(2024, 6, 1), QTime(9, 0)), 0);
+        TScopedOFXWriterSettings writer;
+        const QChar separator = LocaleFacts().DecimalSeparator;
+        TConversionWorkflow w;
+        TParsedAccount *checking = NewAccount(QStringLiteral("111"), 1);
+        for (int i = 0; i < transactions; ++i)
+            Add(w, checking, 1 + i % 28, -1.0 - i, QStringLiteral("Café %1").arg(i));
+        w.UpdateTransactionsView();
+        w.Settings().Output.Encoding = encoding;
+        w.Settings().Output.DeterministicReference = true;
+        w.ApplyOutputSettings();
+        w.RestoreDecimalSeparator();
+        const QStringList doc = w.BuildDocument();
+
+        qsizetype more = -1;
+        const QStringList preview = w.PreviewDocument(maxLines, more);
+        QCOMPARE(preview, doc.mid(0, maxLines));
+        QCOMPARE(more, doc.size() - preview.size());
+        QCOMPARE(LocaleFacts().DecimalSeparator, separator);
+
+        w.SetAllChecked(false);
+        QCOMPARE(w.PreviewDocument(maxLines, more), QStringList());
+        QCOMPARE(more, 0);
+    }
+
     void saveStoresBytesOfTheEncoding_data()
     {
         QTest::addColumn<QString>("encoding");
@@ -479,9 +591,11 @@ private slots:
         Add(w, NewAccount(QStringLiteral("1"), 1), 1, -1.0);
         w.UpdateTransactionsView();
         const QChar separator = LocaleFacts().DecimalSeparator;
-        QVERIFY(!w.Convert(dir.filePath(target)));
-        QCOMPARE(FLastMessage, QStringLiteral("Cannot save to this file"));
-        QCOMPARE(FMessages, 1);
+        const TSaveResult saved = w.Convert(dir.filePath(target));
+        QVERIFY(!saved.Written);
+        QVERIFY(!saved.SystemError.isEmpty());
+        // The caller tells the user; the workflow shows nothing itself.
+        QCOMPARE(FMessages, 0);
         QCOMPARE(LocaleFacts().DecimalSeparator, separator);
     }
 
@@ -489,28 +603,39 @@ private slots:
     {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<bool>("converted");
+        QTest::addColumn<bool>("saved");
         QTest::addColumn<QString>("profile");
         QTest::addColumn<QString>("fileBox");
         QTest::addColumn<QString>("outline");
 
         QTest::newRow("one input, output in capitals")
-            << QStringList{"a.qif", "out.QFX"} << true << "" << "a.qif" << "bank #10000001 -12.50";
-        QTest::newRow("two inputs in order")
-            << QStringList{"a.qif", "b.ofx", "out.qfx"} << true << "" << "b.ofx" << "bank #10000001 -12.50 #000999 -7.25";
-        QTest::newRow("profile first") << QStringList{"P", "a.qif", "out.qfx"} << true << "P" << "a.qif"
+            << QStringList{"a.qif", "out.QFX"} << true << true << "" << "a.qif" << "bank #10000001 -12.50";
+        QTest::newRow("two inputs in order") << QStringList{"a.qif", "b.ofx", "out.qfx"} << true << true << ""
+                                             << "b.ofx" << "bank #10000001 -12.50 #000999 -7.25";
+        QTest::newRow("profile first") << QStringList{"P", "a.qif", "out.qfx"} << true << true << "P" << "a.qif"
                                        << "bank #10000001 -12.50";
-        QTest::newRow("profile and output only") << QStringList{"P", "out.qfx"} << false << "P" << "" << "";
-        QTest::newRow("output alone") << QStringList{"old.qfx"} << false << "" << "old.qfx" << "";
-        QTest::newRow("input skipped by extension") << QStringList{"a.txt", "out.qfx"} << true << "" << "a.txt" << "";
-        QTest::newRow("missing input") << QStringList{"gone.qif", "out.qfx"} << true << "" << "" << "";
+        QTest::newRow("an empty input among others") << QStringList{"a.qif", "empty.qif", "out.qfx"} << true << true
+                                                     << "" << "empty.qif" << "bank #10000001 -12.50";
+        QTest::newRow("profile and output only") << QStringList{"P", "out.qfx"} << false << false << "P" << "" << "";
+        QTest::newRow("output alone") << QStringList{"old.qfx"} << false << false << "" << "old.qfx" << "";
+        // A failed input, or no transaction at all, writes nothing: not
+        // even over an output that is there.
+        QTest::newRow("input of another extension") << QStringList{"a.txt", "old.qfx"} << true << false << ""
+                                                    << "a.txt" << "";
+        QTest::newRow("missing input") << QStringList{"gone.qif", "old.qfx"} << true << false << "" << "" << "";
+        QTest::newRow("one missing among good ones") << QStringList{"a.qif", "gone.qif", "b.ofx", "old.qfx"} << true
+                                                     << false << "" << "b.ofx" << "";
+        QTest::newRow("no transactions in any input") << QStringList{"empty.qif", "old.qfx"} << true << false << ""
+                                                      << "empty.qif" << "";
         QTest::newRow("setup arguments after a failed setup")
-            << QStringList{"setup", "a.qif"} << false << "" << "" << "";
+            << QStringList{"setup", "a.qif"} << false << false << "" << "" << "";
     }
 
     void commandLine()
     {
         QFETCH(QStringList, args);
         QFETCH(bool, converted);
+        QFETCH(bool, saved);
         QFETCH(QString, profile);
         QFETCH(QString, fileBox);
         QFETCH(QString, outline);
@@ -523,6 +648,7 @@ private slots:
         WriteFile(dir, QStringLiteral("a.qif"), kOneBankQif);
         WriteFile(dir, QStringLiteral("b.ofx"), kOneOfx);
         WriteFile(dir, QStringLiteral("a.txt"), kOneBankQif);
+        WriteFile(dir, QStringLiteral("empty.qif"), "!Type:Bank\n");
         WriteFile(dir, QStringLiteral("old.qfx"), "old");
         WriteFile(dir, QStringLiteral("setup"), "");
         SetSetupCopyFailed(args.first() == u"setup");
@@ -533,10 +659,17 @@ private slots:
         TConversionWorkflow w;
         const TConversionWorkflow::TCommandLine result = w.LoadFromCommandLine(paths, profiles);
         QCOMPARE(result.Converted, converted);
-        QCOMPARE(result.Saved, converted);
+        QCOMPARE(result.Saved, saved);
+        QCOMPARE(result.Save.Written, saved);
         QCOMPARE(result.Profile, profile);
         QCOMPARE(result.FileBoxText, fileBox.isEmpty() ? QString() : dir.filePath(fileBox));
-        if (converted) {
+        // Every input named has its result, in order.
+        QCOMPARE(qsizetype(result.Inputs.size()), converted ? args.size() - 1 - (profile.isEmpty() ? 0 : 1) : 0);
+        if (saved) {
+            QCOMPARE(result.Save.Transactions, result.TransactionsRead());
+            // Each of these inputs holds one account.
+            QCOMPARE(result.Save.Accounts, int(std::count_if(result.Inputs.begin(), result.Inputs.end(),
+                                                             [](const TLoadResult &r) { return r.Transactions > 0; })));
             QStringList lines;
             QVERIFY(TConversionWorkflow::ReadLines(result.OutputFile, lines));
             QCOMPARE(Outline(lines), outline);
@@ -557,6 +690,7 @@ private slots:
         QCOMPARE(fresh.Output.Encoding, QStringLiteral("Western"));
         QVERIFY(fresh.Output.PayeeMemoDuplicate);
         QVERIFY(!fresh.Output.OpenAfterSave);
+        QVERIFY(!fresh.Output.StandardInvestments);
 
         TMainSettings s;
         s.Output.Currency = QStringLiteral("EUR");
@@ -565,6 +699,7 @@ private slots:
         s.Output.Target = TOutputSettings::Targets().at(2);
         s.Output.AccountNumber = QStringLiteral(" 12;34 = \"x\" ");
         s.Output.PayeeMemoDuplicate = false;
+        s.Output.StandardInvestments = true;
         s.Output.IntuBidHistory = QStringList{QStringLiteral("3101"), QStringLiteral("2")};
         s.PayeeMapping = QStringList{QStringLiteral("AMAZON*=Amazon, Inc.")};
         s.InputDateFormat = QStringLiteral("D/M/Y");
@@ -580,6 +715,7 @@ private slots:
         QCOMPARE(back.Output.Target, TOutputSettings::Targets().at(2));
         QCOMPARE(back.Output.AccountNumber, s.Output.AccountNumber);
         QVERIFY(!back.Output.PayeeMemoDuplicate);
+        QVERIFY(back.Output.StandardInvestments);
         QCOMPARE(back.PayeeMapping, s.PayeeMapping);
         QCOMPARE(back.InputDateFormat, QStringLiteral("D/M/Y"));
         QCOMPARE(back.CurrentProfile, QStringLiteral("P"));

@@ -1,4 +1,5 @@
 #include "formats/QIFParser.h"
+#include "model/Date.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedCategory.h"
 #include "model/ParsedTransaction.h"
@@ -119,6 +120,8 @@ private slots:
     void categoryList();
     void memorizedTransactions();
     void memorizedWithoutReceiver();
+    void memorizedStayOutOfDerivedValues_data();
+    void memorizedStayOutOfDerivedValues();
     void listSectionsGiveNoTransactions_data();
     void listSectionsGiveNoTransactions();
     void badInputGivesTransactionsOrNothing_data();
@@ -567,6 +570,43 @@ void TestQIFParser::memorizedTransactions()
 
     const TRead alone = Read(QStringLiteral("!Type:Memorized\nPRent\nT-500\n^"));
     QCOMPARE(alone.Memorized.front()->Account()->FileName(), QStringLiteral("Memorized(Internal)"));
+}
+
+void TestQIFParser::memorizedStayOutOfDerivedValues_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<bool>("receiver");
+    for (const char *order : {"m/d/y", "d/m/y"}) {
+        for (const bool receiver : {true, false})
+            QTest::addRow("%s, %s", order, receiver ? "handed on" : "dropped") << QString::fromLatin1(order) << receiver;
+    }
+}
+
+void TestQIFParser::memorizedStayOutOfDerivedValues()
+{
+    QFETCH(QString, order);
+    QFETCH(bool, receiver);
+    TDateHelperState state = TDateHelperState::StartUp();
+    state.PreferredDateFormat = order;
+    state.ConfirmedDateFormat = order;
+    state.CurrentYear = 2024;
+    state.DefaultYear = 2024;
+    TScopedDateHelperState dates(state);
+    // Dated templates before any account and after the statement's records,
+    // years away from the statement's own dates.
+    const TRead r = Read(QStringLiteral("!Type:Memorized\nD01/02/2020\nPRent\nT-500\n^\n"
+                                        "!Type:Bank\nD03/25/2024\nPA\nT-10\n^\nD03/26/2024\nPB\nT-5\n^\n"
+                                        "!Type:Memorized\nD12/30/2030\nPLater\nT-1\n^\n"),
+                         {}, receiver);
+    QCOMPARE(r.Items.size(), size_t(2));
+    const TParsedAccount *account = r.Items[0]->Account();
+    QCOMPARE(DateUtil::ToQDate(account->MinDate()), QDate(2024, 3, 25));
+    QCOMPARE(DateUtil::ToQDate(account->MaxDate()), QDate(2024, 3, 26));
+    QCOMPARE(account->Balance(), -15.0);
+    QCOMPARE(account->FileName(), QStringLiteral("march.qif"));
+    QCOMPARE(r.Memorized.size(), size_t(receiver ? 2 : 0));
+    for (const auto &t : r.Memorized)
+        QVERIFY(t->Account() != account);
 }
 
 void TestQIFParser::memorizedWithoutReceiver()

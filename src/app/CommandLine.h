@@ -1,0 +1,78 @@
+#pragma once
+
+#include "app/ConversionWorkflow.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// What one run may change besides the stored settings. Nothing of it is
+// written back.
+struct TRunSettings
+{
+    TMainSettings Main;
+    QString DateOrder; // "M/D/Y", "D/M/Y" or "Y/M/D" when given; empty leaves the recogniser's own
+    int Year = 0;      // the year for dates written without one; 0 leaves this year
+};
+
+struct TCommandLine;
+
+// One option of the command line. GNU style: "--name=value" or "--name
+// value" for an option with a value, "-x" for its letter, "--" ends the
+// options. A row may change the run's settings (Apply), run instead of a
+// conversion (Run), or only be kept in TCommandLine::Values for whoever
+// asks for it.
+struct TOptionRow
+{
+    QString Name;      // long form without "--"
+    QChar Letter;      // short form without "-"; null for none
+    QString ValueName; // how the help calls the value; empty for an option without one
+    QString Help;      // one line of --help
+    // Checks the value and changes the run; answers why a value is refused
+    // (a usage error), empty when it is taken. Also called on scratch
+    // settings while parsing, so a bad value fails before anything is read.
+    std::function<QString(const QString &value, TRunSettings &run)> Apply;
+    // A stand-alone command: runs in place of a conversion, with no display,
+    // and its result is the exit status.
+    std::function<int(const TCommandLine &commandLine)> Run;
+};
+
+// The options, in the order --help lists them.
+const std::vector<TOptionRow> &CommandLineOptions();
+
+// Exit statuses of the program.
+enum TExitStatus : int { esOK = 0, esFailed = 1, esUsage = 2 };
+
+// A command line taken apart: what to do, the files, the options given.
+struct TCommandLine
+{
+    enum class TAction {
+        Window,     // no files, or a single .qfx name for the file box
+        Open,       // --open: the window, with every named file loaded
+        Convert,    // INPUT... OUTPUT.qfx
+        Command,    // a stand-alone command (--help, --version, ...)
+        UsageError, // Error says what was expected
+    };
+    TAction Action = TAction::Window;
+    QString Error;
+    QStringList Files;                                // the arguments that are not options
+    QList<QPair<const TOptionRow *, QString>> Given;  // every option given, in order, with its value
+    const TOptionRow *Command = nullptr;              // the first stand-alone command given
+
+    bool Has(const QString &name) const;
+    QString Value(const QString &name) const; // the last value given, empty when none
+    bool Verbose() const { return Has(QStringLiteral("verbose")); }
+    // Applies the options given to the run's settings, in their order.
+    void ApplyTo(TRunSettings &run) const;
+};
+
+// args: the arguments without the program's own path.
+TCommandLine ParseCommandLine(const QStringList &args);
+
+// The --help text; settingsFile is the path of the settings file it names.
+QString HelpText(const QString &settingsFile);
+QString VersionText();

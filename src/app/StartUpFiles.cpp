@@ -1,0 +1,25 @@
+#include "app/StartUpFiles.h"
+
+#include "model/Date.h"
+#include "support/MyApp.h"
+#include "support/Storage.h"
+#include "support/platform/Clock.h"
+#include "support/platform/KnownFolders.h"
+
+#include <cmath>
+
+bool RecordFirstStart(TStorage &store)
+{
+    if (!store.ReadString(QStringLiteral("installed")).isEmpty())
+        return false;
+    const double now = DateUtil::FromQDateTime(Clock::Now());
+    store.WriteString(QStringLiteral("installed"), QString::number(static_cast<long long>(std::floor(now))));
+    return true;
+}
+
+QString MakeMakerFolders()
+{
+    const QString base = CompanyStorage().StorageFolder();
+    MakeDataFolder(TheApp().Name(), QString(), base);
+    return MakeDataFolder(QStringLiteral("CSV Mappings"), QString(), base);
+}
