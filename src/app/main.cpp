@@ -67,7 +67,6 @@ int main(int argc, char *argv[])
     }
     TuneAllocator(TMemoryUse::Reloads);
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Tolvane Converter"));
     // The menu entry's id: desktops match the window to the entry and its icon.
     QApplication::setDesktopFileName(QStringLiteral("example.brinmoor.Fenwray"));
     QIcon icon;
