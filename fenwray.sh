@@ -15,6 +15,7 @@ packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl
 packages="$packages qt6-translations-l10n"
 case "$cmd" in test) packages="$packages ofx" ;; esac
 case "$cmd" in test) packages="$packages desktop-file-utils appstream xdg-utils shared-mime-info libglib2.0-bin lintian dpkg-dev" ;; esac
+case "$cmd" in test) packages="$packages python3-ofxparse" ;; esac
 if [ "$cmd" = test ] && [ "${FENWRAY_FUZZ_SMOKE:-0}" = 1 ]; then
     packages="$packages clang libclang-rt-14-dev"
 fi

@@ -125,6 +125,13 @@ const std::vector<TOptionRow> &CommandLineOptions()
              return QString();
          },
          {}},
+        {QStringLiteral("standard-investments"), {}, {},
+         QStringLiteral("investment transactions as OFX's investment records, which every OFX reader accepts"),
+         [](const QString &, TRunSettings &run) {
+             run.Main.Output.StandardInvestments = true;
+             return QString();
+         },
+         {}},
         {QStringLiteral("no-payee-memo-duplicate"), {}, {},
          QStringLiteral("leave the memo empty instead of repeating the payee"),
          [](const QString &, TRunSettings &run) {

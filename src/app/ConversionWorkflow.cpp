@@ -246,6 +246,7 @@ void TMainSettings::Read(TStorage &store, const QString &defaultCountry)
     o.PayeeMemoDuplicate = store.ReadBoolean(QStringLiteral("payeememoduplicate"), o.PayeeMemoDuplicate);
     o.Currency = TOutputSettings::ListedCurrency(store.ReadString(QStringLiteral("DefaultCurrency"), o.Currency));
     o.DeterministicReference = store.ReadBoolean(QStringLiteral("deterministicreference"), o.DeterministicReference);
+    o.StandardInvestments = store.ReadBoolean(QStringLiteral("standardinvestments"), o.StandardInvestments);
     o.IntuBid = store.ReadString(QStringLiteral("INTUBID"), o.IntuBid);
     o.Target = ItemOrFirst(store.ReadString(QStringLiteral("qfxversion"), o.Target), TOutputSettings::Targets());
     o.OpenAfterSave = store.ReadBoolean(QStringLiteral("OpenAfterSave"), false);
@@ -262,6 +263,7 @@ void TMainSettings::Write(TStorage &store) const
         store.WriteString(QStringLiteral("savepath"), SavePath);
     store.WriteBoolean(QStringLiteral("OpenAfterSave"), o.OpenAfterSave);
     store.WriteBoolean(QStringLiteral("deterministicreference"), o.DeterministicReference);
+    store.WriteBoolean(QStringLiteral("standardinvestments"), o.StandardInvestments);
     store.WriteString(QStringLiteral("DefaultCurrency"), o.Currency);
     store.WriteString(QStringLiteral("DefaultBankID"), o.BankID);
     store.WriteString(QStringLiteral("DefaultAccountNumber"), o.AccountNumber);
@@ -700,6 +702,7 @@ void TConversionWorkflow::ApplyOutputSettings()
     TOFXParser::SetDefaultBankingINTUBID(o.IntuBid);
     TOFXParser::SetDefaultCreditCardINTUBID(o.IntuBid);
     TOFXParser::MakeSplitTransactionsSeparate(true);
+    TOFXParser::SetStandardInvestments(o.StandardInvestments);
 }
 
 void TConversionWorkflow::RestoreDecimalSeparator()
@@ -713,6 +716,49 @@ TSaveResult TConversionWorkflow::Convert(const QString &fileName)
     const TSaveResult saved = SaveOFXFile(fileName);
     RestoreDecimalSeparator();
     return saved;
+}
+
+QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLines)
+{
+    moreLines = 0;
+    if (FCheckedCount == 0)
+        return {};
+    ApplyOutputSettings();
+    // UTF-8 bytes hold every text of every encoding; the byte-order mark
+    // is left out.
+    TOFXDocumentBytes bytes(QStringLiteral("Unicode"));
+    qsizetype skip = 3;
+    QByteArray head;
+    qsizetype lineCount = 0;
+    const TFlush flush = [&]() {
+        const QByteArrayView piece = QByteArrayView(bytes.Bytes()).sliced(skip);
+        skip = 0;
+        // The lines still wanted, the last perhaps unfinished.
+        qsizetype end = 0;
+        for (qsizetype wanted = maxLines - lineCount; wanted > 0 && end < piece.size(); --wanted) {
+            const qsizetype lf = piece.indexOf('\n', end);
+            end = lf < 0 ? piece.size() : lf + 1;
+        }
+        head.append(piece.first(end));
+        lineCount += std::count(piece.begin(), piece.end(), '\n');
+        bytes.Clear();
+    };
+    QStringList lines;
+    TOFXParser::AddOFXHeader(lines, FSettings.Output.IntuBid);
+    PrepareOFXAccountTypeTo(lines, kBankLikeKinds, &bytes, flush);
+    PrepareOFXAccountTypeTo(lines, kCreditCardKinds, &bytes, flush);
+    PrepareOFXAccountTypeTo(lines, kInvestmentKinds, &bytes, flush);
+    TOFXParser::AddOFXFooter(lines);
+    bytes.AppendLines(lines);
+    bytes.Finish();
+    flush();
+    RestoreDecimalSeparator();
+
+    QStringList shown = QString::fromUtf8(head).split(QStringLiteral("\r\n"));
+    if (!shown.isEmpty() && shown.last().isEmpty())
+        shown.removeLast();
+    moreLines = lineCount - shown.size();
+    return shown;
 }
 
 int TConversionWorkflow::DefaultAccountKind() const

@@ -30,6 +30,7 @@ struct TOutputSettings
     QString Encoding = QStringLiteral("Western");
     bool PayeeMemoDuplicate = true;
     bool DeterministicReference = false;
+    bool StandardInvestments = false;  // investment aggregates instead of STMTTRN
     bool OpenAfterSave = false;
 
     static QStringList Encodings();    // "Western", "Unicode", "Hebrew", "Japanese"
@@ -215,6 +216,11 @@ public:
     QStringList BuildDocument();
     // Apply the settings, save, restore the separator.
     TSaveResult Convert(const QString &fileName);
+    // The first maxLines lines of the document Convert would write, with
+    // the count of the lines after them in moreLines; nothing when no row
+    // is checked. Applies the output settings and restores the separator;
+    // the whole document is formatted, but only those lines are kept.
+    QStringList PreviewDocument(int maxLines, qsizetype &moreLines);
     // "file1.qfx" for an empty file box, else the box's name with ".qfx".
     static QString ProposedSaveName(const QString &fileBoxText);
     static QString ForceQfxExtension(const QString &fileName);

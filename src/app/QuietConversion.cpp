@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ConversionWorkflow.h"
+#include "app/OutputChecks.h"
 #include "app/StartUpFiles.h"
 #include "formats/OFXParser.h"
 #include "recognize/DateHelper.h"
@@ -93,6 +94,9 @@ int RunQuietConversion(const TCommandLine &commandLine)
     TProgressLine progress(workflow);
     if (terminal)
         workflow.SetProgressHandler([&progress](int mode, int count) { progress.Report(mode, count); });
+    // Doubtful output settings: said, and converted all the same.
+    for (const QString &line : TOutputChecks::CommandLineLines(workflow.Settings().Output))
+        std::fprintf(stderr, "%s\n", qUtf8Printable(line));
 
     const TConversionWorkflow::TCommandLine result = workflow.LoadFromCommandLine(commandLine.Files, profiles);
     if (!result.Converted)

@@ -1,12 +1,14 @@
 #include "app/fmMain.h"
 
 #include "app/HintHelper.h"
+#include "app/OutputChecks.h"
 #include "app/ParsedTransactionView.h"
 #include "app/StartUpFiles.h"
 #include "app/fmBalanceEdit.h"
 #include "app/fmCurrencyBox.h"
 #include "app/fmFileDialogs.h"
 #include "app/fmPayeeMappingEditor.h"
+#include "app/fmPreview.h"
 #include "app/fmRawView.h"
 #include "app/fmTransactionGrid.h"
 #include "app/fmTransactionModel.h"
@@ -272,6 +274,24 @@ QWidget *TfmMain::BuildCentre()
     ml->addWidget(Named(new QLabel(QStringLiteral("Supported forms for \"original\": Payee, Payee*, *Payee, *Payee*")),
                         "laPayeeMappingForms"));
     pcMain->addTab(mapping, QStringLiteral("Payee Mapping"));
+
+    FPreview = new TfmPreview([this](int maxLines, qsizetype &moreLines) {
+        TakeOutputSettings();
+        const QStringList lines = FWorkflow.PreviewDocument(maxLines, moreLines);
+        // The writer may have cleaned check numbers; that is no change to preview.
+        FPreviewing = true;
+        FModel->TextsChanged();
+        FPreviewing = false;
+        return lines;
+    });
+    pcMain->addTab(FPreview, QStringLiteral("Preview")); // 10551
+    const auto rowsChanged = [this] {
+        if (!FPreviewing)
+            FPreview->Schedule();
+    };
+    connect(FModel, &QAbstractItemModel::dataChanged, this, rowsChanged);
+    connect(FModel, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(FModel, &QAbstractItemModel::layoutChanged, this, rowsChanged);
     return pcMain;
 }
 
@@ -289,6 +309,17 @@ QWidget *TfmMain::BuildOutputPanel()
     cbTarget = Named(new QComboBox, "cbTarget");
     addRow(Label(QStringLiteral("Target:"), "laTarget", cbTarget), cbTarget);
 
+    // A check's warning sits under the box it is about, shown only then.
+    const auto addWarning = [&](const char *name, const char *accessibleName) {
+        auto *warning = Named(new QLabel, name);
+        warning->setWordWrap(true);
+        warning->setVisible(false);
+        warning->setStyleSheet(QStringLiteral("color: #a03000;"));
+        warning->setAccessibleName(QLatin1String(accessibleName));
+        grid->addWidget(warning, row++, 1);
+        return warning;
+    };
+
     edINTUBID = EditableBox("edINTUBID");
     edINTUBID->installEventFilter(this);
     addRow(Label(QStringLiteral("INTU.BID:"), "laINTUBID", edINTUBID), edINTUBID);
@@ -305,6 +336,7 @@ QWidget *TfmMain::BuildOutputPanel()
     bidButtons->addWidget(btLookUpINTUBID);
     bidButtons->addStretch(1);
     grid->addLayout(bidButtons, row++, 1);
+    laINTUBIDWarning = addWarning("laINTUBIDWarning", "INTU.BID warning");
 
     cbOFXAccountType = EditableBox("cbOFXAccountType");
     cbOFXAccountType->addItems(TOutputSettings::AccountTypes());
@@ -312,9 +344,11 @@ QWidget *TfmMain::BuildOutputPanel()
 
     edOFXAccountNumber = EditableBox("edOFXAccountNumber");
     addRow(Label(QStringLiteral("Account #:"), "laOFXAccountNumber", edOFXAccountNumber), edOFXAccountNumber);
+    laOFXAccountNumberWarning = addWarning("laOFXAccountNumberWarning", "Account number warning");
 
     edOFXCurrency = Named(new TCurrencyBox, "edOFXCurrency");
     addRow(Label(QStringLiteral("Currency:"), "laOFXCurrency", edOFXCurrency), edOFXCurrency);
+    laOFXCurrencyWarning = addWarning("laOFXCurrencyWarning", "Currency warning");
 
     edOFXBalance = Named(new TBalanceEdit, "edOFXBalance");
     addRow(Label(QStringLiteral("End balance:"), "laOFXBalance", edOFXBalance), edOFXBalance);
@@ -322,6 +356,7 @@ QWidget *TfmMain::BuildOutputPanel()
     edOFXBankID = EditableBox("edOFXBankID");
     edOFXBankID->lineEdit()->setPlaceholderText(QStringLiteral("Try to enter bank id as 9 digits number (add leading zeros)"));
     addRow(Label(QStringLiteral("Bank ID:"), "laOFXBankID", edOFXBankID), edOFXBankID);
+    laOFXBankIDWarning = addWarning("laOFXBankIDWarning", "Bank ID warning");
 
     cbBranchID = EditableBox("cbBranchID");
     cbBranchID->lineEdit()->setPlaceholderText(QStringLiteral("Leave empty unless your software needs it"));
@@ -338,11 +373,22 @@ QWidget *TfmMain::BuildOutputPanel()
     ckDeterministicReference = Named(new QCheckBox(QStringLiteral("Generate the reference from date, amount, payee, check")),
                                      "ckDeterministicReference");
     grid->addWidget(ckDeterministicReference, row++, 0, 1, 2);
+    ckStandardInvestments = Named(new QCheckBox(QStringLiteral("Standard investment records")), // 10550
+                                  "ckStandardInvestments");
+    grid->addWidget(ckStandardInvestments, row++, 0, 1, 2);
     ckOpenAfterSave = Named(new QCheckBox(QStringLiteral("Open After Save")), "ckOpenAfterSave");
     ckOpenAfterSave->setChecked(true);
     grid->addWidget(ckOpenAfterSave, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
     grid->setColumnStretch(1, 1);
+
+    for (QComboBox *box : {edINTUBID, edOFXAccountNumber, edOFXBankID, cbBranchID, cbOFXAccountType})
+        connect(box, &QComboBox::editTextChanged, this, &TfmMain::OutputChanged);
+    for (QComboBox *box : {cbTarget, static_cast<QComboBox *>(edOFXCurrency), cbOFXEncoding})
+        connect(box, &QComboBox::currentTextChanged, this, &TfmMain::OutputChanged);
+    for (QCheckBox *box : {ckPayeeMemoDuplicate, ckDeterministicReference, ckStandardInvestments})
+        connect(box, &QCheckBox::toggled, this, &TfmMain::OutputChanged);
+    connect(edOFXBalance, &QDoubleSpinBox::valueChanged, this, &TfmMain::OutputChanged);
 
     sbOutput = Named(new QScrollArea, "sbOutput");
     sbOutput->setWidgetResizable(true);
@@ -457,6 +503,8 @@ const TTextTarget TextTargets[] = {
     {10436, "btSave"},
     {10437, "OpenMappingFolder1"},
     {10438, "laOFXEncoding"},
+    {10550, "ckStandardInvestments"},
+    {10551, "tsPreview"},
 };
 
 // Labels of boxes end with a colon whether or not the language file's text
@@ -507,6 +555,16 @@ void TfmMain::Translate(quint16 key, const QString &value)
     }
     default:
         break;
+    }
+    // The preview's notes and the output checks' warnings, 10552 on.
+    QString *const notes[] = {&TfmPreview::Texts().MoreLines,        &TfmPreview::Texts().NothingChecked,
+                              &TOutputChecks::Texts().BankIDDigits,  &TOutputChecks::Texts().BankIDChecksum,
+                              &TOutputChecks::Texts().IntuBidDigits, &TOutputChecks::Texts().AccountCharacters,
+                              &TOutputChecks::Texts().AccountLength, &TOutputChecks::Texts().CurrencyUnknown};
+    if (key >= 10552 && key < 10552 + std::size(notes)) {
+        *notes[key - 10552] = value;
+        ShowOutputWarnings();
+        return;
     }
     for (const TTextTarget &target : TextTargets) {
         if (target.Key == key)
@@ -807,6 +865,7 @@ void TfmMain::ShowOutputSettings()
     ckPayeeMemoDuplicate->setChecked(o.PayeeMemoDuplicate);
     SelectItemOrFirst(edOFXCurrency, o.Currency.toUpper());
     ckDeterministicReference->setChecked(o.DeterministicReference);
+    ckStandardInvestments->setChecked(o.StandardInvestments);
     edINTUBID->clear();
     edINTUBID->addItems(o.IntuBidHistory);
     edINTUBID->setCurrentText(o.IntuBid);
@@ -830,7 +889,38 @@ void TfmMain::TakeOutputSettings()
     o.Encoding = cbOFXEncoding->currentText();
     o.PayeeMemoDuplicate = ckPayeeMemoDuplicate->isChecked();
     o.DeterministicReference = ckDeterministicReference->isChecked();
+    o.StandardInvestments = ckStandardInvestments->isChecked();
     o.OpenAfterSave = ckOpenAfterSave->isChecked();
+}
+
+void TfmMain::ShowOutputWarnings()
+{
+    // The boxes the checks read, without taking the others (the end
+    // balance may be half typed).
+    TOutputSettings o = FWorkflow.Settings().Output;
+    o.IntuBid = edINTUBID->currentText();
+    o.AccountNumber = edOFXAccountNumber->currentText();
+    o.Currency = edOFXCurrency->currentText();
+    o.BankID = edOFXBankID->currentText();
+    QStringList texts[4];
+    for (const TOutputWarning &w : TOutputChecks::Check(o))
+        texts[w.Field] << w.Text;
+    const std::pair<TOutputWarning::TField, QLabel *> labels[] = {
+        {TOutputWarning::BankID, laOFXBankIDWarning},
+        {TOutputWarning::IntuBid, laINTUBIDWarning},
+        {TOutputWarning::AccountNumber, laOFXAccountNumberWarning},
+        {TOutputWarning::Currency, laOFXCurrencyWarning},
+    };
+    for (const auto &[field, label] : labels) {
+        label->setText(texts[field].join(QLatin1Char('\n')));
+        label->setVisible(!texts[field].isEmpty());
+    }
+}
+
+void TfmMain::OutputChanged()
+{
+    ShowOutputWarnings();
+    FPreview->Schedule();
 }
 
 void TfmMain::btSetUSINTUBIDClick()

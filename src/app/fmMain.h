@@ -25,6 +25,7 @@ class QTabWidget;
 class TBalanceEdit;
 class TCurrencyBox;
 class TPayeeMappingEditor;
+class TfmPreview;
 class TRawView;
 class TTransactionGrid;
 class TTransactionModel;
@@ -149,6 +150,10 @@ private:
     void edINTUBIDExit();
     void ShowOutputSettings();
     void TakeOutputSettings();
+    // The checks of the output panel's values, each beside its box.
+    void ShowOutputWarnings();
+    // Output settings, checks or rows changed: the preview follows.
+    void OutputChanged();
     void OpenMappingFolder1Click();
 
     TConversionWorkflow FWorkflow;
@@ -180,6 +185,8 @@ private:
     QTabWidget *pcSource = nullptr;
     TRawView *meFileSource = nullptr;
     TPayeeMappingEditor *PayeeMapping = nullptr;
+    TfmPreview *FPreview = nullptr;
+    bool FPreviewing = false;
     // Output panel.
     QScrollArea *sbOutput = nullptr;
     QComboBox *cbTarget = nullptr;
@@ -196,6 +203,11 @@ private:
     QComboBox *cbOFXEncoding = nullptr;
     QCheckBox *ckPayeeMemoDuplicate = nullptr;
     QCheckBox *ckDeterministicReference = nullptr;
+    QCheckBox *ckStandardInvestments = nullptr;
+    QLabel *laINTUBIDWarning = nullptr;
+    QLabel *laOFXAccountNumberWarning = nullptr;
+    QLabel *laOFXCurrencyWarning = nullptr;
+    QLabel *laOFXBankIDWarning = nullptr;
     QCheckBox *ckOpenAfterSave = nullptr;
     // Help panel.
     QLabel *laHelpHint = nullptr;

@@ -4,11 +4,13 @@
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "model/PayeeRules.h"
+#include "model/Security.h"
 #include "model/TextRules.h"
 #include "support/platform/Clock.h"
 #include "support/platform/CodePages.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -141,6 +143,22 @@ struct TDocumentMoment
     // transactions often share their date.
     TDate LastDate = 0.0;
     TShortText LastDateText;
+    // Standard investment records: the cash moves of the open investment
+    // statement, which go after its security transactions (libofx's DTD
+    // lists INVBANKTRAN last in INVTRANLIST), and the securities the
+    // document referred to, for its security list.
+    QStringList PendingCash;
+    struct TSecurityEntry
+    {
+        QString UniqueID;
+        QString IDType;
+        QString Name;
+        QString Ticker;
+        char Kind; // 'S' stock, 'M' mutual fund, 'O' other
+        bool KindFromTrade;
+    };
+    QList<TSecurityEntry> Securities;
+    QHash<QString, qsizetype> SecurityIndex;
 };
 TDocumentMoment gMoment;
 
@@ -309,6 +327,7 @@ void TOFXWriter::SetBalance(double balance)
 void TOFXWriter::SetPayeeMemoDuplicate(bool on) { WriterSettings().PayeeMemoDuplicate = on; }
 void TOFXWriter::SetDeterministicReference(bool on) { WriterSettings().DeterministicReference = on; }
 void TOFXWriter::SetNonNumericChecks(bool on) { WriterSettings().NonNumericChecks = on; }
+void TOFXWriter::SetStandardInvestments(bool on) { WriterSettings().StandardInvestments = on; }
 void TOFXWriter::MakeSplitTransactionsSeparate(bool on) { WriterSettings().SplitTransactionsSeparate = on; }
 
 void TOFXWriter::SetLimitMemo(bool on, int limit)
@@ -549,6 +568,10 @@ void TOFXWriter::AddAccountFooter(QStringList &lines, const TParsedAccount *acco
 {
     const TOFXWriterSettings &settings = WriterSettings();
     const TStatementNames &names = NamesOf(account);
+    if (!gMoment.PendingCash.isEmpty()) {
+        lines << gMoment.PendingCash;
+        gMoment.PendingCash.clear();
+    }
     lines << QStringLiteral("</") + names.TransactionList + QLatin1Char('>');
     if (GroupOf(KindOf(account)) != kInvestment) {
         const double balance = (settings.BalanceGiven && settings.Balance != 0.0) ? settings.Balance
@@ -565,11 +588,30 @@ void TOFXWriter::AddAccountFooter(QStringList &lines, const TParsedAccount *acco
 
 void TOFXWriter::OFXSecurities(QStringList &lines, const QList<TSecurity *> &securities)
 {
-    // Investment transactions go out as plain STMTTRN blocks that name no
-    // security, so the list has nothing to describe and stays empty.
+    // Plain STMTTRN blocks name no security, so then the list has nothing
+    // to describe and stays empty; standard investment records describe
+    // every security they named.
     Q_UNUSED(securities);
-    lines << QStringLiteral("<SECLISTMSGSRSV1>") << QStringLiteral("<SECLIST>") << QStringLiteral("</SECLIST>")
-          << QStringLiteral("</SECLISTMSGSRSV1>");
+    lines << QStringLiteral("<SECLISTMSGSRSV1>") << QStringLiteral("<SECLIST>");
+    if (WriterSettings().StandardInvestments) {
+        for (const TDocumentMoment::TSecurityEntry &entry : std::as_const(gMoment.Securities)) {
+            const QString info = entry.Kind == 'M' ? QStringLiteral("MFINFO")
+                                 : entry.Kind == 'O' ? QStringLiteral("OTHERINFO")
+                                                     : QStringLiteral("STOCKINFO");
+            lines << QLatin1Char('<') + info + QLatin1Char('>') << QStringLiteral("<SECINFO>") << QStringLiteral("<SECID>");
+            AddOFXTag(lines, QStringLiteral("<UNIQUEID>"), entry.UniqueID, false);
+            AddOFXTag(lines, QStringLiteral("<UNIQUEIDTYPE>"), entry.IDType, false);
+            lines << QStringLiteral("</SECID>");
+            // As a payee: ASCII under Western, no "&" that would start an entity.
+            QString name = NormalizeASCII(LeftChars(entry.Name, 120));
+            name.replace(QLatin1Char('&'), QLatin1Char(' '));
+            // SECNAME is required.
+            AddOFXTag(lines, QStringLiteral("<SECNAME>"), CleanValue(name).isEmpty() ? entry.UniqueID : name, false);
+            AddOFXTag(lines, QStringLiteral("<TICKER>"), NormalizeASCII(LeftChars(entry.Ticker, 32)), false);
+            lines << QStringLiteral("</SECINFO>") << QStringLiteral("</") + info + QLatin1Char('>');
+        }
+    }
+    lines << QStringLiteral("</SECLIST>") << QStringLiteral("</SECLISTMSGSRSV1>");
 }
 
 namespace {
@@ -932,43 +974,476 @@ void GeneratedID(const TShortText &posted, const TShortText &amount, QStringView
     id.AppendNumber(hash);
 }
 
+// The texts of one transaction block, worked out in the order the block
+// needs them: date, amount, cleaned check number, payee and memo, FITID.
+// The views point into the strings of the same object.
+struct TBlockTexts
+{
+    double Amount = 0.0;
+    bool IsCheck = false;
+    TShortText Posted;
+    TShortText AmountText;
+    TShortText GeneratedID;
+    bool OwnReference = false;
+    QString CheckNum;
+    QString PayeeText;
+    QString MemoText;
+    QStringView Payee;
+    QStringView Memo;
+
+    TBlockTexts() = default;
+    TBlockTexts(const TBlockTexts &) = delete;
+    TBlockTexts &operator=(const TBlockTexts &) = delete;
+};
+
+void PrepareBlock(TParsedTransaction *T, TBlockTexts &b)
+{
+    b.Amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
+    b.IsCheck = IsCheck(T);
+    DateText(T->Date(), b.Posted);
+    AmountText(b.Amount, b.AmountText);
+    b.CheckNum = StripMarkup(T->CheckNum());
+    if (b.CheckNum != T->CheckNum())
+        T->SetCheckNum(b.CheckNum);
+    PayeeAndMemo(T, b.IsCheck, b.CheckNum, b.PayeeText, b.MemoText, b.Payee, b.Memo);
+    b.OwnReference = HasOwnReference(T->Reference());
+    if (!b.OwnReference)
+        GeneratedID(b.Posted, b.AmountText, b.Payee, b.GeneratedID);
+}
+
+template <class TSink>
+void WriteFitID(TSink &out, const TParsedTransaction *T, const TBlockTexts &b)
+{
+    if (b.OwnReference)
+        out.Tag(QLatin1StringView("<FITID>"), T->Reference());
+    else
+        out.AsciiTag(QLatin1StringView("<FITID>"), b.GeneratedID);
+}
+
+// The <STMTTRN> block of prepared texts; amountText and isCheck as written,
+// which an investment cash move may turn from the amount's own.
+template <class TSink>
+void WriteStatementTransaction(TSink &out, const TParsedTransaction *T, const TBlockTexts &b, double amount,
+                               const TShortText &amountText)
+{
+    out.Line(QLatin1StringView("<STMTTRN>"));
+    TShortText type;
+    type.Append(amount > 0.0 ? "CREDIT" : b.IsCheck ? "CHECK" : "DEBIT", amount > 0.0 ? 6 : 5);
+    out.AsciiTag(QLatin1StringView("<TRNTYPE>"), type);
+    out.AsciiTag(QLatin1StringView("<DTPOSTED>"), b.Posted);
+    out.AsciiTag(QLatin1StringView("<TRNAMT>"), amountText);
+    WriteFitID(out, T, b);
+    if (b.IsCheck)
+        out.Tag(QLatin1StringView("<CHECKNUM>"), LeftChars(b.CheckNum, 12));
+    out.Tag(QLatin1StringView("<NAME>"), b.Payee);
+    out.Tag(QLatin1StringView("<MEMO>"), b.Memo);
+    out.Line(QLatin1StringView("</STMTTRN>"));
+}
+
 template <class TSink>
 void WriteBlock(TSink &out, TParsedTransaction *T)
 {
-    const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
-    const bool isCheck = IsCheck(T);
+    TBlockTexts b;
+    PrepareBlock(T, b);
+    WriteStatementTransaction(out, T, b, b.Amount, b.AmountText);
+}
 
-    out.Line(QLatin1StringView("<STMTTRN>"));
-    TShortText text;
-    text.Append(amount > 0.0 ? "CREDIT" : isCheck ? "CHECK" : "DEBIT", amount > 0.0 ? 6 : isCheck ? 5 : 5);
-    out.AsciiTag(QLatin1StringView("<TRNTYPE>"), text);
-    TShortText posted;
-    DateText(T->Date(), posted);
-    out.AsciiTag(QLatin1StringView("<DTPOSTED>"), posted);
-    TShortText amountText;
-    AmountText(amount, amountText);
-    out.AsciiTag(QLatin1StringView("<TRNAMT>"), amountText);
+// ---- standard investment records
 
-    const QString checkNum = StripMarkup(T->CheckNum());
-    if (checkNum != T->CheckNum())
-        T->SetCheckNum(checkNum);
-    QString payeeText;
-    QString memoText;
-    QStringView payee;
-    QStringView memo;
-    PayeeAndMemo(T, isCheck, checkNum, payeeText, memoText, payee, memo);
+// What an investment action becomes: its aggregate, the BUYTYPE, SELLTYPE
+// or INCOMETYPE it carries, the kind of security an OFX aggregate name
+// tells ('S' stock, 'M' mutual fund, 'O' other; 0: the security's own),
+// and which way its money goes. QIF writes totals and quantities without
+// sign and lets the action tell the direction (+1 in, -1 out); OFX
+// aggregates carry their signs as read (0).
+enum class TInvestmentKind { Cash, Buy, Sell, Reinvest, Income, Expense, MarginInterest, ReturnOfCapital, Transfer, Split };
 
-    if (HasOwnReference(T->Reference())) {
-        out.Tag(QLatin1StringView("<FITID>"), T->Reference());
+struct TInvestmentAction
+{
+    TInvestmentKind Kind = TInvestmentKind::Cash;
+    const char *SubType = nullptr;
+    char Security = 0;
+    int Direction = 0;
+};
+
+const QHash<QString, TInvestmentAction> &InvestmentActions()
+{
+    using K = TInvestmentKind;
+    static const QHash<QString, TInvestmentAction> actions = {
+        // Aggregate names the OFX reader keeps as the action. Debt and
+        // options need details it does not read (par value, contract
+        // size), so they go out as "other" securities.
+        {QStringLiteral("BUYSTOCK"), {K::Buy, "BUY", 'S', 0}},
+        {QStringLiteral("BUYMF"), {K::Buy, "BUY", 'M', 0}},
+        {QStringLiteral("BUYOTHER"), {K::Buy, "BUY", 'O', 0}},
+        {QStringLiteral("BUYDEBT"), {K::Buy, "BUY", 'O', 0}},
+        {QStringLiteral("BUYOPT"), {K::Buy, "BUY", 'O', 0}},
+        {QStringLiteral("SELLSTOCK"), {K::Sell, "SELL", 'S', 0}},
+        {QStringLiteral("SELLMF"), {K::Sell, "SELL", 'M', 0}},
+        {QStringLiteral("SELLOTHER"), {K::Sell, "SELL", 'O', 0}},
+        {QStringLiteral("SELLDEBT"), {K::Sell, "SELL", 'O', 0}},
+        {QStringLiteral("SELLOPT"), {K::Sell, "SELL", 'O', 0}},
+        // The reader does not keep INCOMETYPE; most income is dividends.
+        {QStringLiteral("REINVEST"), {K::Reinvest, "DIV", 0, 0}},
+        {QStringLiteral("INCOME"), {K::Income, "DIV", 0, 0}},
+        {QStringLiteral("INVEXPENSE"), {K::Expense, nullptr, 0, 0}},
+        {QStringLiteral("MARGININTEREST"), {K::MarginInterest, nullptr, 0, 0}},
+        {QStringLiteral("RETOFCAP"), {K::ReturnOfCapital, nullptr, 0, 0}},
+        {QStringLiteral("TRANSFER"), {K::Transfer, nullptr, 0, 0}},
+        {QStringLiteral("SPLIT"), {K::Split, nullptr, 0, 0}},
+        // QIF actions; an "X" form moves the cash to or from another
+        // account ("L[Checking]"), which changes nothing in this one.
+        {QStringLiteral("BUY"), {K::Buy, "BUY", 0, -1}},
+        {QStringLiteral("BUYX"), {K::Buy, "BUY", 0, -1}},
+        {QStringLiteral("CVRSHRT"), {K::Buy, "BUYTOCOVER", 0, -1}},
+        {QStringLiteral("CVRSHRTX"), {K::Buy, "BUYTOCOVER", 0, -1}},
+        {QStringLiteral("SELL"), {K::Sell, "SELL", 0, 1}},
+        {QStringLiteral("SELLX"), {K::Sell, "SELL", 0, 1}},
+        {QStringLiteral("SHTSELL"), {K::Sell, "SELLSHORT", 0, 1}},
+        {QStringLiteral("SHTSELLX"), {K::Sell, "SELLSHORT", 0, 1}},
+        {QStringLiteral("REINVDIV"), {K::Reinvest, "DIV", 0, -1}},
+        {QStringLiteral("REINVINT"), {K::Reinvest, "INTEREST", 0, -1}},
+        {QStringLiteral("REINVLG"), {K::Reinvest, "CGLONG", 0, -1}},
+        {QStringLiteral("REINVSH"), {K::Reinvest, "CGSHORT", 0, -1}},
+        // OFX 1.x knows no mid-term gain.
+        {QStringLiteral("REINVMD"), {K::Reinvest, "MISC", 0, -1}},
+        {QStringLiteral("DIV"), {K::Income, "DIV", 0, 1}},
+        {QStringLiteral("DIVX"), {K::Income, "DIV", 0, 1}},
+        {QStringLiteral("INTINC"), {K::Income, "INTEREST", 0, 1}},
+        {QStringLiteral("INTINCX"), {K::Income, "INTEREST", 0, 1}},
+        {QStringLiteral("CGLONG"), {K::Income, "CGLONG", 0, 1}},
+        {QStringLiteral("CGLONGX"), {K::Income, "CGLONG", 0, 1}},
+        {QStringLiteral("CGSHORT"), {K::Income, "CGSHORT", 0, 1}},
+        {QStringLiteral("CGSHORTX"), {K::Income, "CGSHORT", 0, 1}},
+        {QStringLiteral("CGMID"), {K::Income, "MISC", 0, 1}},
+        {QStringLiteral("CGMIDX"), {K::Income, "MISC", 0, 1}},
+        {QStringLiteral("MISCINC"), {K::Income, "MISC", 0, 1}},
+        {QStringLiteral("MISCINCX"), {K::Income, "MISC", 0, 1}},
+        {QStringLiteral("MISCEXP"), {K::Expense, nullptr, 0, -1}},
+        {QStringLiteral("MISCEXPX"), {K::Expense, nullptr, 0, -1}},
+        {QStringLiteral("MARGINT"), {K::MarginInterest, nullptr, 0, -1}},
+        {QStringLiteral("MARGINTX"), {K::MarginInterest, nullptr, 0, -1}},
+        {QStringLiteral("RTRNCAP"), {K::ReturnOfCapital, nullptr, 0, 1}},
+        {QStringLiteral("RTRNCAPX"), {K::ReturnOfCapital, nullptr, 0, 1}},
+        {QStringLiteral("SHRSIN"), {K::Transfer, nullptr, 0, 1}},
+        {QStringLiteral("SHRSOUT"), {K::Transfer, nullptr, 0, -1}},
+        {QStringLiteral("STKSPLIT"), {K::Split, nullptr, 0, 0}},
+        {QStringLiteral("XIN"), {K::Cash, nullptr, 0, 1}},
+        {QStringLiteral("CONTRIBX"), {K::Cash, nullptr, 0, 1}},
+        {QStringLiteral("XOUT"), {K::Cash, nullptr, 0, -1}},
+        {QStringLiteral("WITHDRWX"), {K::Cash, nullptr, 0, -1}},
+    };
+    return actions;
+}
+
+double Directed(double value, int direction)
+{
+    return direction == 0 ? value : direction * std::fabs(value);
+}
+
+// Units, prices and ratios: up to six decimals, no trailing zeros, a dot.
+void QuantityText(double value, TShortText &text)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    QString s = QString::number(value, 'f', 6);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    if (s == QLatin1String("-0"))
+        s = QStringLiteral("0");
+    text.Assign(s);
+}
+
+// The kind of a security from a QIF security list's type ("Mutual Fund",
+// "Stock", "Bond", "Emp. Stock Opt.").
+char KindOfSecurityType(const QString &type)
+{
+    const QString t = TextRules::AsciiUpper(Trim(type));
+    if (t.contains(QLatin1String("OPT")))
+        return 'O';
+    if (t.contains(QLatin1String("FUND")) || t.contains(QLatin1String("MUTUAL")))
+        return 'M';
+    if (t.isEmpty() || t.contains(QLatin1String("STOCK")))
+        return 'S';
+    return 'O';
+}
+
+// The document's security entry of the transaction's security, added on
+// first use; -1 when the transaction names none. An OFX statement names a
+// security by its identifier; a QIF record by its name, whose ticker the
+// security list may give. A QIF security without ticker gets an
+// identifier made from its name, the same in every conversion.
+qsizetype SecurityEntryOf(const TParsedTransaction *T, char tradeKind)
+{
+    QString uniqueID;
+    QString idType;
+    QString name = Trim(T->SecurityName());
+    QString ticker = Trim(T->Ticker());
+    char kind = 'S';
+    // Identifiers as they will be written, so that none comes out blank.
+    const QString ofxID = CleanValue(T->SecurityID());
+    if (!ofxID.isEmpty() && (name.isEmpty() || FindSecurityById(T->SecurityType(), Trim(T->SecurityID())))) {
+        uniqueID = ofxID;
+        idType = Trim(T->SecurityType());
+        if (idType.isEmpty())
+            idType = QStringLiteral("CUSIP");
+    } else if (!name.isEmpty()) {
+        const TSecurity *known = FindSecurityByName(name);
+        if (ticker.isEmpty() && known)
+            ticker = Trim(known->Ticker);
+        kind = KindOfSecurityType(known ? known->TypeID : T->SecurityType());
+        if (!CleanValue(ticker).isEmpty()) {
+            uniqueID = LeftChars(TextRules::AsciiUpper(CleanValue(ticker)), 32);
+            idType = QStringLiteral("TICKER");
+        } else {
+            const quint32 hash = TOFXWriter::Fnv1a(TextRules::AsciiUpper(name).toUtf8());
+            uniqueID = QStringLiteral("FW%1").arg(hash, 8, 16, QLatin1Char('0')).toUpper();
+            idType = QStringLiteral("INTERNAL");
+        }
     } else {
-        GeneratedID(posted, amountText, payee, text);
-        out.AsciiTag(QLatin1StringView("<FITID>"), text);
+        return -1;
     }
-    if (isCheck)
-        out.Tag(QLatin1StringView("<CHECKNUM>"), LeftChars(checkNum, 12));
-    out.Tag(QLatin1StringView("<NAME>"), payee);
-    out.Tag(QLatin1StringView("<MEMO>"), memo);
-    out.Line(QLatin1StringView("</STMTTRN>"));
+    if (name.isEmpty())
+        name = ticker.isEmpty() ? uniqueID : ticker;
+
+    const QString key = TextRules::AsciiUpper(idType) + QLatin1Char(':') + uniqueID;
+    const auto found = gMoment.SecurityIndex.constFind(key);
+    if (found != gMoment.SecurityIndex.cend()) {
+        TDocumentMoment::TSecurityEntry &entry = gMoment.Securities[*found];
+        // A later purchase or sale tells the kind of a security that was
+        // first met in an income record.
+        if (tradeKind && !entry.KindFromTrade) {
+            entry.Kind = tradeKind;
+            entry.KindFromTrade = true;
+        }
+        return *found;
+    }
+    gMoment.Securities.append({uniqueID, idType, name, ticker, tradeKind ? tradeKind : kind, tradeKind != 0});
+    gMoment.SecurityIndex.insert(key, gMoment.Securities.size() - 1);
+    return gMoment.Securities.size() - 1;
+}
+
+template <class TSink>
+void WriteNumberTag(TSink &out, QLatin1StringView tag, double value)
+{
+    TShortText text;
+    QuantityText(value, text);
+    out.AsciiTag(tag, text);
+}
+
+template <class TSink>
+void WriteAmountTag(TSink &out, QLatin1StringView tag, double value)
+{
+    TShortText text;
+    AmountText(value, text);
+    out.AsciiTag(tag, text);
+}
+
+template <class TSink>
+void WriteInvTran(TSink &out, const TParsedTransaction *T, const TBlockTexts &b)
+{
+    out.Line(QLatin1StringView("<INVTRAN>"));
+    WriteFitID(out, T, b);
+    TShortText trade;
+    if (T->TradeDate() != 0.0)
+        DateText(T->TradeDate(), trade);
+    else
+        trade = b.Posted;
+    out.AsciiTag(QLatin1StringView("<DTTRADE>"), trade);
+    if (T->SettleDate() != 0.0) {
+        TShortText settle;
+        DateText(T->SettleDate(), settle);
+        out.AsciiTag(QLatin1StringView("<DTSETTLE>"), settle);
+    }
+    // INVTRAN has no NAME: the memo, or the payee when there is none.
+    out.Tag(QLatin1StringView("<MEMO>"), b.Memo.isEmpty() ? b.Payee : b.Memo);
+    out.Line(QLatin1StringView("</INVTRAN>"));
+}
+
+template <class TSink>
+void WriteSecID(TSink &out, qsizetype security)
+{
+    const TDocumentMoment::TSecurityEntry &entry = gMoment.Securities.at(security);
+    out.Line(QLatin1StringView("<SECID>"));
+    out.Tag(QLatin1StringView("<UNIQUEID>"), entry.UniqueID);
+    out.Tag(QLatin1StringView("<UNIQUEIDTYPE>"), entry.IDType);
+    out.Line(QLatin1StringView("</SECID>"));
+}
+
+// The one sub-account this program knows: a cash account without margin.
+template <class TSink>
+void WriteSubAccounts(TSink &out, bool security, bool fund)
+{
+    if (security)
+        out.Line(QLatin1StringView("<SUBACCTSEC>CASH"));
+    if (fund)
+        out.Line(QLatin1StringView("<SUBACCTFUND>CASH"));
+}
+
+template <class TSink>
+void WriteInvestmentBlock(TSink &out, TParsedTransaction *T)
+{
+    using K = TInvestmentKind;
+    TBlockTexts b;
+    PrepareBlock(T, b);
+    const TInvestmentAction action = InvestmentActions().value(TextRules::AsciiUpper(Trim(T->InvestmentAction())));
+    K kind = action.Kind;
+    qsizetype security = -1;
+    if (kind != K::Cash && kind != K::MarginInterest) {
+        security = SecurityEntryOf(T, (kind == K::Buy || kind == K::Sell) ? action.Security : 0);
+        // Every other aggregate names its security; without one the
+        // money still moves, as cash.
+        if (security < 0)
+            kind = K::Cash;
+    }
+    const double total = Directed(b.Amount, action.Direction);
+
+    if (kind == K::Cash) {
+        TShortText amountText;
+        AmountText(total, amountText);
+        TLineSink pending(gMoment.PendingCash);
+        pending.Line(QLatin1StringView("<INVBANKTRAN>"));
+        WriteStatementTransaction(pending, T, b, total, amountText);
+        WriteSubAccounts(pending, false, true);
+        pending.Line(QLatin1StringView("</INVBANKTRAN>"));
+        return;
+    }
+
+    // Bought units count up, sold ones down.
+    const double quantity = T->Quantity();
+    const double units = action.Direction == 0 ? quantity : -action.Direction * std::fabs(quantity);
+    const char securityKind = security >= 0 ? gMoment.Securities.at(security).Kind : 'S';
+    const char tradeKind = action.Security ? action.Security : securityKind;
+    const QLatin1StringView tradeName = kind == K::Buy ? (tradeKind == 'M'   ? QLatin1StringView("BUYMF")
+                                                          : tradeKind == 'O' ? QLatin1StringView("BUYOTHER")
+                                                                             : QLatin1StringView("BUYSTOCK"))
+                                                       : (tradeKind == 'M'   ? QLatin1StringView("SELLMF")
+                                                          : tradeKind == 'O' ? QLatin1StringView("SELLOTHER")
+                                                                             : QLatin1StringView("SELLSTOCK"));
+    const auto element = [&out](const char *start, QLatin1StringView name) {
+        const QByteArray line = start + QByteArray(name.data(), name.size()) + '>';
+        out.Line(QLatin1StringView(line));
+    };
+    const auto open = [&element](QLatin1StringView name) { element("<", name); };
+    const auto close = [&element](QLatin1StringView name) { element("</", name); };
+    const auto subType = [&out](QLatin1StringView tag, const char *value) {
+        TShortText text;
+        text.Append(value, qsizetype(std::strlen(value)));
+        out.AsciiTag(tag, text);
+    };
+    const auto optionalAmount = [&out](QLatin1StringView tag, double value) {
+        if (value != 0.0)
+            WriteAmountTag(out, tag, std::fabs(value));
+    };
+
+    switch (kind) {
+    case K::Buy:
+    case K::Sell: {
+        const QLatin1StringView inner = kind == K::Buy ? QLatin1StringView("INVBUY") : QLatin1StringView("INVSELL");
+        open(tradeName);
+        open(inner);
+        WriteInvTran(out, T, b);
+        WriteSecID(out, security);
+        WriteNumberTag(out, QLatin1StringView("<UNITS>"), units);
+        WriteNumberTag(out, QLatin1StringView("<UNITPRICE>"), std::fabs(T->Price()));
+        if (kind == K::Buy)
+            optionalAmount(QLatin1StringView("<MARKUP>"), T->Markup());
+        optionalAmount(QLatin1StringView("<COMMISSION>"), T->Commission());
+        optionalAmount(QLatin1StringView("<FEES>"), T->Fees());
+        WriteAmountTag(out, QLatin1StringView("<TOTAL>"), total);
+        WriteSubAccounts(out, true, true);
+        close(inner);
+        // BUYOTHER and SELLOTHER carry no type before OFX 2.
+        if (tradeKind != 'O')
+            subType(kind == K::Buy ? QLatin1StringView("<BUYTYPE>") : QLatin1StringView("<SELLTYPE>"), action.SubType);
+        close(tradeName);
+        break;
+    }
+    case K::Reinvest:
+        open(QLatin1StringView("REINVEST"));
+        WriteInvTran(out, T, b);
+        WriteSecID(out, security);
+        subType(QLatin1StringView("<INCOMETYPE>"), action.SubType);
+        WriteAmountTag(out, QLatin1StringView("<TOTAL>"), total);
+        WriteSubAccounts(out, true, false);
+        WriteNumberTag(out, QLatin1StringView("<UNITS>"), units);
+        WriteNumberTag(out, QLatin1StringView("<UNITPRICE>"), std::fabs(T->Price()));
+        optionalAmount(QLatin1StringView("<COMMISSION>"), T->Commission());
+        optionalAmount(QLatin1StringView("<FEES>"), T->Fees());
+        close(QLatin1StringView("REINVEST"));
+        break;
+    case K::Income:
+        open(QLatin1StringView("INCOME"));
+        WriteInvTran(out, T, b);
+        WriteSecID(out, security);
+        subType(QLatin1StringView("<INCOMETYPE>"), action.SubType);
+        WriteAmountTag(out, QLatin1StringView("<TOTAL>"), total);
+        WriteSubAccounts(out, true, true);
+        close(QLatin1StringView("INCOME"));
+        break;
+    case K::Expense:
+    case K::ReturnOfCapital: {
+        const QLatin1StringView name = kind == K::Expense ? QLatin1StringView("INVEXPENSE") : QLatin1StringView("RETOFCAP");
+        open(name);
+        WriteInvTran(out, T, b);
+        WriteSecID(out, security);
+        WriteAmountTag(out, QLatin1StringView("<TOTAL>"), total);
+        WriteSubAccounts(out, true, true);
+        close(name);
+        break;
+    }
+    case K::MarginInterest:
+        open(QLatin1StringView("MARGININTEREST"));
+        WriteInvTran(out, T, b);
+        WriteAmountTag(out, QLatin1StringView("<TOTAL>"), total);
+        WriteSubAccounts(out, false, true);
+        close(QLatin1StringView("MARGININTEREST"));
+        break;
+    case K::Transfer: {
+        // Shares moved in or out; the money is their value, not cash.
+        const double moved = action.Direction == 0 ? quantity : action.Direction * std::fabs(quantity);
+        open(QLatin1StringView("TRANSFER"));
+        WriteInvTran(out, T, b);
+        WriteSecID(out, security);
+        WriteSubAccounts(out, true, false);
+        WriteNumberTag(out, QLatin1StringView("<UNITS>"), moved);
+        subType(QLatin1StringView("<TFERACTION>"), moved < 0.0 ? "OUT" : "IN");
+        subType(QLatin1StringView("<POSTYPE>"), "LONG");
+        if (T->Price() != 0.0)
+            WriteNumberTag(out, QLatin1StringView("<UNITPRICE>"), std::fabs(T->Price()));
+        close(QLatin1StringView("TRANSFER"));
+        break;
+    }
+    case K::Split: {
+        // A QIF split gives its ratio as the quantity, new shares per old
+        // one; the holding before and after is not in the record.
+        const double ratio = std::fabs(quantity) > 0.0 ? std::fabs(quantity) : 1.0;
+        open(QLatin1StringView("SPLIT"));
+        WriteInvTran(out, T, b);
+        WriteSecID(out, security);
+        WriteSubAccounts(out, true, false);
+        WriteNumberTag(out, QLatin1StringView("<OLDUNITS>"), 0.0);
+        WriteNumberTag(out, QLatin1StringView("<NEWUNITS>"), 0.0);
+        WriteNumberTag(out, QLatin1StringView("<NUMERATOR>"), ratio);
+        WriteNumberTag(out, QLatin1StringView("<DENOMINATOR>"), 1.0);
+        close(QLatin1StringView("SPLIT"));
+        break;
+    }
+    case K::Cash:
+        break;
+    }
+}
+
+// One transaction block of whichever form the account and settings ask for.
+template <class TSink>
+void WriteAnyBlock(TSink &out, TParsedTransaction *T)
+{
+    if (TOFXWriter::WriterSettings().StandardInvestments && GroupOf(KindOf(T->Account())) == kInvestment)
+        WriteInvestmentBlock(out, T);
+    else
+        WriteBlock(out, T);
 }
 
 // a + separator + b in one allocation.
@@ -990,7 +1465,7 @@ void WriteTransaction(TSink &out, TParsedTransaction *transaction)
     TParsedTransaction *parent = transaction;
     // A parent whose parts were lost would otherwise vanish from the file.
     if (!parent->SplitParent() || !TOFXWriter::WriterSettings().SplitTransactionsSeparate || parent->Split().isEmpty()) {
-        WriteBlock(out, parent);
+        WriteAnyBlock(out, parent);
         return;
     }
     for (TParsedTransaction *part : parent->Split()) {
@@ -1004,7 +1479,7 @@ void WriteTransaction(TSink &out, TParsedTransaction *transaction)
                               : Joined(part->RawCategory(), QLatin1StringView(" - "), parent->Memo()));
         }
         if (part->SplitAmount() != 0.0)
-            WriteBlock(out, part);
+            WriteAnyBlock(out, part);
     }
 }
 

@@ -35,6 +35,10 @@ struct TOFXWriterSettings
     bool DeterministicReference = false;
     bool NonNumericChecks = true;
     bool SplitTransactionsSeparate = true;
+    // Investment transactions as OFX's investment aggregates (INVBANKTRAN,
+    // BUYSTOCK, INCOME, ...) with a security list, instead of the plain
+    // STMTTRN blocks Quicken reads but DTD-checking readers reject.
+    bool StandardInvestments = false;
     bool LimitMemo = true;
     int MemoLimit = 63;
     QString DefaultBankingINTUBID;
@@ -67,6 +71,7 @@ public:
     static void SetPayeeMemoDuplicate(bool on);
     static void SetDeterministicReference(bool on);
     static void SetNonNumericChecks(bool on);
+    static void SetStandardInvestments(bool on);
     static void MakeSplitTransactionsSeparate(bool on);
     static void SetLimitMemo(bool on, int limit);
     static void SetDefaultBankingINTUBID(const QString &intuBid);

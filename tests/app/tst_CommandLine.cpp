@@ -92,7 +92,7 @@ private slots:
         const TCommandLine c = ParseCommandLine(
             {"--account-type", "savings", "--account-number=998877", "--currency", "cad", "--intu-bid=1234",
              "--bank-id", "021000021", "--branch-id=77", "--encoding=unicode", "--date-order", "d/m/y", "--year=2019",
-             "--deterministic-reference", "--no-payee-memo-duplicate", "a.qif", "out.qfx"});
+             "--deterministic-reference", "--no-payee-memo-duplicate", "--standard-investments", "a.qif", "out.qfx"});
         QCOMPARE(int(c.Action), int(TCommandLine::TAction::Convert));
         TRunSettings run;
         run.Main.PayeeMapping = {QStringLiteral("A=B")};
@@ -109,6 +109,7 @@ private slots:
         QCOMPARE(run.Year, 2019);
         QVERIFY(o.DeterministicReference);
         QVERIFY(!o.PayeeMemoDuplicate);
+        QVERIFY(o.StandardInvestments);
         QCOMPARE(run.Main.PayeeMapping, QStringList{QStringLiteral("A=B")});
 
         // Without options the stored settings stand as they are.
@@ -116,6 +117,7 @@ private slots:
         plain.Main.Output.Currency = QStringLiteral("JPY");
         ParseCommandLine({"a.qif", "out.qfx"}).ApplyTo(plain);
         QCOMPARE(plain.Main.Output.Currency, QStringLiteral("JPY"));
+        QVERIFY(!plain.Main.Output.StandardInvestments);
         QVERIFY(plain.DateOrder.isEmpty());
         QCOMPARE(plain.Year, 0);
     }

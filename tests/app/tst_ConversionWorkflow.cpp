@@ -475,6 +475,50 @@ private slots:
         QCOMPARE(doc.last(), QStringLiteral("</OFX>"));
     }
 
+    // The preview is the head of the document Convert writes, with the
+    // count of the lines after it, also when the document is formatted in
+    // several pieces.
+    void previewIsTheHeadOfTheDocument_data()
+    {
+        QTest::addColumn<int>("transactions");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("short document, all shown") << 2 << 300 << "Western";
+        QTest::newRow("head of a short document") << 2 << 5 << "Unicode";
+        QTest::newRow("document of many pieces") << 20000 << 300 << "Unicode";
+        QTest::newRow("head longer than a piece") << 20000 << 60000 << "Western";
+    }
+
+    void previewIsTheHeadOfTheDocument()
+    {
+        QFETCH(int, transactions);
+        QFETCH(int, maxLines);
+        QFETCH(QString, encoding);
+        TScopedClock clock(QDateTime(QDate(2024, 6, 1), QTime(9, 0)), 0);
+        TScopedOFXWriterSettings writer;
+        const QChar separator = LocaleFacts().DecimalSeparator;
+        TConversionWorkflow w;
+        TParsedAccount *checking = NewAccount(QStringLiteral("111"), 1);
+        for (int i = 0; i < transactions; ++i)
+            Add(w, checking, 1 + i % 28, -1.0 - i, QStringLiteral("Café %1").arg(i));
+        w.UpdateTransactionsView();
+        w.Settings().Output.Encoding = encoding;
+        w.Settings().Output.DeterministicReference = true;
+        w.ApplyOutputSettings();
+        w.RestoreDecimalSeparator();
+        const QStringList doc = w.BuildDocument();
+
+        qsizetype more = -1;
+        const QStringList preview = w.PreviewDocument(maxLines, more);
+        QCOMPARE(preview, doc.mid(0, maxLines));
+        QCOMPARE(more, doc.size() - preview.size());
+        QCOMPARE(LocaleFacts().DecimalSeparator, separator);
+
+        w.SetAllChecked(false);
+        QCOMPARE(w.PreviewDocument(maxLines, more), QStringList());
+        QCOMPARE(more, 0);
+    }
+
     void saveStoresBytesOfTheEncoding_data()
     {
         QTest::addColumn<QString>("encoding");
@@ -646,6 +690,7 @@ private slots:
         QCOMPARE(fresh.Output.Encoding, QStringLiteral("Western"));
         QVERIFY(fresh.Output.PayeeMemoDuplicate);
         QVERIFY(!fresh.Output.OpenAfterSave);
+        QVERIFY(!fresh.Output.StandardInvestments);
 
         TMainSettings s;
         s.Output.Currency = QStringLiteral("EUR");
@@ -654,6 +699,7 @@ private slots:
         s.Output.Target = TOutputSettings::Targets().at(2);
         s.Output.AccountNumber = QStringLiteral(" 12;34 = \"x\" ");
         s.Output.PayeeMemoDuplicate = false;
+        s.Output.StandardInvestments = true;
         s.Output.IntuBidHistory = QStringList{QStringLiteral("3101"), QStringLiteral("2")};
         s.PayeeMapping = QStringList{QStringLiteral("AMAZON*=Amazon, Inc.")};
         s.InputDateFormat = QStringLiteral("D/M/Y");
@@ -669,6 +715,7 @@ private slots:
         QCOMPARE(back.Output.Target, TOutputSettings::Targets().at(2));
         QCOMPARE(back.Output.AccountNumber, s.Output.AccountNumber);
         QVERIFY(!back.Output.PayeeMemoDuplicate);
+        QVERIFY(back.Output.StandardInvestments);
         QCOMPARE(back.PayeeMapping, s.PayeeMapping);
         QCOMPARE(back.InputDateFormat, QStringLiteral("D/M/Y"));
         QCOMPARE(back.CurrentProfile, QStringLiteral("P"));

@@ -325,6 +325,26 @@ private slots:
         QCOMPARE(run.Stderr.count('\n'), 1);
     }
 
+    // Doubtful output settings are warned about, and the document is
+    // written with them all the same.
+    void doubtfulSettingsWarnAndConvert()
+    {
+        QTemporaryDir config;
+        QTemporaryDir work;
+        QVERIFY(WriteBytes(config.filePath(QStringLiteral("Brinmoor/Fenwray.ini")),
+                           "[main]\r\nDefaultBankID=123456789\r\nINTUBID=3x\r\n"));
+        const QString out = work.filePath(QStringLiteral("out.qfx"));
+        const TRun run = RunProgram(config.path(), {kData + QStringLiteral("bank-and-card-with-split.qif"), out});
+        QCOMPARE(run.ExitCode, 0);
+        const QList<QByteArray> lines = run.Stderr.trimmed().split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith("fenwray: warning: Bank ID \"123456789\": "), run.Stderr.constData());
+        QVERIFY2(lines[1].startsWith("fenwray: warning: INTU.BID \"3x\": "), run.Stderr.constData());
+        const QByteArray bytes = ReadBytes(out);
+        QVERIFY(bytes.contains("\r\n<BANKID>123456789\r\n"));
+        QVERIFY(bytes.contains("\r\n<INTU.BID>3x\r\n"));
+    }
+
     void profileWithoutInputsWritesNothing()
     {
         QTemporaryDir config;

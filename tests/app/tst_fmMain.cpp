@@ -1,9 +1,11 @@
 #include "app/ConversionWorkflow.h"
 #include "app/HintHelper.h"
+#include "app/OutputChecks.h"
 #include "app/ParsedTransactionView.h"
 #include "app/fmCurrencyBox.h"
 #include "app/fmFileDialogs.h"
 #include "app/fmMain.h"
+#include "app/fmPreview.h"
 #include "app/fmRawView.h"
 #include "app/fmTransactionGrid.h"
 #include "recognize/DateHelper.h"
@@ -106,6 +108,8 @@ private slots:
     void intuBidHistoryKeepsTenMostRecent();
     void lookUpButtonTakesTheChosenBid();
     void settingsRoundTrip();
+    void outputWarningsShowBesideTheirBoxes();
+    void previewFollowsSettingsAndCheckedRows();
     void storedValueMatchingNoItemSelectsFirst_data();
     void storedValueMatchingNoItemSelectsFirst();
     void countryRuleAndStoredOverride_data();
@@ -854,6 +858,7 @@ void tst_fmMain::settingsRoundTrip()
         Find<QComboBox>(*w, "cbOFXEncoding")->setCurrentText(QStringLiteral("Hebrew"));
         Find<QCheckBox>(*w, "ckPayeeMemoDuplicate")->setChecked(false);
         Find<QCheckBox>(*w, "ckDeterministicReference")->setChecked(true);
+        Find<QCheckBox>(*w, "ckStandardInvestments")->setChecked(true);
         Find<QCheckBox>(*w, "ckOpenAfterSave")->setChecked(true);
         Find<QComboBox>(*w, "cbInputDateFormat")->setCurrentText(QStringLiteral("Y/M/D"));
         auto *mapping = Find<QTableWidget>(*w, "PayeeMapping");
@@ -883,6 +888,7 @@ void tst_fmMain::settingsRoundTrip()
     QCOMPARE(Find<QComboBox>(*w, "cbOFXEncoding")->currentText(), QStringLiteral("Hebrew"));
     QVERIFY(!Find<QCheckBox>(*w, "ckPayeeMemoDuplicate")->isChecked());
     QVERIFY(Find<QCheckBox>(*w, "ckDeterministicReference")->isChecked());
+    QVERIFY(Find<QCheckBox>(*w, "ckStandardInvestments")->isChecked());
     QVERIFY(Find<QCheckBox>(*w, "ckOpenAfterSave")->isChecked());
     QCOMPARE(Find<QComboBox>(*w, "cbInputDateFormat")->currentText(), QStringLiteral("Y/M/D"));
     QCOMPARE(w->Workflow().Settings().PayeeMapping, QStringList({"ACME*=Acme"}));
@@ -992,6 +998,54 @@ void tst_fmMain::tooltipsFillTheHelpPanel()
     QVERIFY(QApplication::sendEvent(target, &event)); // consumed: no tooltip
     QCOMPARE(help->text(), THintHelper::GetHint(hintOf).Hint);
     QVERIFY(!Find<QPushButton>(*w, "btHint")->isVisible());
+}
+
+void tst_fmMain::outputWarningsShowBesideTheirBoxes()
+{
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    auto *bankWarning = Find<QLabel>(*w, "laOFXBankIDWarning");
+    auto *bidWarning = Find<QLabel>(*w, "laINTUBIDWarning");
+    QVERIFY(!bankWarning->isVisible());
+    QVERIFY(!bidWarning->isVisible());
+
+    auto *bank = Find<QComboBox>(*w, "edOFXBankID");
+    bank->setFocus();
+    QTest::keyClicks(bank, QStringLiteral("123456789"));
+    QVERIFY(bankWarning->isVisible());
+    QCOMPARE(bankWarning->text(), TOutputChecks::Texts().BankIDChecksum);
+    QVERIFY(!bankWarning->accessibleName().isEmpty());
+    // A valid routing number clears it.
+    bank->setEditText(QStringLiteral("122000661"));
+    QVERIFY(!bankWarning->isVisible());
+
+    Find<QComboBox>(*w, "edINTUBID")->setEditText(QStringLiteral("3a"));
+    QVERIFY(bidWarning->isVisible());
+    QCOMPARE(bidWarning->text(), TOutputChecks::Texts().IntuBidDigits);
+}
+
+void tst_fmMain::previewFollowsSettingsAndCheckedRows()
+{
+    QString path;
+    auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &path);
+    auto *tabs = Find<QTabWidget>(*w, "pcMain");
+    auto *preview = Find<QPlainTextEdit>(*w, "mePreview");
+    auto *rest = Find<QLabel>(*w, "laPreviewRest");
+    QVERIFY(preview);
+    tabs->setCurrentWidget(Find<QWidget>(*w, "tsPreview"));
+    QTRY_VERIFY(preview->toPlainText().contains(QStringLiteral("<TRNAMT>-12.50")));
+    QVERIFY(preview->toPlainText().startsWith(QStringLiteral("OFXHEADER:100\n")));
+    QVERIFY(preview->toPlainText().endsWith(QStringLiteral("</OFX>")));
+
+    Find<QComboBox>(*w, "edINTUBID")->setEditText(QStringLiteral("4321"));
+    QTRY_VERIFY(preview->toPlainText().contains(QStringLiteral("\n<INTU.BID>4321\n")));
+
+    // Unchecking every row leaves Convert nothing to write.
+    Find<QCheckBox>(*w, "ckSelectAll")->click();
+    QTRY_VERIFY(preview->toPlainText().isEmpty());
+    QCOMPARE(rest->text(), TfmPreview::Texts().NothingChecked);
+    Find<QCheckBox>(*w, "ckSelectAll")->click();
+    QTRY_VERIFY(preview->toPlainText().contains(QStringLiteral("<TRNAMT>-12.50")));
 }
 
 QTEST_MAIN(tst_fmMain)

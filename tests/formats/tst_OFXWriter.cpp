@@ -1,6 +1,8 @@
+#include "formats/OFXDocumentBytes.h"
 #include "formats/OFXWriter.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
+#include "model/Security.h"
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
 
@@ -326,6 +328,169 @@ private slots:
         QStringList lines;
         TOFXWriter::OFXSecurities(lines, {});
         QCOMPARE(lines, (QStringList{"<SECLISTMSGSRSV1>", "<SECLIST>", "</SECLIST>", "</SECLISTMSGSRSV1>"}));
+    }
+
+    // Standard investment records: each statement's cash moves follow its
+    // security transactions, a security named in two statements is
+    // described once, a bank statement keeps its STMTTRN blocks, and the
+    // document's bytes are the same whether its blocks go into lines or
+    // straight into bytes.
+    void standardInvestmentDocument()
+    {
+        TOFXWriter::SetStandardInvestments(true);
+        TOFXWriter::SetDeterministicReference(true);
+        TParsedAccount bank(QStringLiteral("a.qif"));
+        bank.SetAccountType(1);
+        TParsedAccount first(QStringLiteral("b.qif"));
+        first.SetAccountType(4);
+        TParsedAccount second(QStringLiteral("c.qif"));
+        second.SetAccountType(4);
+        const auto add = [](TParsedAccount &account, const char *action, const char *security, double amount) {
+            auto *T = new TParsedTransaction(&account);
+            T->SetDate(DateUtil::Encode(2024, 1, 15));
+            T->SetAmount(amount);
+            T->SetPayee(QStringLiteral("Payee"));
+            T->SetInvestmentAction(QString::fromLatin1(action));
+            T->SetSecurityName(QString::fromLatin1(security));
+            T->SetQuantity(2);
+            return T;
+        };
+        const QList<TParsedTransaction *> statements[] = {
+            {add(bank, "", "", -5)},
+            {add(first, "XIn", "", 100), add(first, "Buy", "Acme", 50)},
+            {add(second, "Cash", "", -1), add(second, "Div", "Acme", 3)},
+        };
+
+        // The document as the Convert step writes it: frame lines, and the
+        // blocks into lines or straight into bytes.
+        QStringList lines;
+        const auto build = [&](bool toBytes) {
+            lines.clear();
+            TOFXDocumentBytes bytes(QStringLiteral("Western"));
+            QStringList frame;
+            const auto flushFrame = [&] {
+                lines << frame;
+                bytes.AppendLines(frame);
+                frame.clear();
+            };
+            TOFXWriter::AddOFXHeader(frame, QStringLiteral("3000"));
+            for (const QList<TParsedTransaction *> &statement : statements) {
+                const TParsedAccount *A = statement.first()->Account();
+                if (A != &second)
+                    TOFXWriter::AddAccountTypeHeader(frame, A);
+                TOFXWriter::AddAccountHeader(frame, A);
+                flushFrame();
+                for (TParsedTransaction *T : statement) {
+                    if (toBytes)
+                        TOFXWriter::AddTransaction(bytes, T);
+                    else
+                        TOFXWriter::AddTransaction(lines, T);
+                }
+                TOFXWriter::AddAccountFooter(frame, A);
+                if (A != &first)
+                    TOFXWriter::AddAccountTypeFooter(frame, A);
+                flushFrame();
+            }
+            TOFXWriter::OFXSecurities(frame, {});
+            TOFXWriter::AddOFXFooter(frame);
+            flushFrame();
+            bytes.Finish();
+            return toBytes ? bytes.Bytes() : TOFXWriter::EncodeDocument(lines, QStringLiteral("Western"));
+        };
+        const QByteArray written = build(true);
+        QCOMPARE(build(false), written);
+
+        const QString text = lines.join(QLatin1Char('\n'));
+        const auto order = [&text](QStringList marks) {
+            qsizetype at = -1;
+            for (const QString &mark : marks) {
+                const qsizetype next = text.indexOf(mark, at + 1);
+                if (next < 0)
+                    return false;
+                at = next;
+            }
+            return true;
+        };
+        QVERIFY(order({"<BANKTRANLIST>", "<STMTTRN>", "</BANKTRANLIST>"}));
+        QVERIFY(order({"<INVTRANLIST>", "<BUYSTOCK>", "<INVBANKTRAN>", "<TRNAMT>100.00", "</INVTRANLIST>",
+                       "<INVTRANLIST>", "<INCOME>", "<INVBANKTRAN>", "<TRNAMT>-1.00", "</INVTRANLIST>"}));
+        QCOMPARE(text.count(QStringLiteral("<INVBANKTRAN>")), 2);
+        QCOMPARE(text.count(QStringLiteral("<STOCKINFO>")), 1);
+        QVERIFY(order({"<SECLIST>", "<STOCKINFO>", "<SECNAME>Acme", "</SECLIST>"}));
+    }
+
+    // How a transaction names its security in standard investment
+    // records, and how the security list describes it.
+    void standardInvestmentSecurity_data()
+    {
+        QTest::addColumn<QStringList>("actions");  // of two transactions on one security
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("securityID");
+        QTest::addColumn<QString>("securityType");
+        QTest::addColumn<QStringList>("expected"); // SECLIST lines
+
+        const auto list = [](const char *info, const QString &id, const char *type, const QString &name,
+                             const QString &ticker) {
+            QStringList lines = {QStringLiteral("<%1>").arg(QLatin1String(info)), "<SECINFO>", "<SECID>",
+                                 "<UNIQUEID>" + id, QStringLiteral("<UNIQUEIDTYPE>") + QLatin1String(type),
+                                 "</SECID>", "<SECNAME>" + name};
+            if (!ticker.isEmpty())
+                lines << "<TICKER>" + ticker;
+            lines << "</SECINFO>" << QStringLiteral("</%1>").arg(QLatin1String(info));
+            return lines;
+        };
+        const QString nameID = QStringLiteral("FW%1").arg(TOFXWriter::Fnv1a("GLOBEX"), 8, 16, QLatin1Char('0')).toUpper();
+        QTest::newRow("QIF fund of the security list: its ticker")
+            << QStringList{"Buy", "Div"} << "Harbor Fund" << "" << "" << list("MFINFO", "HBF", "TICKER", "Harbor Fund", "HBF");
+        QTest::newRow("QIF security not in the list: an ID from its name")
+            << QStringList{"Buy", "Sell"} << "Globex" << "" << "" << list("STOCKINFO", nameID, "INTERNAL", "Globex", "");
+        QTest::newRow("OFX security without a security list")
+            << QStringList{"BUYSTOCK", "INCOME"} << "" << "037833100" << "CUSIP"
+            << list("STOCKINFO", "037833100", "CUSIP", "037833100", "");
+        QTest::newRow("OFX identifier without type")
+            << QStringList{"SELLOTHER", "INCOME"} << "" << "X1" << "" << list("OTHERINFO", "X1", "CUSIP", "X1", "");
+        QTest::newRow("income first, the fund purchase tells the kind")
+            << QStringList{"INCOME", "BUYMF"} << "" << "922908363" << "CUSIP"
+            << list("MFINFO", "922908363", "CUSIP", "922908363", "");
+        QTest::newRow("a name of markup only keeps a SECNAME")
+            << QStringList{"Buy", "Buy"} << "<>" << "" << ""
+            << list("STOCKINFO", QStringLiteral("FW%1").arg(TOFXWriter::Fnv1a("<>"), 8, 16, QLatin1Char('0')).toUpper(),
+                    "INTERNAL", QStringLiteral("FW%1").arg(TOFXWriter::Fnv1a("<>"), 8, 16, QLatin1Char('0')).toUpper(), "");
+    }
+
+    void standardInvestmentSecurity()
+    {
+        QFETCH(QStringList, actions);
+        QFETCH(QString, name);
+        QFETCH(QString, securityID);
+        QFETCH(QString, securityType);
+        QFETCH(QStringList, expected);
+        ResetSecurityRegistry();
+        AddSecurityByName(QStringLiteral("Harbor Fund"), QStringLiteral("HBF"), QStringLiteral("Mutual Fund"));
+        TOFXWriter::SetStandardInvestments(true);
+        TParsedAccount account(QStringLiteral("i.qif"));
+        account.SetAccountType(4);
+        QStringList lines;
+        TOFXWriter::AddOFXHeader(lines, QString());
+        lines.clear();
+        for (const QString &action : actions) {
+            auto *T = new TParsedTransaction(&account);
+            T->SetDate(DateUtil::Encode(2024, 1, 15));
+            T->SetAmount(10);
+            T->SetInvestmentAction(action);
+            T->SetSecurityName(name);
+            if (!securityID.isEmpty()) {
+                T->SetSecurityID(securityID);
+                T->SetSecurityType(securityType);
+            }
+            TOFXWriter::AddTransaction(lines, T);
+        }
+        QCOMPARE(lines.count(QStringLiteral("<UNIQUEID>") + expected.at(3).mid(10)), 2);
+        lines.clear();
+        TOFXWriter::OFXSecurities(lines, {});
+        TOFXWriter::AddOFXFooter(lines);
+        ResetSecurityRegistry();
+        QCOMPARE(lines.mid(2, lines.size() - 5), expected);
     }
 
     void dateText_data()

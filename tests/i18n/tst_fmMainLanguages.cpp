@@ -177,6 +177,9 @@ void tst_fmMainLanguages::everyKeyReachesItsTarget_data()
         {10431, "column 21", "T10431"},
         {10461, "hint", "T10461"},
         {10211, "edFileName", "T10211"},
+        {10550, "ckStandardInvestments", "T10550"},
+        {10551, "tsPreview", "T10551"},
+        {10555, "laOFXBankIDWarning", "T10555"},
     };
     for (const auto &r : rows)
         QTest::addRow("%d %s", r.key, r.name) << r.key << QString::fromLatin1(r.name) << QString::fromLatin1(r.shown);
@@ -191,13 +194,16 @@ void tst_fmMainLanguages::everyKeyReachesItsTarget()
     // One language with every key, each text naming its key; the window
     // starts in English and switches, as with the Language menu.
     QByteArray file = "[TfmMain]\n";
-    for (int k = 10000; k < 10500; ++k)
+    for (int k = 10000; k < 10600; ++k)
         file += QByteArray::number(k) + "=T" + QByteArray::number(k) + "\n";
     QVERIFY(WriteFile(DataFolder() + QStringLiteral("fr.lng"), file));
     auto w = NewWindow();
     QVERIFY(w);
     QCOMPARE(TextOf(*w, QStringLiteral("btReadFile")), QStringLiteral("Browse"));
     w->findChild<QWidget *>(QStringLiteral("btSave"))->setFocus(); // the file box shows its hint
+    // A warning shows only for a doubtful value: a routing number whose check digit fails.
+    if (name == QLatin1String("laOFXBankIDWarning"))
+        w->findChild<QComboBox *>(QStringLiteral("edOFXBankID"))->setEditText(QStringLiteral("123456789"));
     Translator().SetLanguage(QStringLiteral("fr"));
 
     QString actual;
