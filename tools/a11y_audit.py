@@ -14,6 +14,7 @@ Every step audits whatever windows of the program are showing afterwards:
                           Return) and pick the item whose name starts with Item
     click:NAME            click the showing control named NAME (e.g. "Look up")
     focus:N               press Tab N times and list what takes the focus
+    shot:LABEL            screenshot only
     wait:SECONDS
 Each audit prints every object (role, name, description, text, states,
 extents), a list of problems, and takes a screenshot of the X screen into DIR.
@@ -178,19 +179,30 @@ def find_app(pid, timeout=30):
     sys.exit(f"no accessible application with process id {pid}: is the accessibility bus up?")
 
 
+APP_PID = 0
+
+
 def screenshot(out_dir, label):
+    """The whole screen, and each of the program's windows on its own: with
+    openbox's frames a root capture may show a dialog's inside as black."""
     if not out_dir:
         return
     time.sleep(1.0)  # let a window that just opened paint
+    convert = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"
     base = os.path.join(out_dir, f"{len(shots):02d}-{label}")
-    try:
-        subprocess.run(["xwd", "-root", "-silent", "-out", base + ".xwd"], check=True, timeout=20)
-        convert = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"
-        subprocess.run([convert, base + ".xwd", base + ".png"], check=True, timeout=30)
-        os.remove(base + ".xwd")
-        shots.append(base + ".png")
-    except Exception as e:  # a missing convert still leaves the .xwd
-        shots.append(f"{base}.xwd ({e})")
+    captures = [(["-root"], base)]
+    ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(APP_PID)],
+                         capture_output=True, text=True, timeout=20).stdout.split()
+    for n, wid in enumerate(ids):
+        captures.append((["-id", wid], f"{base}-window{n}"))
+    for how, name in captures:
+        try:
+            subprocess.run(["xwd", *how, "-silent", "-out", name + ".xwd"], check=True, timeout=20)
+            subprocess.run([convert, name + ".xwd", name + ".png"], check=True, timeout=30)
+            os.remove(name + ".xwd")
+            shots.append(name + ".png")
+        except Exception as e:  # a missing convert still leaves the .xwd
+            shots.append(f"{name}.xwd ({e})")
 
 
 def audit(app, label, out_dir):
@@ -292,12 +304,10 @@ def click(app, name):
 
 def focused(app):
     # Hidden widgets may keep a stale focused state: take a showing one.
-    last = None
-    for a in all_objects(app):
-        st = states_of(a)
-        if "focused" in st and "showing" in st:
-            last = a
-    return last
+    # A tab bar keeps saying focused after the focus moved into its page.
+    found = [a for a in all_objects(app) if {"focused", "showing"} <= states_of(a)]
+    others = [a for a in found if safe(a.getRoleName) != "page tab"]
+    return (others or found or [None])[-1]
 
 
 def focus_walk(app, n):
@@ -324,12 +334,16 @@ def main():
     args = ap.parse_args()
     if args.out:
         os.makedirs(args.out, exist_ok=True)
+    global APP_PID
+    APP_PID = args.pid
     app = find_app(args.pid)
     time.sleep(1.0)
     for step in args.steps or ["audit:start"]:
         kind, _, arg = step.partition(":")
         if kind == "audit":
             audit(app, arg or "audit", args.out)
+        elif kind == "shot":
+            screenshot(args.out, arg or "shot")
         elif kind == "key":
             key(arg)
         elif kind == "menu":
