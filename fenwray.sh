@@ -13,6 +13,7 @@ cmd=${1:-run}
 
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev zlib1g-dev libmimalloc-dev tzdata"
 packages="$packages qt6-translations-l10n"
+packages="$packages libssl-dev"
 case "$cmd" in test) packages="$packages ofx" ;; esac
 case "$cmd" in test) packages="$packages desktop-file-utils appstream xdg-utils shared-mime-info libglib2.0-bin lintian dpkg-dev" ;; esac
 case "$cmd" in test) packages="$packages python3-ofxparse" ;; esac

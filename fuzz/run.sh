@@ -92,6 +92,34 @@ make_seeds() { # target seeddir
         write_seed "$2" debit 0 '12.50 DR'
         write_seed "$2" currency 0 'USD 1,000'
         write_seed "$2" euro 1 "$(printf '\342\202\254 1.234,56')" ;;
+    fuzz_zip)
+        # Small archives written by the shell's own tools, when it has them.
+        if command -v python3 >/dev/null; then
+            python3 - "$2" <<'PY'
+import io, sys, zipfile
+out = sys.argv[1]
+for name, method in (("stored", zipfile.ZIP_STORED), ("deflated", zipfile.ZIP_DEFLATED)):
+    with zipfile.ZipFile(f"{out}/{name}.zip", "w", method) as z:
+        z.writestr("fenwray", b"#!/bin/sh\necho new\n" * 20)
+        z.writestr("bin\\Readme.TXT", "notes")
+        z.writestr("folder/", "")
+        z.comment = b"release"
+# A stream it cannot seek makes zipfile write sizes in data descriptors.
+class Unseekable(io.RawIOBase):
+    def __init__(self):
+        self.data = bytearray()
+    def writable(self):
+        return True
+    def write(self, b):
+        self.data += b
+        return len(b)
+sink = Unseekable()
+with zipfile.ZipFile(sink, "w", zipfile.ZIP_DEFLATED) as z:
+    with z.open("streamed", "w") as f:
+        f.write(b"data descriptor " * 50)
+open(f"{out}/descriptor.zip", "wb").write(sink.data)
+PY
+        fi ;;
     fuzz_settings)
         write_text "$2" main '[main]\nloadpath=/home/a\nlanguage=de\ninstalled=12/31/2024\nOFXCurrency=1.5\nPayeeList=2\n[main_PayeeList]\n0=a=b\n1=" c "\n'
         write_text "$2" bom '\357\273\277[Main]\r\nLoadPath = x\r\n; note\r\n' ;;

@@ -4,6 +4,9 @@
 #include "support/CurrencyList.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
+#include "update/CheckUpdateCommand.h"
+
+#include <QTextStream>
 
 #include <cstdio>
 
@@ -55,6 +58,14 @@ int PrintVersion(const TCommandLine &)
 {
     std::fputs(qUtf8Printable(VersionText()), stdout);
     return esOK;
+}
+
+int CheckUpdate(const TCommandLine &)
+{
+    // The settings file may name a mirror of the update server.
+    InitStorages(TheApp().Name());
+    QTextStream out(stdout), err(stderr);
+    return RunCheckUpdateCommand(out, err);
 }
 
 } // namespace
@@ -142,6 +153,8 @@ const std::vector<TOptionRow> &CommandLineOptions()
         {QStringLiteral("verbose"), u'v', {}, QStringLiteral("say what was written even when not on a terminal"), {}, {}},
         {QStringLiteral("open"), {}, {},
          QStringLiteral("open the window with every named file loaded together"), {}, {}},
+        {QStringLiteral("check-update"), {}, {},
+         QStringLiteral("ask the update server whether a newer version exists, and exit"), {}, &CheckUpdate},
         {QStringLiteral("help"), u'h', {}, QStringLiteral("show this help and exit"), {}, &PrintHelp},
         {QStringLiteral("version"), u'V', {}, QStringLiteral("show the version and exit"), {}, &PrintVersion},
     };
@@ -296,7 +309,8 @@ QString HelpText(const QString &settingsFile)
         "Exit status:\n"
         "  0  the output was written (or the window was closed)\n"
         "  1  the conversion failed: an input could not be read or held no\n"
-        "     transactions, or the output could not be written; nothing is written\n"
+        "     transactions, or the output could not be written; nothing is written;\n"
+        "     or --check-update could not ask the update server\n"
         "  2  usage error, or no display to open the window on\n"
         "\n");
     text += QStringLiteral("Settings file: %1\n\n")

@@ -27,6 +27,7 @@
 #include "support/platform/Clock.h"
 #include "support/platform/KnownFolders.h"
 #include "support/platform/LocaleFacts.h"
+#include "update/fmSelfUpdate.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -452,6 +453,9 @@ void TfmMain::BuildMenus()
     QAction *onlineHelp = help->addAction(QStringLiteral("Online Help"), this, &TfmMain::mnOnlineHelpClick);
     onlineHelp->setObjectName(QStringLiteral("mnOnlineHelp"));
     onlineHelp->setShortcut(QKeySequence::HelpContents);
+    QAction *checkUpdates = help->addAction(QStringLiteral("Check for updates..."), this,
+                                            [this] { RunUpdateCheck(this, false); });
+    checkUpdates->setObjectName(QStringLiteral("mnCheckForUpdates"));
     QAction *about = help->addAction(QStringLiteral("About"), this, &TfmMain::mnAboutClick);
     about->setObjectName(QStringLiteral("mnAbout"));
 }
@@ -483,6 +487,7 @@ const TTextTarget TextTargets[] = {
     {10038, "btHint"},
     {10039, "mnAbout"},
     {10040, "mnOnlineHelp"},
+    {10046, "mnCheckForUpdates"},
     {10048, "Submitselectedtranslation1"},
     {10070, "laOFXAccountType"},
     {10071, "laOFXBankID"},

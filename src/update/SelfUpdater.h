@@ -1,13 +1,86 @@
 #pragma once
 
+#include <QFile>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QUrl>
 
-// Installs a downloaded update over the installed program.
-class TSelfUpdater
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Downloads a signed update, takes the new program out of it and starts it
+// in the setup run mode; and, in that mode, puts the new program in place of
+// the installed one and starts it.
+//
+// The download goes to a private folder in the user's cache (a shared /tmp
+// may be mounted noexec and is writable by others). Nothing is run that
+// does not carry the maker's signature.
+class TSelfUpdater : public QObject
 {
+    Q_OBJECT
 public:
-    // Copies the running program over the installed one.
+    explicit TSelfUpdater(QObject *parent = nullptr);
+    ~TSelfUpdater() override;
+
+    // setupName: local name of the archive ("Fenwray.zip"); the archive's
+    // entry named like it without the extension is the program.
+    // installedProgram: the program the new one replaces, passed to it as
+    // "setup <path>".
+    void SetTarget(const QString &setupName, const QString &installedProgram);
+
+    // Downloads the archive, checks its signature against the public key of
+    // the update settings, extracts the program and starts it. Progress,
+    // then either Started (the caller ends the application) or Failed.
+    void Proceed(const QUrl &archiveUrl, const QString &signatureBase64);
+    // Drops a running download; Failed follows with "cancelled".
+    void Cancel();
+
+    // The private download folder (created, mode 0700); empty when there is
+    // no cache folder.
+    static QString DownloadFolder();
+    QString ArchivePath() const;
+    QString NewProgramPath() const;
+
+    // Checks the signature of the downloaded archive and writes its program
+    // entry to NewProgramPath() with mode 0755. Empty when done, else why
+    // not; on failure the archive and any partial program are deleted.
+    QString VerifyAndExtract(const QString &signatureBase64);
+
+    // Whether this user may replace the program in place: a folder the
+    // user can write, and no package manager owns it (a path under /usr
+    // other than /usr/local, or a file dpkg knows). Else `why` says why
+    // not. Nothing here asks for more rights than the user has.
+    static bool CanReplace(const QString &program, QString *why = nullptr);
+
+    // "fenwray" -> "fenwray_previous", "app.bin" -> "app_previous.bin".
+    static QString BackupPath(const QString &installed);
+
+    // Setup run mode, step 1: keeps the installed program as its backup and
+    // puts `source` in its place (written beside it, mode 0755, renamed
+    // over it: a running program's file cannot be written into). Retries
+    // while the old program may still be ending.
     static bool CopyMe(const QString &source, const QString &dest);
-    // Starts the installed program.
+    // Setup run mode, step 2: starts the installed program.
     static bool StartMe(const QString &location);
+
+signals:
+    void Progress(int percent);
+    void Started();
+    void Failed(const QString &why);
+
+private:
+    void OnReadyRead();
+    void OnFinished();
+    void Fail(const QString &why);
+
+    QNetworkAccessManager *FManager;
+    QPointer<QNetworkReply> FReply;
+    QFile FArchive;
+    QString FSetupName;
+    QString FInstalled;
+    QString FSignature;
+    int FLastPercent = -1;
 };

@@ -151,6 +151,7 @@ void tst_fmMainLanguages::everyKeyReachesItsTarget_data()
         {10038, "btHint", "T10038"},
         {10039, "mnAbout", "T10039"},
         {10040, "mnOnlineHelp", "T10040"},
+        {10046, "mnCheckForUpdates", "T10046"},
         {10070, "laOFXAccountType", "T10070:"},
         {10071, "laOFXBankID", "T10071:"},
         {10084, "ckOpenAfterSave", "T10084"},

@@ -71,6 +71,13 @@ QString SystemFolder(TSpecialFolder id)
         return WithTrailingSeparator(QDir::cleanPath(QDir::tempPath()));
     case TSpecialFolder::UserProfile:
         return Home();
+    case TSpecialFolder::Cache: {
+        const QString cache = AbsoluteEnv("XDG_CACHE_HOME");
+        if (!cache.isEmpty())
+            return WithTrailingSeparator(QDir::cleanPath(cache));
+        const QString home = Home();
+        return home.isEmpty() ? QString() : home + QStringLiteral(".cache/");
+    }
     }
     return QString();
 }

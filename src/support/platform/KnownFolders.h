@@ -12,6 +12,7 @@ enum class TSpecialFolder {
     Downloads,      // the user's downloads folder when it exists, else Documents
     Temp,           // $TMPDIR, else /tmp
     UserProfile,    // the home folder
+    Cache,          // the user's private cache: $XDG_CACHE_HOME, else ~/.cache
 };
 
 QString SpecialFolder(TSpecialFolder id);

@@ -1,0 +1,327 @@
+#include "SigningKey.h"
+#include "TestServer.h"
+#include "ZipBuilder.h"
+#include "support/platform/KnownFolders.h"
+#include "update/SelfUpdater.h"
+#include "update/UpdateSettings.h"
+#include "update/UpdateSignature.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(TRoute)
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString &path, const QByteArray &bytes, bool executable = false)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        return false;
+    f.close();
+    return !executable || f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+// Stands in for the new program: notes how it was started.
+QByteArray StandIn(const QString &marker)
+{
+    return "#!/bin/sh\nprintf '%s\\n' \"$0 $*\" >> '" + marker.toUtf8() + "'\n";
+}
+
+} // namespace
+
+class TestSelfUpdater : public QObject
+{
+    Q_OBJECT
+
+private:
+    TKeyPair FKeys;
+    QTemporaryDir FCache;
+    QTemporaryDir FWork;
+    std::unique_ptr<TScopedSpecialFolder> FCacheOverride;
+
+    QString Marker() const { return FWork.filePath("ran.txt"); }
+    QString Installed() const { return FWork.filePath("install/fenwray"); }
+
+    // Runs Proceed against the server; the failure text, or empty once started.
+    QString Proceed(TSelfUpdater &updater, const QUrl &url, const QString &signature, QList<int> *progress = nullptr)
+    {
+        updater.SetTarget("Fenwray.zip", Installed());
+        bool done = false;
+        QString failure;
+        connect(&updater, &TSelfUpdater::Started, this, [&] { done = true; });
+        connect(&updater, &TSelfUpdater::Failed, this, [&](const QString &why) {
+            failure = why.isEmpty() ? QStringLiteral("(empty)") : why;
+            done = true;
+        });
+        if (progress)
+            connect(&updater, &TSelfUpdater::Progress, this, [progress](int p) { progress->append(p); });
+        updater.Proceed(url, signature);
+        if (!QTest::qWaitFor([&] { return done; }, 10000))
+            return "no answer in 10 s";
+        return failure;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FKeys.Key);
+        FCacheOverride = std::make_unique<TScopedSpecialFolder>(TSpecialFolder::Cache, FCache.path());
+        QVERIFY(QDir().mkpath(FWork.filePath("install")));
+    }
+
+    void init()
+    {
+        TUpdateSettings &s = TUpdateSettings::Current();
+        s.TransferTimeoutMs = 300;
+        s.CopyRetryDelayMs = 0;
+        s.StartDelayMs = 0;
+        s.PublicKey = FKeys.PublicKey();
+        QFile::remove(Marker());
+        QVERIFY(WriteAll(Installed(), "#!/bin/sh\necho old\n", true));
+    }
+
+    void cleanup() { TUpdateSettings::Reset(); }
+
+    void signatures()
+    {
+        const QByteArray message = "archive bytes";
+        const QByteArray sig = QByteArray::fromBase64(FKeys.Sign(message).toLatin1());
+        QVERIFY(VerifyEd25519(message, sig, FKeys.PublicKey()));
+        QVERIFY(!VerifyEd25519(message + "x", sig, FKeys.PublicKey()));
+        QByteArray flipped = sig;
+        flipped[10] = char(flipped[10] ^ 1);
+        QVERIFY(!VerifyEd25519(message, flipped, FKeys.PublicKey()));
+        QVERIFY(!VerifyEd25519(message, sig, TKeyPair().PublicKey()));
+        QVERIFY(!VerifyEd25519(message, sig.left(63), FKeys.PublicKey()));
+        QVERIFY(!VerifyEd25519(message, sig, QByteArray()));
+    }
+
+    void signUpdateToolSignsWhatTheProgramAccepts()
+    {
+        if (QStandardPaths::findExecutable("openssl").isEmpty())
+            QSKIP("the openssl command is not installed");
+        const QString tool = QStringLiteral(FENWRAY_TEST_DATA "/../../tools/sign-update");
+        QTemporaryDir dir;
+        auto run = [&](const QStringList &args) {
+            QProcess p;
+            p.start(tool, args);
+            p.waitForFinished(30000);
+            return p.exitCode() == 0 ? QString::fromLatin1(p.readAllStandardOutput()).trimmed() : QString();
+        };
+        const QString key = dir.filePath("key.pem");
+        const QString publicKey = run({"--new-key", key});
+        QCOMPARE(QFileInfo(key).permissions() & 0x0077, 0);
+        QCOMPARE(run({"--public-key", key}), publicKey);
+        QCOMPARE(run({"--new-key", key}), QString()); // an existing key is kept
+
+        const QString archive = dir.filePath("Fenwray.zip");
+        QVERIFY(WriteAll(archive, ZipBuilder::Build({{"fenwray", "program"}})));
+        const QString line = run({key, archive});
+        QVERIFY2(line.startsWith("signature="), qPrintable(line));
+        const QByteArray raw = QByteArray::fromBase64(publicKey.toLatin1());
+        QCOMPARE(VerifyArchiveSignature(archive, line.mid(10), raw, 1 << 20), QString());
+        QVERIFY(WriteAll(archive, ZipBuilder::Build({{"fenwray", "altered"}})));
+        QVERIFY(!VerifyArchiveSignature(archive, line.mid(10), raw, 1 << 20).isEmpty());
+    }
+
+    void updateEndToEnd()
+    {
+        const QByteArray program = StandIn(Marker());
+        const QByteArray archive = ZipBuilder::Build({{"readme.txt", "notes"}, {"fenwray", program}});
+        TTestServer server;
+        QVERIFY(server.Listen());
+        server.Routes.insert("/fenwray.zip", TRoute{200, archive});
+
+        TSelfUpdater updater;
+        QList<int> progress;
+        QCOMPARE(Proceed(updater, server.Url("/fenwray.zip?version=3.0.9.0"), FKeys.Sign(archive), &progress),
+                 QString());
+        QCOMPARE(progress.last(), 100);
+        // The download stays in the private cache folder, the program beside it.
+        QVERIFY(updater.ArchivePath().startsWith(FCache.path() + "/fenwray/update/"));
+        QCOMPARE(QFileInfo(updater.ArchivePath().chopped(12)).permissions() & 0x0077, 0);
+        QCOMPARE(ReadAll(updater.ArchivePath()), archive);
+        QCOMPARE(ReadAll(updater.NewProgramPath()), program);
+        QCOMPARE(QFileInfo(updater.NewProgramPath()).permissions() & 0x7077, QFileDevice::Permissions(0x7055));
+        // The installed program is untouched until the new one runs in
+        // the setup mode, which it was started in.
+        QCOMPARE(ReadAll(Installed()), QByteArray("#!/bin/sh\necho old\n"));
+        QTRY_COMPARE(ReadAll(Marker()), (updater.NewProgramPath() + " setup " + Installed() + "\n").toUtf8());
+
+        // The setup mode: the new program replaces the installed one, keeps
+        // the old as the previous copy and starts the installed path.
+        QFile::remove(Marker());
+        QVERIFY(TSelfUpdater::CopyMe(updater.NewProgramPath(), Installed()));
+        QCOMPARE(ReadAll(Installed()), program);
+        QCOMPARE(QFileInfo(Installed()).permissions() & 0x7077, QFileDevice::Permissions(0x7055));
+        QCOMPARE(ReadAll(FWork.filePath("install/fenwray_previous")), QByteArray("#!/bin/sh\necho old\n"));
+        QVERIFY(TSelfUpdater::StartMe(Installed()));
+        QTRY_COMPARE(ReadAll(Marker()), (Installed() + " \n").toUtf8());
+        // Nothing else left in the install folder.
+        QCOMPARE(QDir(FWork.filePath("install")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"fenwray", "fenwray_previous"}));
+
+        // A second update overwrites the older previous copy.
+        QVERIFY(WriteAll(FWork.filePath("newer"), "#!/bin/sh\necho newer\n", true));
+        QVERIFY(TSelfUpdater::CopyMe(FWork.filePath("newer"), Installed()));
+        QCOMPARE(ReadAll(FWork.filePath("install/fenwray_previous")), program);
+    }
+
+    void failedDownloads_data()
+    {
+        QTest::addColumn<TRoute>("route");
+        QTest::addColumn<QString>("signature");
+        QTest::addColumn<bool>("withKey");
+        QTest::addColumn<QString>("error");
+
+        const QByteArray program = StandIn(Marker());
+        const QByteArray good = ZipBuilder::Build({{"fenwray", program}});
+        const QByteArray cut = good.left(good.size() - 40);
+        const QByteArray noProgram = ZipBuilder::Build({{"readme.txt", "notes"}});
+        QTest::newRow("bad signature") << TRoute{200, good} << FKeys.Sign("other bytes") << true << "does not match";
+        QTest::newRow("no signature") << TRoute{200, good} << "" << true << "not signed";
+        QTest::newRow("malformed signature") << TRoute{200, good} << "!!" << true << "malformed";
+        QTest::newRow("signed by another key") << TRoute{200, good} << TKeyPair().Sign(good) << true
+                                               << "does not match";
+        QTest::newRow("truncated download") << TRoute{200, cut} << FKeys.Sign(good) << true << "does not match";
+        QTest::newRow("truncated archive, signed as it is")
+            << TRoute{200, cut} << FKeys.Sign(cut) << true << "Can't open zip archive";
+        QTest::newRow("archive without the program")
+            << TRoute{200, noProgram} << FKeys.Sign(noProgram) << true << "holds no program";
+        QTest::newRow("not found") << TRoute{404, "x"} << FKeys.Sign(good) << true << "404";
+        QTest::newRow("stalled") << TRoute{200, good, {}, 10} << FKeys.Sign(good) << true << "did not answer";
+        QTest::newRow("build without a key") << TRoute{200, good} << FKeys.Sign(good) << false << "no key";
+    }
+
+    void failedDownloads()
+    {
+        QFETCH(TRoute, route);
+        QFETCH(QString, signature);
+        QFETCH(bool, withKey);
+        QFETCH(QString, error);
+        if (!withKey)
+            TUpdateSettings::Current().PublicKey.clear();
+        TTestServer server;
+        QVERIFY(server.Listen());
+        server.Routes.insert("/fenwray.zip", route);
+
+        TSelfUpdater updater;
+        const QString failure = Proceed(updater, server.Url("/fenwray.zip"), signature);
+        QVERIFY2(failure.contains(error), qPrintable(failure));
+        // Nothing is left to run, and the installed program is as it was.
+        QVERIFY(!QFile::exists(updater.ArchivePath()));
+        QVERIFY(!QFile::exists(updater.NewProgramPath()));
+        QCOMPARE(ReadAll(Installed()), QByteArray("#!/bin/sh\necho old\n"));
+        QTest::qWait(50);
+        QVERIFY(!QFile::exists(Marker()));
+    }
+
+    void cancelDuringDownload()
+    {
+        const QByteArray archive = ZipBuilder::Build({{"fenwray", QByteArray(100000, 'p'), 0}});
+        TTestServer server;
+        QVERIFY(server.Listen());
+        server.Routes.insert("/fenwray.zip", TRoute{200, archive, {}, 50000});
+        TUpdateSettings::Current().TransferTimeoutMs = 5000;
+
+        TSelfUpdater updater;
+        // "Later" pressed while the server has stopped sending.
+        QTimer::singleShot(300, &updater, &TSelfUpdater::Cancel);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(Proceed(updater, server.Url("/fenwray.zip"), FKeys.Sign(archive)), QStringLiteral("cancelled"));
+        QVERIFY(timer.elapsed() < 4000);
+        QVERIFY(!QFile::exists(updater.ArchivePath()));
+    }
+
+    void progressWithoutLength()
+    {
+        const QByteArray archive = ZipBuilder::Build({{"fenwray", StandIn(Marker())}});
+        TTestServer server;
+        QVERIFY(server.Listen());
+        TRoute route{200, archive};
+        route.NoLength = true;
+        server.Routes.insert("/fenwray.zip", route);
+        TSelfUpdater updater;
+        QList<int> progress;
+        QCOMPARE(Proceed(updater, server.Url("/fenwray.zip"), FKeys.Sign(archive), &progress), QString());
+        // Without a length the bar goes to full at once and stays there.
+        QCOMPARE(progress, QList<int>{100});
+        QTRY_VERIFY(QFile::exists(Marker()));
+    }
+
+    void canReplace_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("own folder") << Installed() << true << "";
+        QTest::newRow("system folder") << "/usr/bin/env" << false << "belongs to the system";
+        QTest::newRow("missing") << FWork.filePath("none/fenwray") << false << "cannot be found";
+        if (QFile::exists("/etc/debian_version") && !QStandardPaths::findExecutable("dpkg").isEmpty())
+            // Only root may write in /etc; anyone else meets that first.
+            QTest::newRow("owned by a package") << "/etc/debian_version" << false
+                                                << (::geteuid() == 0 ? "installed by a package" : "may not write");
+    }
+
+    void canReplace()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, allowed);
+        QFETCH(QString, why);
+        QString reason;
+        QCOMPARE(TSelfUpdater::CanReplace(program, &reason), allowed);
+        QVERIFY2(reason.contains(why), qPrintable(reason));
+    }
+
+    void readOnlyFolderIsNotReplaced()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root may write in any folder; run as an ordinary user to see this");
+        QTemporaryDir dir;
+        const QString program = dir.filePath("fenwray");
+        QVERIFY(WriteAll(program, "old", true));
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QString why;
+        QVERIFY(!TSelfUpdater::CanReplace(program, &why));
+        QVERIFY(!TSelfUpdater::CopyMe(Installed(), program));
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(ReadAll(program), QByteArray("old"));
+    }
+
+    void setupFailures()
+    {
+        // No source, or no installed program to start: the caller goes on
+        // as an ordinary start.
+        QVERIFY(!TSelfUpdater::CopyMe(FWork.filePath("absent"), Installed()));
+        QCOMPARE(ReadAll(Installed()), QByteArray("#!/bin/sh\necho old\n"));
+        QVERIFY(!TSelfUpdater::StartMe(FWork.filePath("absent")));
+    }
+
+    void backupPath_data()
+    {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QString>("backup");
+        QTest::newRow("no extension") << "/opt/f/fenwray" << "/opt/f/fenwray_previous";
+        QTest::newRow("extension") << "/opt/f/Fenwray.exe" << "/opt/f/Fenwray_previous.exe";
+        QTest::newRow("dot in folder") << "/opt/f.d/fenwray" << "/opt/f.d/fenwray_previous";
+    }
+
+    void backupPath()
+    {
+        QFETCH(QString, installed);
+        QTEST(TSelfUpdater::BackupPath(installed), "backup");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSelfUpdater)
+#include "tst_SelfUpdater.moc"
