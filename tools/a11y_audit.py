@@ -35,7 +35,7 @@ INTERACTIVE = {
     "push button", "toggle button", "check box", "radio button", "combo box",
     "text", "entry", "password text", "spin button", "menu item",
     "check menu item", "radio menu item", "menu", "page tab", "table",
-    "tree table", "list", "list box", "tree", "slider", "scroll bar",
+    "tree table", "list", "list box", "tree", "slider",
 }
 # Roles whose visible text is what a screen reader speaks as the name.
 NAME_IS_TEXT = {"label", "static"}
