@@ -3,6 +3,7 @@
 #include "app/RunMode.h"
 #include "app/fmDesktopHandlers.h"
 #include "app/fmMain.h"
+#include "fidir/fmFiDir.h"
 #include "support/platform/Memory.h"
 #include "update/SelfUpdater.h"
 
@@ -74,6 +75,7 @@ int main(int argc, char *argv[])
         icon.addFile(QStringLiteral(":/icons/fenwray-%1.png").arg(size));
     QApplication::setWindowIcon(icon);
     InstallDesktopHandlers();
+    TfmMain::SetIntuBidLookup(&TfmFiDir::LookupINTUBID);
     TfmMain window(commandLine.Action == A::Window ? commandLine.Files : QStringList());
     if (commandLine.Action == A::Open)
         window.OpenFiles(commandLine.Files);
