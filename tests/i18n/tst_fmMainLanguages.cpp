@@ -38,8 +38,8 @@ QString TextOf(QWidget &window, const QString &name)
         return button->text();
     if (auto *menu = qobject_cast<QMenu *>(o))
         return menu->title();
-    if (auto *action = qobject_cast<QAction *>(o))
-        return action->text();
+    if (auto *action = qobject_cast<QAction *>(o)) // shown without its keyboard-shortcut mark
+        return QString(action->text()).remove(QLatin1Char('&'));
     if (auto *page = qobject_cast<QWidget *>(o)) {
         auto *tabs = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget());
         return tabs ? tabs->tabText(tabs->indexOf(page)) : QString();
