@@ -386,14 +386,14 @@ QWidget *TfmMain::BuildOutputPanel()
     addRow(Label(QStringLiteral("End balance:"), "laOFXBalance", edOFXBalance), edOFXBalance);
 
     edOFXBankID = EditableBox("edOFXBankID");
-    edOFXBankID->lineEdit()->setPlaceholderText(QStringLiteral("Try to enter bank id as 9 digits number (add leading zeros)"));
+    edOFXBankID->lineEdit()->setPlaceholderText(QStringLiteral("Try to enter bank id as 9 digits number (add leading zeros)")); // 10603
     // A hint longer than the box is cut; its tooltip reads in full.
     edOFXBankID->setToolTip(edOFXBankID->lineEdit()->placeholderText());
     addRow(Label(QStringLiteral("Bank ID:"), "laOFXBankID", edOFXBankID), edOFXBankID);
     laOFXBankIDWarning = addWarning("laOFXBankIDWarning", "Bank ID warning");
 
     cbBranchID = EditableBox("cbBranchID");
-    cbBranchID->lineEdit()->setPlaceholderText(QStringLiteral("Leave empty unless your software needs it"));
+    cbBranchID->lineEdit()->setPlaceholderText(QStringLiteral("Leave empty unless your software needs it")); // 10604
     cbBranchID->setToolTip(cbBranchID->lineEdit()->placeholderText());
     addRow(Label(QStringLiteral("Branch ID:"), "laBranchID", cbBranchID), cbBranchID);
 
@@ -565,6 +565,9 @@ const TTextTarget TextTargets[] = {
     {10438, "laOFXEncoding"},
     {10550, "ckStandardInvestments"},
     {10551, "tsPreview"},
+    {10600, "laINTUBID"},
+    {10601, "btSetUSINTUBID"},
+    {10602, "btSetCanadaINTUBID"},
 };
 
 // Labels of boxes end with a colon whether or not the language file's text
@@ -626,6 +629,19 @@ void TfmMain::Translate(quint16 key, const QString &value)
             edFileName->setText(value);
         return;
     }
+    case 10603:
+        edOFXBankID->lineEdit()->setPlaceholderText(value);
+        edOFXBankID->setToolTip(value);
+        return;
+    case 10604:
+        cbBranchID->lineEdit()->setPlaceholderText(value);
+        cbBranchID->setToolTip(value);
+        return;
+    case 10605:
+        // A sentence, not a box's label: no colon is added.
+        if (auto *forms = findChild<QLabel *>(QStringLiteral("laPayeeMappingForms")))
+            forms->setText(value);
+        return;
     default:
         break;
     }
