@@ -1634,9 +1634,16 @@ void TfmMain::NameControlsAfterLabels()
         plain.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
         return plain;
     };
-    for (QLabel *label : findChildren<QLabel *>())
-        if (QWidget *buddy = label->buddy())
-            buddy->setAccessibleName(visible(label->text()));
+    for (QLabel *label : findChildren<QLabel *>()) {
+        QWidget *buddy = label->buddy();
+        if (!buddy)
+            continue;
+        buddy->setAccessibleName(visible(label->text()));
+        // The edit inside an editable combo box takes the focus, and a
+        // screen reader announces it on its own: it carries the label too.
+        if (auto *combo = qobject_cast<QComboBox *>(buddy); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(visible(label->text()));
+    }
     // Controls without a label of their own take the text that stands for
     // them: the file box its hint, the views their page's tab.
     edFileName->setAccessibleName(Texts().FileBoxHint);
