@@ -1,5 +1,5 @@
 // The main window with a big statement, on the offscreen platform: load and
-// show, sort by Amount, Change + / -, Convert. Prints the time of each step
+// show, sort by Amount, Name and Date, Change + / -, Convert. Prints the time of each step
 // and the process's peak and current memory after it.
 //   bench_gui [COUNT | FILE]     default: 100000 generated bank transactions
 #include "app/ParsedTransactionView.h"
@@ -7,6 +7,7 @@
 #include "app/fmMain.h"
 #include "app/fmTransactionGrid.h"
 #include "support/Dialogs.h"
+#include "support/fmConverterFirstNotice.h"
 #include "support/platform/Memory.h"
 
 #include <QApplication>
@@ -97,6 +98,8 @@ int main(int argc, char **argv)
     const QString output = dir.filePath(QStringLiteral("bench.qfx"));
     TFileDialogs::SetOpenHandler([](QWidget *, const TFileDialogRequest &) { return QStringList(); });
     TFileDialogs::SetSaveHandler([&](QWidget *, const TFileDialogRequest &) { return output; });
+    // A fresh settings folder is a first start: its notice would wait for a click.
+    TConverterFirstNotice::SetShowHandler([](QDialog *) {});
     SetMessageBoxHandler([](const QString &text, int buttons, TMsgIcon, const QString &) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return DefaultButton(buttons);
@@ -126,6 +129,13 @@ int main(int argc, char **argv)
     grid->ClickColumn(TParsedTransactionView::ColumnOfKind(TParsedTransactionView::ckAmount));
     window.repaint();
     Report("sort by Amount", clock);
+    // Texts compare by the locale's rules, the slowest kind of column.
+    grid->ClickColumn(TParsedTransactionView::ColumnOfKind(TParsedTransactionView::ckName));
+    window.repaint();
+    Report("sort by Name", clock);
+    grid->ClickColumn(TParsedTransactionView::ColumnOfKind(TParsedTransactionView::ckDate));
+    window.repaint();
+    Report("sort by Date", clock);
 
     window.findChild<QPushButton *>(QStringLiteral("btChangeAmountSign"))->click();
     window.repaint();

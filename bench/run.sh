@@ -36,6 +36,7 @@ for kind in qif ofx ofx1; do
         [ -f "$file" ] || "$build/bench/gen_statements" "$kind" "$n" "$file"
         bytes=$(stat -c %s "$file")
         set -- $(measure "$build/src/fenwray" "$file" "$out/$kind-$n.qfx"); wall=$1; rss=$2
+        [ "$kind" = qif ] && eval "cli_qif_$n=$wall"
         set -- $(measure wc -l "$file"); wcs=$1
         set -- $(measure "$build/bench/getline_floor" "$file"); gls=$1
         awk -v k="$kind" -v n="$n" -v b="$bytes" -v w="$wall" -v r="$rss" -v wc="$wcs" -v gl="$gls" 'BEGIN {
@@ -47,11 +48,19 @@ done
 # Reloading is measured on the largest QIF file of the table.
 largest=0
 for n in $counts; do [ "$n" -gt "$largest" ] && largest=$n; done
-for prog in bench_model bench_recognize bench_qif bench_ofx bench_reload bench_gui; do
+for prog in bench_model bench_recognize bench_qif bench_ofx bench_reload bench_gui bench_fidir; do
     if [ -x "$build/bench/$prog" ]; then
         echo; echo "== $prog"
         if [ "$prog" = bench_reload ]; then
             "$build/bench/$prog" "$out/qif-$largest.qif"
+        elif [ "$prog" = bench_gui ]; then
+            # The window on the largest QIF file, against the command line's
+            # conversion of the same file: shown within twice its time,
+            # every sort within a second.
+            "$build/bench/$prog" "$out/qif-$largest.qif" | tee "$out/gui.txt"
+            eval "cli=\$cli_qif_$largest"
+            awk -v cli="$cli" '$1 == "load" { printf "%-22s %9.2f (window %.2f s, command line %.2f s)\n", "shown / command line", $4 / (cli > 0 ? cli : 0.01), $4, cli }
+                $1 == "sort" { if ($4 > worst) worst = $4 } END { printf "%-22s %9.2f\n", "slowest sort s", worst }' "$out/gui.txt"
         else
             "$build/bench/$prog"
         fi

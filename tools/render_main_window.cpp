@@ -1,11 +1,12 @@
 // Renders the main window with a statement loaded to a PNG, so the layout
 // can be looked at without a display:
-//   render_main_window [--language=CODE] [--dialogs] [STATEMENT] [OUT.png]
-// Without a statement a small built-in sample is loaded; the picture goes
-// to main-window.png in the current folder unless named. --language shows
-// the window in that language (de, pl, en-ca, ...); --dialogs also renders
-// the first-run notice and the about box beside the picture (OUT-notice.png,
-// OUT-about.png).
+//   render_main_window [--language=CODE] [--dialogs] [--size=WxH] [--empty] [STATEMENT] [OUT.png]
+// Without a statement (or with "-") a small built-in sample is loaded; the
+// picture goes to main-window.png in the current folder unless named.
+// --language shows the window in that language (de, pl, en-ca, ...);
+// --dialogs also renders the first-run notice and the about box beside the
+// picture (OUT-notice.png, OUT-about.png); --size gives the window that size
+// instead of its default one; --empty loads nothing.
 #include "app/fmFileDialogs.h"
 #include "app/fmMain.h"
 #include "i18n/OstrelTranslator.h"
@@ -49,6 +50,8 @@ int main(int argc, char **argv)
 
     QString language;
     bool dialogs = false;
+    QStringList size;
+    bool empty = false;
     QStringList positional;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
@@ -56,10 +59,16 @@ int main(int argc, char **argv)
             language = arg.mid(11);
         else if (arg == QLatin1String("--dialogs"))
             dialogs = true;
+        else if (arg.startsWith(QLatin1String("--size=")))
+            size = arg.mid(7).split(QLatin1Char('x'));
+        else if (arg == QLatin1String("--empty"))
+            empty = true;
         else
             positional << arg;
     }
     QString statement = positional.value(0);
+    if (statement == QLatin1String("-"))
+        statement.clear();
     const QString picture = positional.value(1, QStringLiteral("main-window.png"));
     const QString stem = picture.endsWith(QLatin1String(".png")) ? picture.chopped(4) : picture;
     if (statement.isEmpty()) {
@@ -88,13 +97,16 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(icon);
 
     TfmMain window;
-    window.resize(1024, 768);
+    if (size.size() == 2)
+        window.resize(size[0].toInt(), size[1].toInt());
     window.show();
     QCoreApplication::processEvents();
-    auto *box = window.findChild<QLineEdit *>(QStringLiteral("edFileName"));
-    box->setFocus();
-    box->setText(statement);
-    QTest::keyClick(box, Qt::Key_Return);
+    if (!empty) {
+        auto *box = window.findChild<QLineEdit *>(QStringLiteral("edFileName"));
+        box->setFocus();
+        box->setText(statement);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
     QCoreApplication::processEvents();
     if (!window.grab().save(picture)) {
         std::fprintf(stderr, "cannot save %s\n", qPrintable(picture));

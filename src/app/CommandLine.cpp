@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/RunMode.h"
+#include "fidir/FindBank.h"
 #include "support/CurrencyList.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
@@ -58,6 +59,16 @@ int PrintVersion(const TCommandLine &)
 {
     std::fputs(qUtf8Printable(VersionText()), stdout);
     return esOK;
+}
+
+int FindBank(const TCommandLine &commandLine)
+{
+    // The directory file the user chose in the window is searched first.
+    InitStorages(TheApp().Name());
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return RunFindBank(commandLine.Value(QStringLiteral("find-bank")), commandLine.Value(QStringLiteral("fidir")), out,
+                       err);
 }
 
 int CheckUpdate(const TCommandLine &)
@@ -153,6 +164,10 @@ const std::vector<TOptionRow> &CommandLineOptions()
         {QStringLiteral("verbose"), u'v', {}, QStringLiteral("say what was written even when not on a terminal"), {}, {}},
         {QStringLiteral("open"), {}, {},
          QStringLiteral("open the window with every named file loaded together"), {}, {}},
+        {QStringLiteral("find-bank"), {}, QStringLiteral("TEXT"),
+         QStringLiteral("print the banks whose Bank ID or name holds TEXT"), {}, &FindBank},
+        {QStringLiteral("fidir"), {}, QStringLiteral("PATH"),
+         QStringLiteral("the Bank ID directory file (fidir.txt) for --find-bank"), {}, {}},
         {QStringLiteral("check-update"), {}, {},
          QStringLiteral("ask the update server whether a newer version exists, and exit"), {}, &CheckUpdate},
         {QStringLiteral("help"), u'h', {}, QStringLiteral("show this help and exit"), {}, &PrintHelp},
@@ -292,6 +307,7 @@ QString HelpText(const QString &settingsFile)
     QString text = QStringLiteral(
         "Usage: fenwray [OPTION]... INPUT... OUTPUT.qfx\n"
         "       fenwray [--open FILE...]\n"
+        "       fenwray --find-bank TEXT [--fidir PATH]\n"
         "Converts bank, card and investment statements (QIF, OFX, QFX, QBO files) into\n"
         "one QFX file for Quicken, without a window. The options change the stored\n"
         "settings for this run only. Without arguments the window opens.\n"
@@ -312,6 +328,8 @@ QString HelpText(const QString &settingsFile)
         "     transactions, or the output could not be written; nothing is written;\n"
         "     or --check-update could not ask the update server\n"
         "  2  usage error, or no display to open the window on\n"
+        "  With --find-bank: 0 a bank matched; 1 none matched, or no readable Bank ID\n"
+        "     directory was found\n"
         "\n");
     text += QStringLiteral("Settings file: %1\n\n")
                 .arg(settingsFile.isEmpty() ? QStringLiteral("(no settings folder)") : settingsFile);

@@ -18,6 +18,7 @@
 
 #include <QCollator>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
@@ -551,7 +552,48 @@ bool TConversionWorkflow::LoadingProgress(int mode, int progress)
 {
     if (FProgressHandler)
         FProgressHandler(mode, progress);
-    return true;
+    return !FStopLoading;
+}
+
+int TConversionWorkflow::CountRecordMarks(const QString &text, bool ofx)
+{
+    // QIF records end with "^" at the start of a line; OFX transactions
+    // open with <STMTTRN> (banking) or <INVTRAN> (investment).
+    if (ofx)
+        return int(text.count(u"<STMTTRN>") + text.count(u"<INVTRAN>"));
+    return int(text.count(u"\n^") + (text.startsWith(u'^') ? 1 : 0));
+}
+
+void TConversionWorkflow::BeginLoad(bool replace)
+{
+    FStopLoading = false;
+    FLoadReplaces = replace;
+    FSourceBefore = FSourceLines;
+    FDatesBefore = TDateHelper::State();
+    if (replace)
+        FSetAside = std::exchange(FTransactions, {});
+    FLoadStart = FTransactions.size();
+}
+
+void TConversionWorkflow::EndLoad(bool keep)
+{
+    if (keep) {
+        UpdateTransactionsView();
+        DestroyList(FSetAside);
+    } else {
+        std::vector<TParsedTransaction *> read(FTransactions.begin() + std::ptrdiff_t(FLoadStart), FTransactions.end());
+        FTransactions.resize(FLoadStart);
+        DestroyList(read);
+        if (FLoadReplaces)
+            FTransactions = std::exchange(FSetAside, {});
+        TDateHelper::State() = FDatesBefore;
+        FSourceLines = FSourceBefore;
+    }
+    FSetAside.clear();
+    FSourceBefore = QStringList();
+    FStopLoading = false;
+    FExpectedItems = 0;
+    ReleaseFreedMemory();
 }
 
 TLoadResult TConversionWorkflow::LoadFile(const QString &fileName)
@@ -567,6 +609,9 @@ TLoadResult TConversionWorkflow::LoadFile(const QString &fileName)
     // reload would otherwise hold the old lines and the new text at once.
     FSourceLines = QStringList();
     const size_t before = FTransactions.size();
+    static const QSet<QString> ofxExtensions = {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("OFC"),
+                                                QStringLiteral("QBO"), QStringLiteral("ASO")};
+    static const QSet<QString> qifExtensions = {QStringLiteral("QIF"), QStringLiteral("QMTF")};
     // Without the raw view the file is decoded a piece at a time as the
     // readers go, and never sits in memory as one text or a list of lines.
     QStringList lines;
@@ -576,6 +621,8 @@ TLoadResult TConversionWorkflow::LoadFile(const QString &fileName)
         QString text;
         read = ReadText(fileName, text, &result.SystemError);
         if (read) {
+            if (FProgressHandler)
+                FExpectedItems = CountRecordMarks(text, !qifExtensions.contains(Extension(fileName)));
             lines = SplitLines(std::exchange(text, QString()));
             FSourceLines = lines;
         }
@@ -592,9 +639,6 @@ TLoadResult TConversionWorkflow::LoadFile(const QString &fileName)
 
     const TLoadCallback progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
     const TImportItemCallback add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
-    static const QSet<QString> ofxExtensions = {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("OFC"),
-                                                QStringLiteral("QBO"), QStringLiteral("ASO")};
-    static const QSet<QString> qifExtensions = {QStringLiteral("QIF"), QStringLiteral("QMTF")};
     const QString ext = Extension(fileName);
     if (ofxExtensions.contains(ext)) {
         if (pieces)
@@ -675,20 +719,25 @@ void TConversionWorkflow::DestroyTransactions()
 {
     FRows.clear();
     FCheckedCount = 0;
+    DestroyList(FTransactions);
+}
+
+void TConversionWorkflow::DestroyList(std::vector<TParsedTransaction *> &list)
+{
     // Destroying an account destroys its transactions (split parts
     // included) from the last, which its list removes at no cost; the
     // accounts would otherwise stay in memory until the process ends.
     std::unordered_set<TParsedAccount *> seen;
     std::vector<TParsedAccount *> accounts;
     std::vector<TParsedTransaction *> loose;
-    for (TParsedTransaction *T : FTransactions) {
+    for (TParsedTransaction *T : list) {
         TParsedAccount *A = T->Account();
         if (!A)
             loose.push_back(T);
         else if (seen.insert(A).second)
             accounts.push_back(A);
     }
-    FTransactions.clear();
+    list.clear();
     for (auto it = loose.rbegin(); it != loose.rend(); ++it)
         delete *it;
     for (auto it = accounts.rbegin(); it != accounts.rend(); ++it)
@@ -713,8 +762,11 @@ void TConversionWorkflow::UpdateTransactionsView()
 void TConversionWorkflow::RepopulateItems()
 {
     const QStringList &mapping = FSettings.PayeeMapping;
-    for (const TRow &r : FRows)
+    FWidest.Clear();
+    for (const TRow &r : FRows) {
         r.T->SetMappedPayee(mapping.isEmpty() ? r.T->Payee() : MapPayee(r.T->Payee(), mapping));
+        FWidest.Add(r.T);
+    }
 }
 
 void TConversionWorkflow::SetRowChecked(int row, bool checked)
@@ -773,15 +825,32 @@ void TConversionWorkflow::SortRows(int column, TSortDirection direction)
             return factor * CompareNumbers(keys[a], keys[b]) < 0;
         });
     } else {
-        // Sort keys make each comparison a byte comparison instead of a
-        // collation of two texts.
+        // A column repeats few texts (payees, types, accounts): each
+        // distinct text gets one sort key, the distinct texts are ranked,
+        // and the rows compare by rank; texts that collate equal share one.
         const QCollator collator = CellCollator();
+        QHash<QString, int> distinctOf;
         std::vector<QCollatorSortKey> keys;
-        keys.reserve(n);
-        for (size_t i = 0; i < n; ++i)
-            keys.push_back(collator.sortKey(TParsedTransactionView::ColumnValue(FRows[i].T, column)));
+        std::vector<int> textOf(n);
+        for (size_t i = 0; i < n; ++i) {
+            const QString text = TParsedTransactionView::ColumnValue(FRows[i].T, column);
+            auto it = distinctOf.constFind(text);
+            if (it == distinctOf.constEnd()) {
+                it = distinctOf.insert(text, int(keys.size()));
+                keys.push_back(collator.sortKey(text));
+            }
+            textOf[i] = *it;
+        }
+        std::vector<int> byKey(keys.size());
+        std::iota(byKey.begin(), byKey.end(), 0);
+        std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+        std::vector<int> rank(keys.size());
+        for (size_t r = 0; r < byKey.size(); ++r) {
+            const bool same = r > 0 && keys[size_t(byKey[r - 1])].compare(keys[size_t(byKey[r])]) == 0;
+            rank[size_t(byKey[r])] = same ? rank[size_t(byKey[r - 1])] : int(r);
+        }
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return factor * keys[a].compare(keys[b]) < 0;
+            return factor * (rank[size_t(textOf[a])] - rank[size_t(textOf[b])]) < 0;
         });
     }
     std::vector<TRow> sorted;
@@ -805,12 +874,17 @@ void TConversionWorkflow::ChangeAmountSign()
                 part->SetSplitAmount(-part->SplitAmount());
         }
     }
+    // Signs move the widest amounts between columns.
+    FWidest.Clear();
+    for (const TRow &r : FRows)
+        FWidest.Add(r.T);
 }
 
 void TConversionWorkflow::NegateAmount(int row)
 {
     TParsedTransaction *T = FRows[size_t(row)].T;
     T->SetAmount(-T->Amount());
+    FWidest.Add(T);
 }
 
 void TConversionWorkflow::SetYear(int year)

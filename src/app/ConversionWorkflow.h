@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/WidestTexts.h"
+#include "recognize/DateHelper.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -171,11 +174,29 @@ public:
 
     // The reader callbacks.
     void AddTransactionCallback(TParsedTransaction *T);
+    // Answers false, which stops the reader, once StopLoading was asked.
     bool LoadingProgress(int mode, int progress);
     // Hears the readers' progress reports (the window repaints while a big
-    // file loads). Loading always goes on.
+    // file loads and offers Cancel).
     using TProgressHandler = std::function<void(int mode, int progress)>;
     void SetProgressHandler(TProgressHandler handler) { FProgressHandler = std::move(handler); }
+
+    // A load that can be cancelled. BeginLoad sets the list aside (replace)
+    // or marks where the new transactions start; the rows go on showing
+    // what they showed. EndLoad(true) keeps what was read, rebuilds the
+    // rows and releases the list set aside; EndLoad(false) destroys what
+    // was read and puts back the list, the rows' transactions, the date
+    // recogniser's state and the source lines as they were.
+    void BeginLoad(bool replace);
+    void EndLoad(bool keep);
+    // The reader's next progress report answers false.
+    void StopLoading() { FStopLoading = true; }
+    bool LoadingStopped() const { return FStopLoading; }
+    // About how many records the file being read holds, counted from its
+    // record marks before reading (0 when not known); progress reports
+    // count up towards it.
+    int ExpectedItems() const { return FExpectedItems; }
+    static int CountRecordMarks(const QString &text, bool ofx);
 
     // The transaction list, in load order.
     int TransactionCount() const { return int(FTransactions.size()); }
@@ -187,6 +208,8 @@ public:
     void UpdateTransactionsView();
     // Maps every payee again (the mapping table changed).
     void RepopulateItems();
+    // What may be the widest text of each column, kept as rows are built.
+    const TWidestTexts &WidestTexts() const { return FWidest; }
     int RowCount() const { return int(FRows.size()); }
     TParsedTransaction *RowTransaction(int row) const { return FRows[size_t(row)].T; }
     bool IsRowChecked(int row) const { return FRows[size_t(row)].Checked; }
@@ -266,6 +289,7 @@ private:
     // ClearListView without giving the memory back: at the end there is
     // no next file to make room for.
     void DestroyTransactions();
+    static void DestroyList(std::vector<TParsedTransaction *> &list);
     struct TRow
     {
         TParsedTransaction *T;
@@ -292,12 +316,20 @@ private:
     TMainSettings FSettings;
     std::vector<TParsedTransaction *> FTransactions;
     std::vector<TRow> FRows;
+    TWidestTexts FWidest;
     int FCheckedCount = 0;
     int FSortColumn = 0;
     TSortDirection FSortDirection = TSortDirection::Ascending;
     QStringList FSourceLines;
     bool FKeepSourceLines = true;
     TProgressHandler FProgressHandler;
+    bool FStopLoading = false;
+    int FExpectedItems = 0;
+    bool FLoadReplaces = false;
+    size_t FLoadStart = 0;
+    std::vector<TParsedTransaction *> FSetAside;
+    QStringList FSourceBefore;
+    TDateHelperState FDatesBefore;
     QChar FSystemDecimalSeparator;
     QString FLoadingFileName;
 };

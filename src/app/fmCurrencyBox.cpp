@@ -3,6 +3,8 @@
 #include "support/CurrencyList.h"
 
 #include <QAbstractItemView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
@@ -29,6 +31,10 @@ TCurrencyBox::TCurrencyBox(QWidget *parent) : QComboBox(parent)
     setItemDelegate(new TCurrencyItemDelegate(this));
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(3);
+    // A list of 173 entries, not a menu the height of the screen: styles
+    // that open drop-down lists as menus ignore the visible-items limit.
+    setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    setMaxVisibleItems(15);
 }
 
 QString TCurrencyBox::DisplayText(const QString &code)
@@ -38,7 +44,16 @@ QString TCurrencyBox::DisplayText(const QString &code)
 
 void TCurrencyBox::showPopup()
 {
-    view()->setMinimumWidth(width() * 3);
+    // As wide as the longest "code - description", at least the box, at
+    // most the screen's width.
+    int widest = 0;
+    const QFontMetrics metrics(view()->font());
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(DisplayText(itemText(i))));
+    widest += view()->verticalScrollBar()->sizeHint().width() + 4 * view()->frameWidth() + 16;
+    if (const QScreen *s = screen())
+        widest = std::min(widest, s->availableGeometry().width());
+    view()->setMinimumWidth(std::max(width(), widest));
     QComboBox::showPopup();
 }
 

@@ -3,8 +3,8 @@
 #include <QComboBox>
 
 // The output panel's currency box: a drop-down list of currency codes whose
-// entries read "code - description"; the open list is three times as wide
-// as the box so the descriptions fit. Item texts are the bare codes, so the
+// entries read "code - description"; the open list is as wide as the
+// longest of them and fifteen entries high. Item texts are the bare codes, so the
 // box's text is always a code.
 class TCurrencyBox : public QComboBox
 {

@@ -25,6 +25,7 @@ QString DesktopSave(QWidget *parent, const TFileDialogRequest &request)
     // The suffix is added before the overwrite question, so "report" asks
     // about "report.qfx" when that exists.
     dialog.setDefaultSuffix(request.DefaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.ConfirmOverwrite);
     if (!request.FileName.isEmpty())
         dialog.selectFile(request.FileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

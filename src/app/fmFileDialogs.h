@@ -16,6 +16,7 @@ struct TFileDialogRequest
     QString FileName;       // proposed name, without folder
     QString Filter;
     QString DefaultSuffix;  // save dialog: added to a name typed without extension
+    bool ConfirmOverwrite = true; // save dialog: asks before choosing an existing file
 };
 
 // The open and save dialogs of the main window. The desktop dialogs are the

@@ -4,6 +4,7 @@
 #include "app/OutputChecks.h"
 #include "app/ParsedTransactionView.h"
 #include "app/StartUpFiles.h"
+#include "app/fmAccessibleComboBox.h"
 #include "app/fmBalanceEdit.h"
 #include "app/fmCurrencyBox.h"
 #include "app/fmFileDialogs.h"
@@ -12,6 +13,7 @@
 #include "app/fmRawView.h"
 #include "app/fmTransactionGrid.h"
 #include "app/fmTransactionModel.h"
+#include "app/fmWrapCheckBox.h"
 #include "formats/OFXParser.h"
 #include "i18n/MyLocaleInfo.h"
 #include "i18n/OstrelTranslator.h"
@@ -47,12 +49,18 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
+#include <QRegularExpression>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
@@ -62,6 +70,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -138,6 +147,7 @@ void TfmMain::SetIntuBidLookup(TIntuBidLookup lookup)
 TfmMain::TfmMain(const QStringList &args, QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("fmMain"));
+    TAccessibleComboBox::Install();
     FModel = new TTransactionModel(FWorkflow, this);
     BuildLayout();
     BuildMenus();
@@ -164,7 +174,9 @@ TfmMain::~TfmMain()
 
 void TfmMain::BuildLayout()
 {
-    resize(1100, 680);
+    // Room to spare on a 1024x768 screen; RestoreGeometry clamps it to
+    // smaller ones.
+    resize(960, 640);
     setAcceptDrops(true);
 
     auto *central = new QWidget;
@@ -193,18 +205,34 @@ void TfmMain::BuildLayout()
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 1);
     split->addWidget(right);
+    // The grid takes the width the window gains; neither side can be
+    // dragged out of sight.
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
     split->setCollapsible(0, false);
+    split->setCollapsible(1, false);
+    right->setCollapsible(0, false);
+    right->setCollapsible(1, false);
+    spMain = split;
     body->addWidget(split, 1);
     outer->addLayout(body, 1);
     setCentralWidget(central);
 
+    // Loading and the outcome of every load and Convert are told here: a
+    // label, so a screen reader finds the text.
+    laStatus = Named(new QLabel, "laStatus");
     FProgress = Named(new QProgressBar, "pbLoading");
     FProgress->setRange(0, 0);
     FProgress->setMaximumWidth(200);
-    FProgress->setVisible(false);
+    btCancelLoad = Named(new QPushButton(Texts().Cancel), "btCancelLoad");
+    // Esc cancels at once; a button's own shortcut would click it only
+    // after its pressed look has shown, when the file may be read.
+    FEscape = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &TfmMain::btCancelLoadClick);
+    connect(btCancelLoad, &QPushButton::clicked, this, &TfmMain::btCancelLoadClick);
+    statusBar()->addWidget(laStatus, 1);
     statusBar()->addPermanentWidget(FProgress);
+    statusBar()->addPermanentWidget(btCancelLoad);
+    ShowLoadingControls(false);
 }
 
 QWidget *TfmMain::BuildLeftPanel()
@@ -272,8 +300,11 @@ QWidget *TfmMain::BuildCentre()
     auto *ml = new QVBoxLayout(mapping);
     PayeeMapping = Named(new TPayeeMappingEditor, "PayeeMapping");
     ml->addWidget(PayeeMapping, 1);
-    ml->addWidget(Named(new QLabel(QStringLiteral("Supported forms for \"original\": Payee, Payee*, *Payee, *Payee*")),
-                        "laPayeeMappingForms"));
+    auto *forms = Named(new QLabel(QStringLiteral("Supported forms for \"original\": Payee, Payee*, *Payee, *Payee*")),
+                        "laPayeeMappingForms");
+    // Wrapped, so the page does not hold the window wider than a small screen.
+    forms->setWordWrap(true);
+    ml->addWidget(forms);
     pcMain->addTab(mapping, QStringLiteral("Payee Mapping"));
 
     FPreview = new TfmPreview([this](int maxLines, qsizetype &moreLines) {
@@ -355,29 +386,32 @@ QWidget *TfmMain::BuildOutputPanel()
     addRow(Label(QStringLiteral("End balance:"), "laOFXBalance", edOFXBalance), edOFXBalance);
 
     edOFXBankID = EditableBox("edOFXBankID");
-    edOFXBankID->lineEdit()->setPlaceholderText(QStringLiteral("Try to enter bank id as 9 digits number (add leading zeros)"));
+    edOFXBankID->lineEdit()->setPlaceholderText(QStringLiteral("Try to enter bank id as 9 digits number (add leading zeros)")); // 10603
+    // A hint longer than the box is cut; its tooltip reads in full.
+    edOFXBankID->setToolTip(edOFXBankID->lineEdit()->placeholderText());
     addRow(Label(QStringLiteral("Bank ID:"), "laOFXBankID", edOFXBankID), edOFXBankID);
     laOFXBankIDWarning = addWarning("laOFXBankIDWarning", "Bank ID warning");
 
     cbBranchID = EditableBox("cbBranchID");
-    cbBranchID->lineEdit()->setPlaceholderText(QStringLiteral("Leave empty unless your software needs it"));
+    cbBranchID->lineEdit()->setPlaceholderText(QStringLiteral("Leave empty unless your software needs it")); // 10604
+    cbBranchID->setToolTip(cbBranchID->lineEdit()->placeholderText());
     addRow(Label(QStringLiteral("Branch ID:"), "laBranchID", cbBranchID), cbBranchID);
 
     cbOFXEncoding = Named(new QComboBox, "cbOFXEncoding");
     cbOFXEncoding->addItems(TOutputSettings::Encodings());
     addRow(Label(QStringLiteral("Encoding:"), "laOFXEncoding", cbOFXEncoding), cbOFXEncoding);
 
-    ckPayeeMemoDuplicate = Named(new QCheckBox(QStringLiteral("Duplicate Payee as Memo when missing")),
+    ckPayeeMemoDuplicate = Named(new TWrapCheckBox(QStringLiteral("Duplicate Payee as Memo when missing")),
                                  "ckPayeeMemoDuplicate");
     ckPayeeMemoDuplicate->setChecked(true);
     grid->addWidget(ckPayeeMemoDuplicate, row++, 0, 1, 2);
-    ckDeterministicReference = Named(new QCheckBox(QStringLiteral("Generate the reference from date, amount, payee, check")),
+    ckDeterministicReference = Named(new TWrapCheckBox(QStringLiteral("Generate the reference from date, amount, payee, check")),
                                      "ckDeterministicReference");
     grid->addWidget(ckDeterministicReference, row++, 0, 1, 2);
-    ckStandardInvestments = Named(new QCheckBox(QStringLiteral("Standard investment records")), // 10550
+    ckStandardInvestments = Named(new TWrapCheckBox(QStringLiteral("Standard investment records")), // 10550
                                   "ckStandardInvestments");
     grid->addWidget(ckStandardInvestments, row++, 0, 1, 2);
-    ckOpenAfterSave = Named(new QCheckBox(QStringLiteral("Open After Save")), "ckOpenAfterSave");
+    ckOpenAfterSave = Named(new TWrapCheckBox(QStringLiteral("Open After Save")), "ckOpenAfterSave");
     ckOpenAfterSave->setChecked(true);
     grid->addWidget(ckOpenAfterSave, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
@@ -393,10 +427,31 @@ QWidget *TfmMain::BuildOutputPanel()
 
     sbOutput = Named(new QScrollArea, "sbOutput");
     sbOutput->setWidgetResizable(true);
+    // The check boxes wrap their texts, so the panel needs no sideways scrolling.
     sbOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sbOutput->setWidget(panel);
-    sbOutput->setMinimumWidth(panel->sizeHint().width() + sbOutput->verticalScrollBar()->sizeHint().width() + 4);
+    // The area itself is no Tab stop: Tab goes to its controls.
+    sbOutput->setFocusPolicy(Qt::NoFocus);
+    sbOutput->setMinimumHeight(fontMetrics().lineSpacing() * 6);
+    FitOutputPanelWidth();
     return sbOutput;
+}
+
+void TfmMain::FitOutputPanelWidth()
+{
+    // The panel's controls at their least width, and boxes of about twenty
+    // characters, stay in view however far the splitter is dragged.
+    QWidget *panel = sbOutput->widget();
+    auto *grid = static_cast<QGridLayout *>(panel->layout());
+    int labelWidth = 0;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (QLayoutItem *item = grid->itemAtPosition(r, 0); item && item->widget() && grid->itemAtPosition(r, 1) != item)
+            labelWidth = std::max(labelWidth, item->widget()->sizeHint().width());
+    const QMargins margins = grid->contentsMargins();
+    const int usable = labelWidth + grid->horizontalSpacing() + fontMetrics().averageCharWidth() * 20
+                       + margins.left() + margins.right();
+    sbOutput->setMinimumWidth(std::max(usable, panel->minimumSizeHint().width())
+                              + sbOutput->verticalScrollBar()->sizeHint().width() + 2 * sbOutput->frameWidth());
 }
 
 QWidget *TfmMain::BuildHelpPanel()
@@ -423,16 +478,16 @@ void TfmMain::BuildMenus()
     // the about box.
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnFile"));
-    mnLoad = file->addAction(QStringLiteral("Load..."), this, &TfmMain::btReadFileClick);
+    mnLoad = file->addAction(QStringLiteral("&Load..."), this, &TfmMain::btReadFileClick);
     mnLoad->setObjectName(QStringLiteral("mnLoad"));
     mnLoad->setShortcut(QKeySequence::Open);
-    mnSave = file->addAction(QStringLiteral("Convert..."), this, &TfmMain::btSaveClick);
+    mnSave = file->addAction(QStringLiteral("&Convert..."), this, &TfmMain::btSaveClick);
     mnSave->setObjectName(QStringLiteral("mnSave"));
     mnSave->setShortcut(QKeySequence::Save);
-    OpenMappingFolder1 = file->addAction(QStringLiteral("Open Mapping Folder"), this, &TfmMain::OpenMappingFolder1Click);
+    OpenMappingFolder1 = file->addAction(QStringLiteral("Open &Mapping Folder"), this, &TfmMain::OpenMappingFolder1Click);
     OpenMappingFolder1->setObjectName(QStringLiteral("OpenMappingFolder1"));
     file->addSeparator();
-    mnExit = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+    mnExit = file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
     mnExit->setObjectName(QStringLiteral("mnExit"));
     mnExit->setShortcut(QKeySequence::Quit);
 
@@ -442,21 +497,21 @@ void TfmMain::BuildMenus()
     mnLanguage->setObjectName(QStringLiteral("mnLanguage"));
     connect(mnLanguage, &QMenu::aboutToShow, this, &TfmMain::mnLanguageClick);
     // The translation items stay at the top; the languages follow them.
-    mnLanguage->addAction(QStringLiteral("Add/Edit Translation..."), this, &TfmMain::mnAddEditTranslationClick)
+    mnLanguage->addAction(QStringLiteral("&Add/Edit Translation..."), this, &TfmMain::mnAddEditTranslationClick)
         ->setObjectName(QStringLiteral("mnAddEditTranslation"));
-    mnLanguage->addAction(QStringLiteral("Submit selected translation"), this, &TfmMain::Submitselectedtranslation1Click)
+    mnLanguage->addAction(QStringLiteral("&Submit selected translation"), this, &TfmMain::Submitselectedtranslation1Click)
         ->setObjectName(QStringLiteral("Submitselectedtranslation1"));
     mnLanguage->addSeparator();
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnHelp"));
-    QAction *onlineHelp = help->addAction(QStringLiteral("Online Help"), this, &TfmMain::mnOnlineHelpClick);
+    QAction *onlineHelp = help->addAction(QStringLiteral("&Online Help"), this, &TfmMain::mnOnlineHelpClick);
     onlineHelp->setObjectName(QStringLiteral("mnOnlineHelp"));
     onlineHelp->setShortcut(QKeySequence::HelpContents);
-    QAction *checkUpdates = help->addAction(QStringLiteral("Check for updates..."), this,
+    QAction *checkUpdates = help->addAction(QStringLiteral("Check for &updates..."), this,
                                             [this] { RunUpdateCheck(this, false); });
     checkUpdates->setObjectName(QStringLiteral("mnCheckForUpdates"));
-    QAction *about = help->addAction(QStringLiteral("About"), this, &TfmMain::mnAboutClick);
+    QAction *about = help->addAction(QStringLiteral("&About"), this, &TfmMain::mnAboutClick);
     about->setObjectName(QStringLiteral("mnAbout"));
 }
 
@@ -510,6 +565,9 @@ const TTextTarget TextTargets[] = {
     {10438, "laOFXEncoding"},
     {10550, "ckStandardInvestments"},
     {10551, "tsPreview"},
+    {10600, "laINTUBID"},
+    {10601, "btSetUSINTUBID"},
+    {10602, "btSetCanadaINTUBID"},
 };
 
 // Labels of boxes end with a colon whether or not the language file's text
@@ -521,7 +579,7 @@ QString LabelText(const QString &value)
     return value + QLatin1Char(':');
 }
 
-// Menu bar titles keep a keyboard shortcut when the text brings none.
+// Menu titles and items keep a keyboard shortcut when the text brings none.
 QString MenuTitle(const QString &value)
 {
     return value.contains(QLatin1Char('&')) ? value : QLatin1Char('&') + value;
@@ -549,6 +607,19 @@ void TfmMain::Translate(quint16 key, const QString &value)
     case 10066:
         Texts().AllFiles = value;
         return;
+    case 10500: Texts().Cancel = value; btCancelLoad->setText(value); return;
+    case 10501: Texts().Loading = value; return;
+    case 10502: Texts().LoadingCount = value; return;
+    case 10503: Texts().LoadedOne = value; return;
+    case 10504: Texts().LoadedMany = value; return;
+    case 10505: Texts().NoneFound = value; return;
+    case 10506: Texts().LoadCancelled = value; return;
+    case 10507: Texts().NotStatement = value; return;
+    case 10508: Texts().Saved = value; return;
+    case 10509: Texts().NotSaved = value; return;
+    case 10510: Texts().ReplaceFile = value; return;
+    case 10511: Texts().StatementFiles = value; return;
+    case 10512: Texts().LoadFailed = value; return;
     case 10211: {
         // The box showing the old language's hint shows the new one, and
         // still counts as empty: the old hint must not pass for a file name.
@@ -558,6 +629,19 @@ void TfmMain::Translate(quint16 key, const QString &value)
             edFileName->setText(value);
         return;
     }
+    case 10603:
+        edOFXBankID->lineEdit()->setPlaceholderText(value);
+        edOFXBankID->setToolTip(value);
+        return;
+    case 10604:
+        cbBranchID->lineEdit()->setPlaceholderText(value);
+        cbBranchID->setToolTip(value);
+        return;
+    case 10605:
+        // A sentence, not a box's label: no colon is added.
+        if (auto *forms = findChild<QLabel *>(QStringLiteral("laPayeeMappingForms")))
+            forms->setText(value);
+        return;
     default:
         break;
     }
@@ -587,7 +671,7 @@ void TfmMain::SetControlText(const char *name, const QString &value)
     } else if (auto *menu = qobject_cast<QMenu *>(object)) {
         menu->setTitle(MenuTitle(value));
     } else if (auto *action = qobject_cast<QAction *>(object)) {
-        action->setText(value);
+        action->setText(MenuTitle(value));
     } else if (auto *page = qobject_cast<QWidget *>(object)) {
         // A tab's page sits in the tab widget's stack.
         QWidget *stack = page->parentWidget();
@@ -600,6 +684,7 @@ void TfmMain::PostTranslate()
 {
     PopulateColumnHeader();
     SetHint(QString(), false);
+    NameControlsAfterLabels();
     // Another language's labels and check boxes may be longer: the output
     // panel widens instead of cutting them (it scrolls only vertically);
     // its boxes give up width first.
@@ -713,9 +798,9 @@ void TfmMain::FormCreate(const QStringList &args)
     FFirstTime = false;
     FFirstTimeRun = false;
 
-    const QString caption = TheApp().Caption();
-    setWindowTitle(caption);
-    QGuiApplication::setApplicationDisplayName(caption);
+    // The title only: an application display name would be appended to
+    // every window's title, message boxes included ("Fenwray - Fenwray (1.0.0.0)").
+    setWindowTitle(TheApp().Caption());
 
     // The workflow remembered the locale's decimal separator when it was made.
     edOFXCurrency->addItems(TCurrencyList::BoxCodes());
@@ -796,6 +881,8 @@ void TfmMain::FormCreate(const QStringList &args)
         QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
+    NameControlsAfterLabels();
+    OrderTabChain();
     RestoreGeometry();
     sbOutput->verticalScrollBar()->setValue(0);
     SetHint(QString(), false);
@@ -807,25 +894,46 @@ void TfmMain::FormCreate(const QStringList &args)
 void TfmMain::RestoreGeometry()
 {
     TStorage &store = AppStorage();
-    const int top = store.ReadInteger(QStringLiteral("formtop"), y());
-    const int left = store.ReadInteger(QStringLiteral("formleft"), x());
+    const int unset = std::numeric_limits<int>::min();
+    const int top = store.ReadInteger(QStringLiteral("formtop"), unset);
+    const int left = store.ReadInteger(QStringLiteral("formleft"), unset);
     const int width = store.ReadInteger(QStringLiteral("formwidth"), this->width());
     const int height = store.ReadInteger(QStringLiteral("formheight"), this->height());
-    resize(std::max(width, 200), std::max(height, 150));
-    // A window stored on a screen that is gone would open out of reach.
-    const QRect wanted(left, top, std::max(width, 200), std::max(height, 150));
-    for (const QScreen *screen : QGuiApplication::screens()) {
-        if (screen->availableGeometry().intersects(wanted)) {
-            move(left, top);
-            break;
-        }
-    }
+    const bool placed = top != unset && left != unset;
+    QScreen *screen = placed ? QGuiApplication::screenAt(QPoint(left + width / 2, top + height / 2)) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect frame = ClampToScreen(QRect(placed ? left : 0, placed ? top : 0, width, height),
+                                      screen ? screen->availableGeometry() : QRect(), minimumSizeHint(), !placed);
+    resize(frame.size());
+    move(frame.topLeft());
+}
+
+QRect TfmMain::ClampToScreen(const QRect &stored, const QRect &available, const QSize &minimum, bool centre)
+{
+    if (!available.isValid())
+        return stored;
+    // Room for the title bar and borders the window manager adds: the
+    // stored size is the client area, the stored position the frame's.
+    const QSize decoration(8, 32);
+    QSize size = stored.size().boundedTo(available.size() - decoration).expandedTo(minimum);
+    size = size.expandedTo(QSize(200, 150));
+    QPoint at = stored.topLeft();
+    if (centre)
+        at = available.topLeft() + QPoint((available.width() - size.width() - decoration.width()) / 2,
+                                          (available.height() - size.height() - decoration.height()) / 2);
+    at.setX(std::max(available.left(), std::min(at.x(), available.right() + 1 - size.width() - decoration.width())));
+    at.setY(std::max(available.top(), std::min(at.y(), available.bottom() + 1 - size.height() - decoration.height())));
+    return QRect(at, size);
 }
 
 void TfmMain::closeEvent(QCloseEvent *event)
 {
-    // A close request that arrives while a file loads waits for the file.
+    // A close request that arrives while a file loads stops the reader;
+    // the window closes once the reader has let go.
     if (FLoading) {
+        FCloseAfterLoad = true;
+        FWorkflow.StopLoading();
         event->ignore();
         return;
     }
@@ -846,8 +954,12 @@ void TfmMain::FormCloseQuery()
     TStorage &store = AppStorage();
     TStorageBatch batch(store);
     settings.Write(store);
-    const QRect frame = isMaximized() ? normalGeometry() : geometry();
-    const QPoint position = isMaximized() ? frame.topLeft() : pos();
+    // Maximised, the normal size is Qt's normal geometry, but that is the
+    // client area: its position lies the title bar's height below the
+    // frame's, and writing it would move the window down at every start.
+    const bool normal = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    const QRect frame = normal ? geometry() : normalGeometry();
+    const QPoint position = normal ? pos() : frame.topLeft() - FFrameOffset;
     store.WriteInteger(QStringLiteral("formtop"), position.y());
     store.WriteInteger(QStringLiteral("formleft"), position.x());
     store.WriteInteger(QStringLiteral("formwidth"), frame.width());
@@ -1001,19 +1113,27 @@ void TfmMain::edFileNameExit()
 void TfmMain::edFileNameKeyPress()
 {
     const QString name = edFileName->text();
-    if (IsExistingFile(name)) {
-        ClearListView();
-        LoadStatementFile(name);
-    } else {
+    if (!IsExistingFile(name)) {
         btReadFileClick();
+        return;
     }
+    // Another kind of file leaves the rows as they are, and says so.
+    if (!TConversionWorkflow::IsAcceptedExtension(name)) {
+        SetStatus(Texts().NotStatement.arg(QFileInfo(name).fileName()));
+        return;
+    }
+    LoadFiles({name}, true);
 }
 
 void TfmMain::btReadFileClick()
 {
+    if (FLoading)
+        return;
     TFileDialogRequest request;
     request.Title = Texts().OpenTitle;
-    request.Filter = QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|%1 (*.*)|*.*").arg(Texts().AllFiles);
+    // Every statement type first, then the QIF and all-files entries.
+    request.Filter = Texts().StatementFiles + QStringLiteral("|*.QIF;*.OFX;*.QFX;*.QBO|")
+                     + QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|%1 (*.*)|*.*").arg(Texts().AllFiles);
     const QString text = edFileName->text().trimmed();
     if (text != Texts().FileBoxHint) {
         if (FOpenInitialDir.isEmpty()) {
@@ -1034,63 +1154,172 @@ void TfmMain::btReadFileClick()
 
 void TfmMain::LoadChosenFiles(const QStringList &files)
 {
-    ClearListView();
-    for (const QString &file : files) {
-        const QString name = QDir::toNativeSeparators(file);
-        edFileName->setText(name);
-        FOpenInitialDir = QFileInfo(file).absolutePath();
-        FOpenFileName = QFileInfo(file).fileName();
-        edFileNameEnter();
-        if (!LoadStatementFile(name))
-            return; // the remaining files are not read
-        QCoreApplication::processEvents();
-    }
+    LoadFiles(files, true);
 }
 
 bool TfmMain::LoadStatementFile(const QString &fileName)
 {
     if (!IsExistingFile(fileName) || !TConversionWorkflow::IsAcceptedExtension(fileName))
         return true;
-    FLoadingName = QFileInfo(fileName).fileName();
-    FLoading = true;
-    FProgress->setVisible(true);
-    statusBar()->showMessage(FLoadingName);
-    // An error that escapes a reader (memory running out on a huge file)
-    // ends this command with a message instead of the program; the
-    // transactions read before it stay.
-    const TLoadResult result = FWorkflow.LoadStatementFile(fileName);
-    FLoading = false;
-    FProgress->setVisible(false);
-    statusBar()->clearMessage();
-    ShowSource();
-    ShowRows();
-    if (result.Status == TLoadResult::TStatus::ReaderError) {
-        ShowMessageBox(result.SystemError, mbOK, TMsgIcon::Error);
+    return LoadFiles({fileName}, false);
+}
+
+bool TfmMain::LoadFiles(const QStringList &files, bool replace)
+{
+    if (FLoading)
         return false;
+    const QString boxBefore = edFileName->text();
+    const bool hintBefore = FileBoxShowsHint();
+    const qsizetype loadedBefore = FLoadedFiles.size();
+    QPointer<QWidget> focusBefore = QApplication::focusWidget();
+    FLoading = true;
+    ShowLoadingControls(true);
+    FWorkflow.BeginLoad(replace);
+    const int before = FWorkflow.TransactionCount();
+    QStringList read;
+    QString error;
+    for (const QString &file : files) {
+        const QString name = QDir::toNativeSeparators(file);
+        edFileNameEnter();
+        edFileName->setText(name);
+        FOpenInitialDir = QFileInfo(file).absolutePath();
+        FOpenFileName = QFileInfo(file).fileName();
+        if (!IsExistingFile(name) || !TConversionWorkflow::IsAcceptedExtension(name))
+            continue;
+        FLoadingName = QFileInfo(file).fileName();
+        SetStatus(Texts().Loading.arg(FLoadingName));
+        FProgress->setRange(0, 0);
+        FProgress->setAccessibleName(laStatus->text());
+        // The status is painted before the file is read.
+        QCoreApplication::processEvents();
+        if (FWorkflow.LoadingStopped())
+            break;
+        // An error that escapes a reader (memory running out on a huge
+        // file) ends this command with a message instead of the program;
+        // the transactions read before it stay.
+        try {
+            FWorkflow.LoadFile(name);
+        } catch (const std::exception &e) {
+            error = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            error = QStringLiteral("Unknown error");
+        }
+        if (!error.isEmpty() || FWorkflow.LoadingStopped())
+            break;
+        read << FLoadingName;
+        FLoadedFiles << QFileInfo(file).absoluteFilePath();
     }
-    return true;
+    const bool cancelled = error.isEmpty() && FWorkflow.LoadingStopped();
+    const int count = FWorkflow.TransactionCount() - before;
+    FWorkflow.EndLoad(!cancelled);
+    FLoading = false;
+    ShowLoadingControls(false);
+    if (focusBefore && focusBefore->isEnabled())
+        focusBefore->setFocus();
+    if (cancelled) {
+        // The rows never changed; the file box names what they show.
+        edFileName->setText(boxBefore);
+        if (hintBefore && QApplication::focusWidget() != edFileName) {
+            edFileName->clear();
+            edFileNameExit();
+        }
+        FLoadedFiles.resize(loadedBefore);
+        SetStatus(Texts().LoadCancelled);
+    } else {
+        if (replace)
+            FLoadedFiles = FLoadedFiles.mid(FLoadedFiles.size() - read.size());
+        ShowSource();
+        ShowRows();
+        if (!error.isEmpty())
+            SetStatus(Texts().LoadFailed.arg(FLoadingName));
+        else if (!read.isEmpty() && count == 0)
+            SetStatus(Texts().NoneFound.arg(read.join(QStringLiteral(", "))));
+        else if (read.size() == 1)
+            SetStatus(Texts().LoadedOne.arg(GroupedCount(count), read.constFirst()));
+        else if (!read.isEmpty())
+            SetStatus(Texts().LoadedMany.arg(GroupedCount(count), GroupedCount(int(read.size()))));
+    }
+    if (!error.isEmpty())
+        ShowMessageBox(error, mbOK, TMsgIcon::Error);
+    if (FCloseAfterLoad)
+        QTimer::singleShot(0, this, &QWidget::close);
+    return error.isEmpty() && !cancelled;
+}
+
+void TfmMain::ShowLoadingControls(bool loading)
+{
+    // While a file loads, input reaches only Cancel: nothing may change
+    // the list under the reader.
+    FProgress->setVisible(loading);
+    btCancelLoad->setVisible(loading);
+    FEscape->setEnabled(loading);
+    centralWidget()->setEnabled(!loading);
+    menuBar()->setEnabled(!loading);
+    for (QAction *action : findChildren<QAction *>()) {
+        if (loading && action->isEnabled()) {
+            action->setEnabled(false);
+            FActionsOff << action;
+        }
+    }
+    if (!loading) {
+        for (const QPointer<QAction> &action : std::as_const(FActionsOff))
+            if (action)
+                action->setEnabled(true);
+        FActionsOff.clear();
+    } else {
+        btCancelLoad->setFocus();
+    }
+}
+
+void TfmMain::btCancelLoadClick()
+{
+    if (FLoading)
+        FWorkflow.StopLoading();
+}
+
+void TfmMain::SetStatus(const QString &text)
+{
+    laStatus->setText(text);
+}
+
+QString TfmMain::GroupedCount(int n)
+{
+    QString digits = QString::number(std::abs(n));
+    const QChar separator = LocaleFacts().ThousandSeparator;
+    if (!separator.isNull())
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, separator);
+    return n < 0 ? QLatin1Char('-') + digits : digits;
 }
 
 void TfmMain::LoadingProgress(int mode, int progress)
 {
     // Readers report every line; a few times a second the window shows how
-    // far it got and repaints, so a big file does not look like a hang.
-    // Input waits until the file is read: nothing may change the list
-    // under the reader.
+    // far it got, repaints and hears Cancel, so a big file does not look
+    // like a hang. The first look comes early, after a thousand reports.
     if (mode == 0) {
         FLoadClock.start();
         FLoadReports = 0;
         return;
     }
-    if (mode != 1 || (++FLoadReports & 1023) != 0 || !FLoadClock.isValid() || FLoadClock.elapsed() < 100)
+    if (mode != 1 || !FLoading)
         return;
-    statusBar()->showMessage(QStringLiteral("%1: %2").arg(FLoadingName).arg(progress));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    ++FLoadReports;
+    if ((FLoadReports & 1023) != 0 || !FLoadClock.isValid() || (FLoadReports != 1024 && FLoadClock.elapsed() < 100))
+        return;
+    const int expected = FWorkflow.ExpectedItems();
+    if (expected > 0) {
+        FProgress->setRange(0, 100);
+        FProgress->setValue(int(std::min<qint64>(99, qint64(progress) * 100 / expected)));
+    }
+    SetStatus(Texts().LoadingCount.arg(FLoadingName, GroupedCount(progress)));
+    QCoreApplication::processEvents();
     FLoadClock.restart();
 }
 
 void TfmMain::ClearListView()
 {
+    FLoadedFiles.clear();
     FWorkflow.ClearListView();
     FWorkflow.ClearSourceLines();
     FModel->RowsRebuilt();
@@ -1104,12 +1333,7 @@ void TfmMain::cbInputDateFormatChange()
     const QString name = edFileName->text();
     if (!IsExistingFile(name))
         return;
-    meFileSource->Clear();
-    const TLoadResult result = FWorkflow.ReloadFile(name);
-    ShowSource();
-    ShowRows();
-    if (result.Status == TLoadResult::TStatus::Missing)
-        ShowMessageBox(TConversionWorkflow::Texts().RenameFile);
+    LoadFiles({name}, true);
 }
 
 void TfmMain::ApplicationEvents1Idle()
@@ -1244,24 +1468,28 @@ void TfmMain::btHintClick()
 
 void TfmMain::btSaveClick()
 {
+    if (FLoading)
+        return;
     ApplyPayeeMappingIfChanged();
     if (FWorkflow.CheckedCount() == 0)
         return;
     const QString boxText = FileBoxShowsHint() ? QString() : edFileName->text().trimmed();
-    if (FSaveInitialDir.isEmpty())
-        FSaveInitialDir = FolderPart(boxText);
+    const QString folder = FSaveInitialDir.isEmpty() ? FolderPart(boxText) : FSaveInitialDir;
     TFileDialogRequest request;
     request.Title = Texts().SaveTitle;
-    request.InitialDir = FSaveInitialDir;
-    request.FileName = TConversionWorkflow::ProposedSaveName(boxText);
+    request.InitialDir = folder;
+    request.FileName = ProposedOutputName(folder, boxText, FLoadedFiles);
     request.Filter = QStringLiteral("(*.qfx)|*.qfx");
     request.DefaultSuffix = QStringLiteral("qfx");
+    // The name is changed to .qfx after the dialog, so the question about
+    // replacing a file is asked here, about the name that will be written.
+    request.ConfirmOverwrite = false;
     const QString chosen = TFileDialogs::GetSaveFileName(this, request);
     if (chosen.isEmpty())
         return;
     const QString fileName = TConversionWorkflow::ForceQfxExtension(chosen);
-    FSaveFileName = fileName;
-    FSaveInitialDir = QFileInfo(fileName).absolutePath();
+    if (QFileInfo::exists(fileName) && !AskYesNo(Texts().ReplaceFile.arg(QDir::toNativeSeparators(fileName))))
+        return;
 
     TakeOutputSettings();
     FWorkflow.ApplyOutputSettings();
@@ -1273,6 +1501,32 @@ void TfmMain::btSaveClick()
         ShellOpen(fileName);
     // The writer may have cleaned check numbers.
     FModel->TextsChanged();
+    // The next dialog starts where a file was written, not where writing failed.
+    if (saved) {
+        FSaveFileName = fileName;
+        FSaveInitialDir = QFileInfo(fileName).absolutePath();
+        SetStatus(Texts().Saved.arg(GroupedCount(saved.Transactions), QFileInfo(fileName).fileName()));
+    } else {
+        SetStatus(Texts().NotSaved);
+    }
+}
+
+QString TfmMain::ProposedOutputName(const QString &folder, const QString &fileBoxText, const QStringList &inputs)
+{
+    // A .qfx statement would be offered as its own output: the name gets a
+    // number until it names none of the files loaded.
+    const QString proposed = TConversionWorkflow::ProposedSaveName(fileBoxText);
+    const QString stem = QFileInfo(proposed).completeBaseName();
+    const QDir dir(folder);
+    auto isInput = [&](const QString &name) {
+        const QString path = QFileInfo(dir.filePath(name)).absoluteFilePath();
+        return std::any_of(inputs.begin(), inputs.end(),
+                           [&](const QString &in) { return QString::compare(in, path, Qt::CaseInsensitive) == 0; });
+    };
+    QString name = proposed;
+    for (int n = 1; isInput(name); ++n)
+        name = stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".qfx");
+    return name;
 }
 
 // ---- events
@@ -1282,12 +1536,16 @@ bool TfmMain::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::ToolTip: {
         // Tooltips are replaced by the help panel: the control under the
-        // mouse names the hint.
+        // mouse names the hint. A control with a text of its own (a hint
+        // longer than its box) shows it as well.
         auto *widget = qobject_cast<QWidget *>(watched);
         if (!widget || widget->window() != this)
             break;
         QString name;
+        QWidget *tipOwner = nullptr;
         for (QWidget *w = widget; w && w != this; w = w->parentWidget()) {
+            if (!tipOwner && !w->toolTip().isEmpty())
+                tipOwner = w;
             const QString n = w->objectName();
             if (!n.isEmpty() && !n.startsWith(QLatin1String("qt_"))) {
                 name = n;
@@ -1295,16 +1553,126 @@ bool TfmMain::eventFilter(QObject *watched, QEvent *event)
             }
         }
         SetHint(name, false);
+        if (tipOwner)
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tipOwner->toolTip(), tipOwner);
         return true;
+    }
+    case QEvent::KeyPress: {
+        // Return presses the focused button, as Space does.
+        auto *button = qobject_cast<QPushButton *>(watched);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (button && button->window() == this && button->isEnabled()
+            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            button->click();
+            return true;
+        }
+        break;
     }
     case QEvent::Wheel:
         if (watched == edYear)
             return true;
+        if (watched == lvImport->viewport())
+            return WheelByRows(lvImport, static_cast<QWheelEvent *>(event));
+        if (watched == meFileSource->viewport())
+            return WheelByRows(meFileSource, static_cast<QWheelEvent *>(event));
         break;
     default:
         break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool TfmMain::WheelByRows(QAbstractItemView *view, QWheelEvent *event)
+{
+    // One row per wheel step, not the desktop's three: the grid and the raw
+    // view are read line by line. Sideways and modified turns go their
+    // usual way; fine-grained wheels add up to whole steps.
+    const QPoint delta = event->angleDelta();
+    if (delta.y() == 0 || delta.x() != 0 || event->modifiers() != Qt::NoModifier)
+        return false;
+    FWheelRest += delta.y();
+    const int steps = FWheelRest / QWheelEvent::DefaultDeltasPerStep;
+    FWheelRest -= steps * QWheelEvent::DefaultDeltasPerStep;
+    QScrollBar *bar = view->verticalScrollBar();
+    const int row = view->verticalScrollMode() == QAbstractItemView::ScrollPerItem ? 1 : std::max(1, view->sizeHintForRow(0));
+    bar->setValue(bar->value() - steps * row);
+    event->accept();
+    return true;
+}
+
+void TfmMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // Where the client area sits inside the frame, for writing a maximised
+    // window's normal position as a frame position.
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)))
+        FFrameOffset = geometry().topLeft() - frameGeometry().topLeft();
+}
+
+void TfmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (FSplitPlaced)
+        return;
+    FSplitPlaced = true;
+    FitOutputPanelWidth();
+    // The output panel starts at its natural width, but at most two fifths
+    // of the room, so on a small screen the grid keeps most of it.
+    centralWidget()->layout()->activate();
+    const int total = spMain->width() - spMain->handleWidth();
+    const int natural = sbOutput->widget()->sizeHint().width() + sbOutput->verticalScrollBar()->sizeHint().width()
+                        + 2 * sbOutput->frameWidth();
+    const int right = std::max(sbOutput->minimumWidth(), std::min(natural, total * 2 / 5));
+    spMain->setSizes({total - right, right});
+}
+
+void TfmMain::NameControlsAfterLabels()
+{
+    auto visible = [](const QString &text) {
+        QString plain = text;
+        plain.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+        return plain;
+    };
+    for (QLabel *label : findChildren<QLabel *>()) {
+        QWidget *buddy = label->buddy();
+        if (!buddy)
+            continue;
+        buddy->setAccessibleName(visible(label->text()));
+        // The edit inside an editable combo box takes the focus, and a
+        // screen reader announces it on its own: it carries the label too.
+        if (auto *combo = qobject_cast<QComboBox *>(buddy); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(visible(label->text()));
+    }
+    // Controls without a label of their own take the text that stands for
+    // them: the file box its hint, the views their page's tab.
+    edFileName->setAccessibleName(Texts().FileBoxHint);
+    lvImport->setAccessibleName(visible(pcMain->tabText(pcMain->indexOf(lvImport->parentWidget()))));
+    meFileSource->setAccessibleName(visible(pcSource->tabText(0)));
+    PayeeMapping->setAccessibleName(visible(pcMain->tabText(pcMain->indexOf(PayeeMapping->parentWidget()))));
+    edOFXBankID->setAccessibleDescription(edOFXBankID->toolTip());
+    cbBranchID->setAccessibleDescription(cbBranchID->toolTip());
+}
+
+void TfmMain::OrderTabChain()
+{
+    // File box, Browse, the left panel, the grid, the output panel, Convert,
+    // then the page tabs. The output panel's controls keep the order they
+    // were added in, so one added later takes its place without being
+    // listed here; only simple widgets are moved, since moving a box with
+    // an edit inside splits the pair.
+    // The page control itself is no stop: its tab bar is one, after Convert.
+    pcMain->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(ckSelectAll, lvImport);
+    QWidget *panel = sbOutput->widget();
+    QWidget *last = nullptr;
+    for (QWidget *w = panel->nextInFocusChain(); w != panel; w = w->nextInFocusChain())
+        if (panel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            last = w;
+    if (last) {
+        setTabOrder(last, btSave);
+        setTabOrder(btSave, pcMain->tabBar());
+    }
 }
 
 namespace {
@@ -1326,7 +1694,7 @@ QStringList DroppedStatementFiles(const QMimeData *mime)
 
 void TfmMain::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!DroppedStatementFiles(event->mimeData()).isEmpty())
+    if (!FLoading && !DroppedStatementFiles(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 

@@ -5,11 +5,14 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
 
+class QAbstractItemView;
 class QAction;
+class QWheelEvent;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -19,6 +22,7 @@ class QModelIndex;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
+class QShortcut;
 class QSpinBox;
 class QSplitter;
 class QTabWidget;
@@ -77,6 +81,21 @@ public:
         QString OpenTitle = QStringLiteral("Select a file with transactions");
         QString SaveTitle = QStringLiteral("Save data to...");
         QString AllFiles = QStringLiteral("All Files");
+        // Loading, and the status line's outcome of every load and Convert;
+        // the numbers are their translation keys.
+        QString Cancel = QStringLiteral("Cancel");                                            // 10500
+        QString Loading = QStringLiteral("Loading %1...");                                    // 10501
+        QString LoadingCount = QStringLiteral("Loading %1: %2 transactions");                 // 10502
+        QString LoadedOne = QStringLiteral("Loaded %1 transactions from %2");                 // 10503
+        QString LoadedMany = QStringLiteral("Loaded %1 transactions from %2 files");          // 10504
+        QString NoneFound = QStringLiteral("No transactions found in %1");                    // 10505
+        QString LoadCancelled = QStringLiteral("Loading cancelled; the transactions shown before are kept"); // 10506
+        QString NotStatement = QStringLiteral("%1 is not a QIF, OFX, QFX or QBO file");       // 10507
+        QString Saved = QStringLiteral("Saved %1 transactions to %2");                        // 10508
+        QString NotSaved = QStringLiteral("Nothing was saved");                               // 10509
+        QString ReplaceFile = QStringLiteral("%1 already exists.\nDo you want to replace it?"); // 10510
+        QString StatementFiles = QStringLiteral("Statements");                                // 10511
+        QString LoadFailed = QStringLiteral("Loading %1 failed");                             // 10512
     };
     static TTexts &Texts();
 
@@ -91,8 +110,21 @@ public:
     using TIntuBidLookup = std::function<QString(QWidget *parent)>;
     static void SetIntuBidLookup(TIntuBidLookup lookup);
 
+    // Screen readers name the boxes after their labels; run again when
+    // the labels' texts change (a new language).
+    void NameControlsAfterLabels();
+    // The window's rectangle for a stored one on a screen's available
+    // area: no larger than the area (less a frame), wholly on it, and
+    // centred when no position was stored.
+    // The save dialog's proposed name in folder: the file box's name with
+    // .qfx, never one of the input files.
+    static QString ProposedOutputName(const QString &folder, const QString &fileBoxText, const QStringList &inputs);
+    static QRect ClampToScreen(const QRect &stored, const QRect &available, const QSize &minimum, bool centre);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -103,6 +135,7 @@ private:
     QWidget *BuildCentre();
     QWidget *BuildOutputPanel();
     QWidget *BuildHelpPanel();
+    void FitOutputPanelWidth();
     void BuildMenus();
     // Sets the text of the control, menu item or tab page of that name.
     void SetControlText(const char *name, const QString &value);
@@ -115,6 +148,7 @@ private:
     void mnOnlineHelpClick();
     void mnAboutClick();
 
+    void OrderTabChain();
     void FormCreate(const QStringList &args);
     void FormCloseQuery();
     void RestoreGeometry();
@@ -131,6 +165,17 @@ private:
     void ShowRows();
     void ShowSource();
     void LoadingProgress(int mode, int progress);
+    // Loads files with the window locked but for Cancel. replace: the rows
+    // shown give way to the files' transactions, else these are added.
+    // When cancelled, the rows shown before stay. False when loading
+    // stopped (cancelled, or a reader failed with an error, which is shown).
+    bool LoadFiles(const QStringList &files, bool replace);
+    void ShowLoadingControls(bool loading);
+    void btCancelLoadClick();
+    void SetStatus(const QString &text);
+    bool WheelByRows(QAbstractItemView *view, QWheelEvent *event);
+    // 1234567 as "1,234,567", with the locale's thousands separator.
+    static QString GroupedCount(int n);
 
     // Grid and editing.
     void lvImportItemDblClick(const QModelIndex &index);
@@ -220,9 +265,20 @@ private:
     QAction *mnExit = nullptr;
     QMenu *mnLanguage = nullptr;
     QList<QAction *> FLanguageItems; // made at the last opening of the Language menu
-    // Loading progress.
+    // Loading progress and the status line.
+    QSplitter *spMain = nullptr;
+    bool FSplitPlaced = false;
+    QPoint FFrameOffset;
+    int FWheelRest = 0;
+    QLabel *laStatus = nullptr;
+    QPushButton *btCancelLoad = nullptr;
+    QShortcut *FEscape = nullptr;
     QProgressBar *FProgress = nullptr;
     bool FLoading = false;
+    bool FCancelRequested = false;
+    bool FCloseAfterLoad = false;
+    QStringList FLoadedFiles;
+    QList<QPointer<QAction>> FActionsOff;
     QString FLoadingName;
     QElapsedTimer FLoadClock;
     unsigned FLoadReports = 0;

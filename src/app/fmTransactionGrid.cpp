@@ -1,6 +1,7 @@
 #include "app/fmTransactionGrid.h"
 
 #include "app/ConversionWorkflow.h"
+#include "app/ParsedTransactionView.h"
 #include "app/fmTransactionModel.h"
 
 #include <QHeaderView>
@@ -21,6 +22,9 @@ TTransactionGrid::TTransactionGrid(TTransactionModel *model, QWidget *parent)
     setWordWrap(false);
     setSortingEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // One stop in the window's Tab order: the arrows move inside the grid,
+    // Tab leaves it (27 columns times every row is no way to reach Convert).
+    setTabKeyNavigation(false);
 
     QHeaderView *vertical = verticalHeader();
     vertical->setVisible(false);
@@ -48,10 +52,27 @@ void TTransactionGrid::FitColumns()
 {
     if (FModel->rowCount() == 0)
         return;
+    // Measured as the view measures a cell, on the few texts of each column
+    // that may be its widest, not on every row.
+    const TWidestTexts &widest = FModel->Workflow().WidestTexts();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int gridLine = showGrid() ? 1 : 0;
     for (int c = 0; c < FModel->columnCount(); ++c) {
-        const int wanted = sizeHintForColumn(c);
-        if (wanted > columnWidth(c))
-            setColumnWidth(c, wanted);
+        QStyleOptionViewItem cell = option;
+        cell.features |= QStyleOptionViewItem::HasDisplay;
+        if (c == 0) {
+            cell.features |= QStyleOptionViewItem::HasCheckIndicator;
+            cell.checkState = Qt::Checked;
+        }
+        cell.displayAlignment = Qt::Alignment(FModel->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt());
+        int wanted = 0;
+        for (const QString &text : widest.Candidates(TParsedTransactionView::KindOfColumn(c))) {
+            cell.text = text;
+            wanted = std::max(wanted, style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), this).width());
+        }
+        if (wanted + gridLine > columnWidth(c))
+            setColumnWidth(c, wanted + gridLine);
     }
 }
 

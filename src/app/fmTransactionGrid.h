@@ -18,8 +18,8 @@ public:
 
     // Columns as wide as their captions plus 20 pixels.
     void SetCaptionWidths();
-    // Widens every column to its longest cell text (measured on the rows
-    // in view and a bounded sample of the rest, so a million rows stay quick).
+    // Widens every column to its longest cell text, measured on the texts
+    // the workflow kept as the rows were built.
     void FitColumns();
     // Sorts as a click on the column's header does.
     void ClickColumn(int column);

@@ -3,6 +3,7 @@
 #include "app/RunMode.h"
 #include "app/fmDesktopHandlers.h"
 #include "app/fmMain.h"
+#include "fidir/fmFiDir.h"
 #include "support/platform/Memory.h"
 #include "update/SelfUpdater.h"
 
@@ -66,7 +67,6 @@ int main(int argc, char *argv[])
     }
     TuneAllocator(TMemoryUse::Reloads);
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Tolvane Converter"));
     // The menu entry's id: desktops match the window to the entry and its icon.
     QApplication::setDesktopFileName(QStringLiteral("example.brinmoor.Fenwray"));
     QIcon icon;
@@ -74,6 +74,7 @@ int main(int argc, char *argv[])
         icon.addFile(QStringLiteral(":/icons/fenwray-%1.png").arg(size));
     QApplication::setWindowIcon(icon);
     InstallDesktopHandlers();
+    TfmMain::SetIntuBidLookup(&TfmFiDir::LookupINTUBID);
     TfmMain window(commandLine.Action == A::Window ? commandLine.Files : QStringList());
     if (commandLine.Action == A::Open)
         window.OpenFiles(commandLine.Files);

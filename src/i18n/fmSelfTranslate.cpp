@@ -210,6 +210,10 @@ void TfmSelfTranslate::BuildControls()
     cbLanguageLocale->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbLanguageLocale->setMinimumContentsLength(24);
     cbLanguageLocale->setMaxVisibleItems(20);
+    laLanguageLocale = new QLabel(this);
+    laLanguageLocale->setObjectName(QStringLiteral("laLanguageLocale"));
+    laLanguageLocale->setBuddy(cbLanguageLocale);
+    laLanguageLocale->hide();
     laBasedOn = new QLabel(QStringLiteral("Based on:"), this);
     laBasedOn->setObjectName(QStringLiteral("laBasedOn"));
     cbExistingLanguageLocale = new QComboBox(this);
@@ -317,6 +321,7 @@ void TfmSelfTranslate::UpdateAccessibleNames()
 {
     const bool create = rbCreateNewTranslation->isChecked();
     cbLanguageLocale->setAccessibleName(WithoutShortcut(rbCreateNewTranslation->text()));
+    laLanguageLocale->setText(cbLanguageLocale->accessibleName());
     cbExistingLanguageLocale->setAccessibleName(
         WithoutShortcut(create ? laBasedOn->text() : rbEditExistingTranslation->text()));
     listTranslation->setAccessibleName(WithoutShortcut(laStep3->text()));

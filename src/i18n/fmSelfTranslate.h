@@ -105,6 +105,9 @@ private:
     QRadioButton *rbCreateNewTranslation = nullptr;
     QRadioButton *rbEditExistingTranslation = nullptr;
     QComboBox *cbLanguageLocale = nullptr;
+    // Names the new language's box for a screen reader: on Linux a combo box
+    // is named by its value unless a label points at it. Never shown.
+    QLabel *laLanguageLocale = nullptr;
     QLabel *laBasedOn = nullptr;
     QComboBox *cbExistingLanguageLocale = nullptr;
     QPushButton *btLoad = nullptr;

@@ -60,6 +60,9 @@ QDialog *TConverterFirstNotice::Build(QWidget *mainWindow)
     scroll->setObjectName(QStringLiteral("sbNotice"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The text itself takes the focus (for its links); the frame around it
+    // has nothing to say to a screen reader.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(text);
     layout->addWidget(scroll, 1);
 

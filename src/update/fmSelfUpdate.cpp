@@ -90,6 +90,7 @@ void TfmSelfUpdate::Translate(quint16 key, const QString &value)
     case 12003: FTexts.Details = value; break;
     case 12004: FTexts.UpdateNow = value; break;
     case 12005: FTexts.Later = value; break;
+    case 12006: FTexts.DownloadPage = value; break;
     default: break;
     }
 }

@@ -29,7 +29,7 @@ public:
     enum { Abort = 3 };
 
     // Texts with their English defaults; the translations answer to the
-    // keys 12001 to 12005 of the section [TfmSelfUpdate], which is what the
+    // keys 12001 to 12006 of the section [TfmSelfUpdate], which is what the
     // shipped language files list for this dialog.
     struct TTexts
     {
@@ -38,7 +38,7 @@ public:
         QString Details = QStringLiteral("Additional details:");           // 12003
         QString UpdateNow = QStringLiteral("Update Now");                  // 12004
         QString Later = QStringLiteral("Later");                           // 12005
-        QString DownloadPage = QStringLiteral("Open Download Page");
+        QString DownloadPage = QStringLiteral("Open Download Page");       // 12006
     };
 
     explicit TfmSelfUpdate(QWidget *parent = nullptr);

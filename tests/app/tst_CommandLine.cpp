@@ -46,6 +46,8 @@ private slots:
                                                << QStringList{"a.qif", "b.qfx"} << "";
         QTest::newRow("help wins over files") << QStringList{"-h", "a.qif"} << command << QStringList{"a.qif"} << "";
         QTest::newRow("version") << QStringList{"--version"} << command << QStringList{} << "";
+        QTest::newRow("find-bank with its directory")
+            << QStringList{"--fidir", "my.txt", "--find-bank", "chase"} << command << QStringList{} << "";
         QTest::newRow("output not qfx") << QStringList{"a.qif", "out.ofx"} << usage << QStringList{}
                                         << "expected INPUT... OUTPUT.qfx";
         QTest::newRow("input alone") << QStringList{"a.qif"} << usage << QStringList{} << "--open FILE";

@@ -116,6 +116,20 @@ private slots:
     void countryRuleAndStoredOverride();
     void tooltipsFillTheHelpPanel_data();
     void tooltipsFillTheHelpPanel();
+    void columnsHoldTheirLongestText();
+    void tabWalksThePanelsInOrder();
+    void returnPressesTheFocusedButton();
+    void controlsAreNamedAfterTheirLabels();
+    void wheelScrollsOneRowPerStep();
+    void windowFitsSmallScreens();
+    void storedGeometryIsClampedToTheScreen_data();
+    void storedGeometryIsClampedToTheScreen();
+    void cancelKeepsTheRowsShownBefore_data();
+    void cancelKeepsTheRowsShownBefore();
+    void statusTellsTheOutcome();
+    void saveNeverProposesAnInputFile();
+    void replacingAFileIsAskedAboutTheNameWritten_data();
+    void replacingAFileIsAskedAboutTheNameWritten();
 
 private:
     std::unique_ptr<TfmMain> NewWindow(const QStringList &args = {});
@@ -140,6 +154,7 @@ private:
     QList<TFileDialogRequest> FSaveRequests;
     QStringList FOpenAnswer;     // what the open dialog answers
     QString FSaveAnswer;         // what the save dialog answers
+    int FMessageAnswer = 0;      // what message boxes answer; 0: their default button
     QStringList FMessageTexts;
     QStringList FOpened;         // ShellOpen calls
 };
@@ -171,9 +186,10 @@ void tst_fmMain::init()
         FSaveRequests << r;
         return FSaveAnswer;
     });
+    FMessageAnswer = 0;
     FMessages.emplace([this](const QString &text, int buttons, TMsgIcon, const QString &) {
         FMessageTexts << text;
-        return DefaultButton(buttons);
+        return FMessageAnswer ? FMessageAnswer : DefaultButton(buttons);
     });
     FShell.emplace([this](const QString &target) { FOpened << target; });
     // Every test is a first start; its notice closes at once.
@@ -354,11 +370,12 @@ void tst_fmMain::enterInFileBoxLoadsTypedPath()
     // Enter again on the same file starts over instead of adding.
     QTest::keyClick(Find<QLineEdit>(*w, "edFileName"), Qt::Key_Return);
     QCOMPARE(model->rowCount(), 3);
-    // A name of another kind is ignored without a word.
+    // A name of another kind is not read; the rows stay and the status says why.
     const QString other = WriteFile(FDir->filePath(QStringLiteral("statement.qif.txt")), kBankQif);
     Find<QLineEdit>(*w, "edFileName")->setText(other);
     QTest::keyClick(Find<QLineEdit>(*w, "edFileName"), Qt::Key_Return);
-    QCOMPARE(model->rowCount(), 0);
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("statement.qif.txt is not a QIF, OFX, QFX or QBO file"));
     QVERIFY(FMessageTexts.isEmpty());
 }
 
@@ -371,7 +388,8 @@ void tst_fmMain::enterOnMissingPathOpensTheDialog()
     QCOMPARE(FOpenRequests.size(), 1);
     const TFileDialogRequest r = FOpenRequests.first();
     QCOMPARE(r.Title, QStringLiteral("Select a file with transactions"));
-    QCOMPARE(r.Filter, QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|All Files (*.*)|*.*"));
+    // Every statement type first.
+    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO|(Quicken, MSMoney QIF)|*.QIF;*.QMTF|All Files (*.*)|*.*"));
     QCOMPARE(r.FileName, QStringLiteral("missing.qif"));
     // The first idle moment's dialog already chose the downloads folder.
     QCOMPARE(r.InitialDir, DownloadsFolder());
@@ -778,6 +796,12 @@ void tst_fmMain::convertReportsUnwritableFile()
     QVERIFY(ReadBytes(FSaveAnswer).contains("<TRNAMT>-1000.00"));
     QCOMPARE(LocaleFacts().DecimalSeparator, QLatin1Char(','));
     QCOMPARE(Cell(*w, 2, View::ckAmount), QStringLiteral("-1.234,50"));
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("Saved 3 transactions to out.qfx"));
+
+    // The failed save's folder was not remembered; the written file's is.
+    QCOMPARE(FSaveRequests.at(1).InitialDir, FolderPartOf(source));
+    Find<QPushButton>(*w, "btSave")->click();
+    QCOMPARE(FSaveRequests.at(2).InitialDir, FDir->path());
 }
 
 void tst_fmMain::keyboardShortcutsOpenAndConvert()
@@ -864,7 +888,8 @@ void tst_fmMain::settingsRoundTrip()
         auto *mapping = Find<QTableWidget>(*w, "PayeeMapping");
         mapping->item(0, 0)->setText(QStringLiteral("ACME*"));
         mapping->item(0, 1)->setText(QStringLiteral("Acme"));
-        w->resize(1000, 640);
+        // Within the offscreen screen (800x600), which stored values are held to.
+        w->resize(700, 500);
         w->move(40, 30);
         size = w->size();
         position = w->pos();
@@ -1049,4 +1074,296 @@ void tst_fmMain::previewFollowsSettingsAndCheckedRows()
 }
 
 QTEST_MAIN(tst_fmMain)
+void tst_fmMain::columnsHoldTheirLongestText()
+{
+    // The widest texts sit in the last rows of a long file, where a fit on
+    // the first rows would cut them; "W" is wider than "i" in any font.
+    QByteArray qif = "!Type:Bank\n";
+    for (int i = 0; i < 1500; ++i)
+        qif += "D03/05/2023\nT-1.00\nPiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii\nMshort\nN" + QByteArray::number(i) + "\n^\n";
+    qif += "D12/28/2023\nT-14,589,001.25\nPWWWWWWWWWWWWWWWWWWW\nMa memo that is longer than all others\n"
+           "SFood and Dining:Restaurants\n$-14,589,000.00\nS\n$-1.25\n^\n";
+    const QString path = WriteFile(FDir->filePath(QStringLiteral("long.qif")), qif);
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    TypePathAndEnter(*w, path);
+    auto *grid = Find<QTableView>(*w, "lvImport");
+    QAbstractItemModel *model = grid->model();
+    QCOMPARE(model->rowCount(), 1501);
+    // Sorted, the longest row number lands anywhere.
+    ClickHeader(*w, View::ckAmount);
+    const QFontMetrics metrics(grid->font());
+    for (int c = 0; c < model->columnCount(); ++c) {
+        int widest = 0;
+        for (int r = 0; r < model->rowCount(); ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(model->index(r, c).data().toString()));
+        QVERIFY2(grid->columnWidth(c) > widest, qPrintable(model->headerData(c, Qt::Horizontal).toString()));
+    }
+}
+
+void tst_fmMain::tabWalksThePanelsInOrder()
+{
+    QString path;
+    auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &path);
+    QWidget *box = Find<QWidget>(*w, "edFileName");
+    box->setFocus();
+    // Names of the controls Tab reaches from the file box up to Convert.
+    QStringList walked;
+    for (int i = 0; i < 40 && QApplication::focusWidget() != Find<QWidget>(*w, "btSave"); ++i) {
+        QWidget *f = QApplication::focusWidget();
+        while (f && f->objectName().isEmpty())
+            f = f->parentWidget();
+        walked << (f ? f->objectName() : QString());
+        Press(Qt::Key_Tab);
+    }
+    walked << QApplication::focusWidget()->objectName();
+    const QStringList expected = {"edFileName", "btReadFile", "cbInputDateFormat", "edYear", "btChangeAmountSign",
+                                  "ckSelectAll", "lvImport", "cbTarget", "edINTUBID", "btSetUSINTUBID",
+                                  "btSetCanadaINTUBID", "cbOFXAccountType", "edOFXAccountNumber", "edOFXCurrency",
+                                  "edOFXBalance", "edOFXBankID", "cbBranchID", "cbOFXEncoding",
+                                  "ckPayeeMemoDuplicate", "ckDeterministicReference", "ckStandardInvestments",
+                                  "ckOpenAfterSave", "btSave"};
+    QCOMPARE(walked.join(' '), expected.join(' '));
+    // Back again: Shift+Tab from the output panel lands on the grid, and
+    // from the grid on the left panel, whatever cell is current.
+    Find<QWidget>(*w, "cbTarget")->setFocus();
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("lvImport"));
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ckSelectAll"));
+}
+
+void tst_fmMain::returnPressesTheFocusedButton()
+{
+    QString path;
+    auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &path);
+    Find<QWidget>(*w, "btChangeAmountSign")->setFocus();
+    Press(Qt::Key_Return);
+    QCOMPARE(Column(*w, View::ckAmount), QStringList({"12.50", "-100.00", "1,234.50"}));
+    Press(Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(Column(*w, View::ckAmount), QStringList({"-12.50", "100.00", "-1,234.50"}));
+    FSaveAnswer = FDir->filePath(QStringLiteral("out.qfx"));
+    Find<QWidget>(*w, "btSave")->setFocus();
+    Press(Qt::Key_Return);
+    QCOMPARE(FSaveRequests.size(), 1);
+    QVERIFY(QFileInfo::exists(FSaveAnswer));
+}
+
+void tst_fmMain::controlsAreNamedAfterTheirLabels()
+{
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    // What a screen reader hears for each control: its label's text.
+    auto heard = [](QWidget *control) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(control);
+        return a ? a->text(QAccessible::Name) : QString();
+    };
+    int labelled = 0;
+    for (QLabel *label : w->findChildren<QLabel *>()) {
+        if (!label->buddy())
+            continue;
+        ++labelled;
+        QCOMPARE(heard(label->buddy()), QString(label->text()).remove(QLatin1Char('&')));
+    }
+    QCOMPARE(labelled, 11);
+    QCOMPARE(heard(Find<QWidget>(*w, "lvImport")), QStringLiteral("Transactions"));
+    QCOMPARE(heard(Find<QWidget>(*w, "edFileName")), TfmMain::Texts().FileBoxHint);
+    QCOMPARE(heard(Find<QWidget>(*w, "btReadFile")), QStringLiteral("Browse"));
+    QCOMPARE(heard(Find<QWidget>(*w, "ckSelectAll")), QStringLiteral("Select All"));
+    // Menus carry mnemonics.
+    for (QAction *menu : w->menuBar()->actions())
+        QVERIFY2(menu->text().contains(QLatin1Char('&')), qPrintable(menu->text()));
+    for (QAction *item : w->menuBar()->actions().first()->menu()->actions())
+        QVERIFY2(item->isSeparator() || item->text().contains(QLatin1Char('&')), qPrintable(item->text()));
+}
+
+void tst_fmMain::wheelScrollsOneRowPerStep()
+{
+    QByteArray qif = "!Type:Bank\n";
+    for (int i = 0; i < 200; ++i)
+        qif += "D03/05/2023\nT-1.00\nPPayee " + QByteArray::number(i) + "\n^\n";
+    const QString path = WriteFile(FDir->filePath(QStringLiteral("long.qif")), qif);
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    TypePathAndEnter(*w, path);
+    auto *grid = Find<QTableView>(*w, "lvImport");
+    const QPoint at = grid->viewport()->rect().center();
+    auto turn = [&](int delta) {
+        QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &wheel);
+    };
+    QTRY_VERIFY(grid->verticalScrollBar()->maximum() > 0);
+    turn(-120);
+    QCOMPARE(grid->rowAt(0), 1);
+    turn(-120);
+    turn(-60); // half a step waits for its other half
+    QCOMPARE(grid->rowAt(0), 2);
+    turn(-60);
+    QCOMPARE(grid->rowAt(0), 3);
+    turn(240);
+    QCOMPARE(grid->rowAt(0), 1);
+}
+
+void tst_fmMain::windowFitsSmallScreens()
+{
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    // The default size leaves room on a 1024x768 screen; the window can
+    // shrink into an 800x600 one, title bar and task bar included.
+    QVERIFY(w->width() <= 980 && w->height() <= 680);
+    const QSize least = w->minimumSizeHint().expandedTo(w->minimumSize());
+    QVERIFY2(least.width() <= 780 && least.height() <= 520, qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+    // The grid gets most of the width and keeps the width the window gains.
+    auto *grid = Find<QWidget>(*w, "pcMain");
+    auto *output = Find<QWidget>(*w, "sbOutput");
+
+    QVERIFY(grid->width() > output->width());
+    const int outputWidth = output->width();
+    w->resize(w->width() + 200, w->height());
+    QCoreApplication::processEvents();
+    QCOMPARE(output->width(), outputWidth);
+    // Dragging the splitter to the edge leaves the output panel usable.
+    auto *split = Find<QSplitter>(*w, "spMain");
+    split->setSizes({split->width(), 0});
+    QVERIFY(output->width() >= output->minimumWidth());
+    QVERIFY(output->minimumWidth() >= 200);
+}
+
+void tst_fmMain::storedGeometryIsClampedToTheScreen_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<bool>("placed");
+    QTest::addColumn<QRect>("shown");
+    const QRect screen(0, 0, 1024, 768);
+    QTest::newRow("fits") << QRect(50, 40, 900, 600) << true << QRect(50, 40, 900, 600);
+    QTest::newRow("larger than the screen") << QRect(0, 0, 1400, 900) << true << QRect(0, 0, 1016, 736);
+    QTest::newRow("hanging off right and bottom") << QRect(600, 500, 900, 600) << true << QRect(116, 136, 900, 600);
+    QTest::newRow("left of the screen") << QRect(-3000, 20, 900, 600) << true << QRect(0, 20, 900, 600);
+    QTest::newRow("no stored position: centred") << QRect(0, 0, 900, 600) << false << QRect(58, 68, 900, 600);
+    QTest::newRow("below the least size") << QRect(10, 10, 100, 100) << true << QRect(10, 10, 640, 480);
+    Q_UNUSED(screen);
+}
+
+void tst_fmMain::storedGeometryIsClampedToTheScreen()
+{
+    QFETCH(QRect, stored);
+    QFETCH(bool, placed);
+    QFETCH(QRect, shown);
+    QCOMPARE(TfmMain::ClampToScreen(stored, QRect(0, 0, 1024, 768), QSize(640, 480), !placed), shown);
+}
+
+void tst_fmMain::cancelKeepsTheRowsShownBefore_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("Esc") << true;
+}
+
+void tst_fmMain::cancelKeepsTheRowsShownBefore()
+{
+    QFETCH(bool, escape);
+    QString bank;
+    auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &bank);
+    auto *grid = Find<QTableView>(*w, "lvImport");
+    ClickHeader(*w, View::ckAmount);
+    grid->model()->setData(grid->model()->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    const QStringList amounts = Column(*w, View::ckAmount);
+
+    QByteArray qif = "!Type:Bank\n";
+    for (int i = 0; i < 3000; ++i)
+        qif += "D03/05/2023\nT-1.00\nPPayee\n^\n";
+    const QString big = WriteFile(FDir->filePath(QStringLiteral("big.qif")), qif);
+    // Pressed while the file is read: the window is locked but for Cancel.
+    bool lockedWhileLoading = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        lockedWhileLoading = !Find<QWidget>(*w, "lvImport")->isEnabled() && !Find<QWidget>(*w, "btSave")->isEnabled()
+                             && Find<QWidget>(*w, "btCancelLoad")->isVisible()
+                             && Find<QLabel>(*w, "laStatus")->text().startsWith(QLatin1String("Loading big.qif"));
+        if (escape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            Find<QPushButton>(*w, "btCancelLoad")->click();
+    });
+    auto *box = Find<QLineEdit>(*w, "edFileName");
+    box->setText(big);
+    QTest::keyClick(box, Qt::Key_Return);
+
+    QVERIFY(lockedWhileLoading);
+    QCOMPARE(Column(*w, View::ckAmount), amounts);
+    QCOMPARE(grid->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(w->Workflow().TransactionCount(), 3);
+    // The name typed stays for another try.
+    QCOMPARE(box->text(), big);
+    QCOMPARE(Find<TRawView>(*w, "meFileSource")->Lines().size(), kBankQif.count('\n'));
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), TfmMain::Texts().LoadCancelled);
+    QVERIFY(grid->isEnabled());
+    QVERIFY(!Find<QWidget>(*w, "btCancelLoad")->isVisible());
+    // The file loads when let be.
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(w->Workflow().TransactionCount(), 3000);
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("Loaded 3,000 transactions from big.qif"));
+}
+
+void tst_fmMain::statusTellsTheOutcome()
+{
+    const QString bank = WriteFile(FDir->filePath(QStringLiteral("bank.qif")), kBankQif);
+    const QString card = WriteFile(FDir->filePath(QStringLiteral("card.qif")), kCardQif);
+    const QString notes = WriteFile(FDir->filePath(QStringLiteral("notes.qif")), "just some notes\n");
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    auto *status = Find<QLabel>(*w, "laStatus");
+    FOpenAnswer = {bank, card};
+    Find<QPushButton>(*w, "btReadFile")->click();
+    QCOMPARE(status->text(), QStringLiteral("Loaded 4 transactions from 2 files"));
+    FOpenAnswer = {notes};
+    Find<QPushButton>(*w, "btReadFile")->click();
+    QCOMPARE(status->text(), QStringLiteral("No transactions found in notes.qif"));
+    QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 0);
+}
+
+void tst_fmMain::saveNeverProposesAnInputFile()
+{
+    QCOMPARE(TfmMain::ProposedOutputName(FDir->path(), FDir->filePath("bank.qif"), {FDir->filePath("bank.qif")}),
+             QStringLiteral("bank.qfx"));
+    QCOMPARE(TfmMain::ProposedOutputName(FDir->path(), FDir->filePath("bank.qfx"), {FDir->filePath("bank.qfx")}),
+             QStringLiteral("bank-1.qfx"));
+    // Two inputs in the way, in any letter case.
+    QCOMPARE(TfmMain::ProposedOutputName(FDir->path(), FDir->filePath("a.qbo"),
+                                         {FDir->filePath("A.QFX"), FDir->filePath("a-1.qfx")}),
+             QStringLiteral("a-2.qfx"));
+    // Another folder's file of that name is no input.
+    QCOMPARE(TfmMain::ProposedOutputName(FDir->filePath("out"), FDir->filePath("bank.qfx"), {FDir->filePath("bank.qfx")}),
+             QStringLiteral("bank.qfx"));
+}
+
+void tst_fmMain::replacingAFileIsAskedAboutTheNameWritten_data()
+{
+    QTest::addColumn<QString>("answer");   // the name the dialog returns
+    QTest::addColumn<int>("reply");        // the answer to the question
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("other extension, yes") << "out1.txt" << int(mbYes) << true;
+    QTest::newRow("other extension, no") << "out1.txt" << int(mbNo) << false;
+    QTest::newRow("same name, no") << "out1.qfx" << int(mbNo) << false;
+}
+
+void tst_fmMain::replacingAFileIsAskedAboutTheNameWritten()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, reply);
+    QFETCH(bool, replaced);
+    const QString existing = WriteFile(FDir->filePath(QStringLiteral("out1.qfx")), "old");
+    QString bank;
+    auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &bank);
+    FSaveAnswer = FDir->filePath(answer);
+    FMessageAnswer = reply;
+    Find<QPushButton>(*w, "btSave")->click();
+    QVERIFY(!FSaveRequests.first().ConfirmOverwrite);
+    QCOMPARE(FMessageTexts.size(), 1);
+    QVERIFY(FMessageTexts.first().contains(QDir::toNativeSeparators(existing)));
+    QCOMPARE(ReadBytes(existing) != "old", replaced);
+}
+
 #include "tst_fmMain.moc"

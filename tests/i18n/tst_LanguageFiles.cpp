@@ -122,13 +122,19 @@ QString PathOf(const QString &language)
     return LanguageDir + QLatin1Char('/') + language + QStringLiteral(".lng");
 }
 
+// "%s" and "%d" are filled in order and keep it; Qt's "%1" to "%9" are
+// filled by number, so a language may reorder them, but not drop or add one.
 QStringList Placeholders(const QString &text)
 {
-    static const QRegularExpression placeholder(QStringLiteral("%[sd]"));
-    QStringList found;
-    for (auto it = placeholder.globalMatch(text); it.hasNext();)
-        found << it.next().captured();
-    return found;
+    static const QRegularExpression placeholder(QStringLiteral("%[sd1-9]"));
+    QStringList ordered;
+    QStringList numbered;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+        const QString p = it.next().captured();
+        (p[1].isDigit() ? numbered : ordered) << p;
+    }
+    numbered.sort();
+    return ordered + numbered;
 }
 
 // The letters marked with "&" ("&&" writes a literal ampersand).
@@ -281,9 +287,9 @@ void TestLanguageFiles::textsKeepWhatTheProgramFillsIn_data()
     languageRows();
 }
 
-// Placeholders are filled in order, so "%s" and "%d" must stay as English has
-// them; the "&" letter is the keyboard shortcut; a trailing ":" belongs to a
-// label and "..." to a command that opens a dialog.
+// "%s" and "%d" are filled in order and "%1" to "%9" by number, so each must
+// stay as English has them; the "&" letter is the keyboard shortcut; a
+// trailing ":" belongs to a label and "..." to a command that opens a dialog.
 void TestLanguageFiles::textsKeepWhatTheProgramFillsIn()
 {
     QFETCH(QString, language);

@@ -38,8 +38,8 @@ QString TextOf(QWidget &window, const QString &name)
         return button->text();
     if (auto *menu = qobject_cast<QMenu *>(o))
         return menu->title();
-    if (auto *action = qobject_cast<QAction *>(o))
-        return action->text();
+    if (auto *action = qobject_cast<QAction *>(o)) // shown without its keyboard-shortcut mark
+        return QString(action->text()).remove(QLatin1Char('&'));
     if (auto *page = qobject_cast<QWidget *>(o)) {
         auto *tabs = qobject_cast<QTabWidget *>(page->parentWidget()->parentWidget());
         return tabs ? tabs->tabText(tabs->indexOf(page)) : QString();
@@ -181,6 +181,12 @@ void tst_fmMainLanguages::everyKeyReachesItsTarget_data()
         {10550, "ckStandardInvestments", "T10550"},
         {10551, "tsPreview", "T10551"},
         {10555, "laOFXBankIDWarning", "T10555"},
+        {10600, "laINTUBID", "T10600:"},
+        {10601, "btSetUSINTUBID", "T10601"},
+        {10602, "btSetCanadaINTUBID", "T10602"},
+        {10603, "edOFXBankID placeholder", "T10603"},
+        {10604, "cbBranchID placeholder", "T10604"},
+        {10605, "laPayeeMappingForms", "T10605"},
     };
     for (const auto &r : rows)
         QTest::addRow("%d %s", r.key, r.name) << r.key << QString::fromLatin1(r.name) << QString::fromLatin1(r.shown);
@@ -195,7 +201,7 @@ void tst_fmMainLanguages::everyKeyReachesItsTarget()
     // One language with every key, each text naming its key; the window
     // starts in English and switches, as with the Language menu.
     QByteArray file = "[TfmMain]\n";
-    for (int k = 10000; k < 10600; ++k)
+    for (int k = 10000; k < 10700; ++k)
         file += QByteArray::number(k) + "=T" + QByteArray::number(k) + "\n";
     QVERIFY(WriteFile(DataFolder() + QStringLiteral("fr.lng"), file));
     auto w = NewWindow();
@@ -213,6 +219,8 @@ void tst_fmMainLanguages::everyKeyReachesItsTarget()
         actual = grid->model()->headerData(name.mid(7).toInt(), Qt::Horizontal).toString();
     } else if (name == QLatin1String("hint")) {
         actual = w->findChild<QLabel *>(QStringLiteral("laHelpHint"))->text();
+    } else if (name.endsWith(QLatin1String(" placeholder"))) {
+        actual = w->findChild<QComboBox *>(name.section(QLatin1Char(' '), 0, 0))->lineEdit()->placeholderText();
     } else if (name == QLatin1String("edFileName")) {
         actual = w->findChild<QLineEdit *>(name)->text();
     } else {

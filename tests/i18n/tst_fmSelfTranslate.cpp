@@ -714,7 +714,7 @@ void tst_fmSelfTranslate::createSaveAndPickInTheMainWindow()
     auto *addEdit = w->findChild<QAction *>(QStringLiteral("mnAddEditTranslation"));
     auto *submit = w->findChild<QAction *>(QStringLiteral("Submitselectedtranslation1"));
     QVERIFY(menu && addEdit && submit);
-    QCOMPARE(addEdit->text(), QStringLiteral("Add/Edit Translation..."));
+    QCOMPARE(addEdit->text(), QStringLiteral("&Add/Edit Translation..."));
     emit menu->aboutToShow();
     QVERIFY(!submit->isEnabled()); // English is built in
     QVERIFY(!w->findChild<QAction *>(QStringLiteral("mnLanguage_nl")));

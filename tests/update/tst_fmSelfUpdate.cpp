@@ -99,6 +99,9 @@ private slots:
         QCOMPARE(offer.btLater->text(), QStringLiteral("Später"));
         TfmSelfUpdate later;
         QCOMPARE(later.btLater->text(), QStringLiteral("Später"));
+        // Where the program cannot replace itself, the button opens the download page.
+        later.ShowUpdate("3.1", "notes", "https://example.test/fenwray/download", false);
+        QCOMPARE(later.btUpdateNow->text(), QStringLiteral("Download-Seite öffnen"));
         const QString dir = qEnvironmentVariable("FENWRAY_RENDER_DIR");
         if (!dir.isEmpty()) {
             offer.show();
