@@ -4,6 +4,7 @@
 // afterwards, and a tear-down that destroys everything, so that leaks show
 // and each run starts from the same state.
 #include "app/ConversionWorkflow.h"
+#include "formats/LineSource.h"
 #include "model/Callbacks.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedCategory.h"
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -124,11 +126,13 @@ public:
     }
 
     // Reads the bytes as the loader does, once from the list of lines (the
-    // window, which keeps them for its raw view) and once from the decoded
-    // text (the quiet conversion); both must give the same transactions.
-    // Each reader is called with a fresh receiver and what it reads.
-    template <typename TFromLines, typename TFromText>
-    static void ReadBothWays(const uint8_t *data, size_t size, TFromLines readLines, TFromText readText)
+    // window, which keeps them for its raw view) and once from the text
+    // decoded in pieces (the quiet conversion; small pieces here, so that
+    // views into lines outlive their piece); both must give the same
+    // transactions. Each reader is called with a fresh receiver and what it
+    // reads.
+    template <typename TFromLines, typename TFromPieces>
+    static void ReadBothWays(const uint8_t *data, size_t size, TFromLines readLines, TFromPieces readPieces)
     {
         QStringList fromLines;
         {
@@ -140,8 +144,9 @@ public:
         QStringList fromText;
         {
             TFuzzLoad load;
-            readText(load, TConversionWorkflow::DecodeText(
-                               QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))));
+            const std::unique_ptr<TTextPieces> pieces = TConversionWorkflow::DecodeInPieces(
+                QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), 64);
+            readPieces(load, *pieces);
             load.Finish();
             fromText = load.Summary();
         }

@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         [&](TFuzzLoad &load, const QStringList &lines) {
             TOFXParser::ParseStrings(lines, fileName, load.Progress(), load.Items());
         },
-        [&](TFuzzLoad &load, const QString &text) {
-            TOFXParser::ParseText(text, fileName, load.Progress(), load.Items());
+        [&](TFuzzLoad &load, TTextPieces &pieces) {
+            TOFXParser::ParsePieces(pieces, fileName, load.Progress(), load.Items());
         });
     return 0;
 }

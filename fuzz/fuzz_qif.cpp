@@ -16,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             TQIFParser::ParseStrings(lines, fileName, load.Progress(), load.Items(), load.Categories(), load.Items(),
                                      load.Reset(), QString(), QString());
         },
-        [&](TFuzzLoad &load, const QString &text) {
-            TQIFParser::ParseText(text, fileName, load.Progress(), load.Items(), load.Categories(), load.Items(),
-                                  load.Reset(), QString(), QString());
+        [&](TFuzzLoad &load, TTextPieces &pieces) {
+            TQIFParser::ParsePieces(pieces, fileName, load.Progress(), load.Items(), load.Categories(),
+                                    load.Items(), load.Reset(), QString(), QString());
         });
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/ConversionWorkflow.h"
 
 #include "app/ParsedTransactionView.h"
+#include "formats/LineSource.h"
 #include "formats/OFXDocumentBytes.h"
 #include "formats/OFXParser.h"
 #include "formats/QIFParser.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numeric>
 #include <unordered_set>
@@ -85,6 +87,133 @@ QString DecodeUtf16(const QByteArray &bytes, QStringConverter::Encoding encoding
 {
     QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
+}
+
+// How a file's bytes are decoded, from the byte at From on.
+struct TDecoding
+{
+    enum TKind { Utf8, Ansi, Utf16LE, Utf16BE } Kind;
+    qsizetype From;
+};
+
+// The bytes from a position on, without copying them.
+QByteArray Tail(const QByteArray &bytes, qsizetype from)
+{
+    return QByteArray::fromRawData(bytes.constData() + from, bytes.size() - from);
+}
+
+// A byte-order mark selects UTF-8 or UTF-16; without one, valid UTF-8 is
+// read as such and anything else in the locale's ANSI code page.
+TDecoding ChooseDecoding(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        // A UTF-8 mark over bytes that are not UTF-8: the file was saved
+        // by a program that wrote the mark and then the ANSI text.
+        return {IsValidUtf8(Tail(bytes, 3)) ? TDecoding::Utf8 : TDecoding::Ansi, 3};
+    }
+    if (bytes.startsWith("\xFF\xFE"))
+        return {TDecoding::Utf16LE, 2};
+    if (bytes.startsWith("\xFE\xFF"))
+        return {TDecoding::Utf16BE, 2};
+    return {IsValidUtf8(bytes) ? TDecoding::Utf8 : TDecoding::Ansi, 0};
+}
+
+// Decodes the bytes from `from` to `to`. UTF-8 and the ANSI code pages
+// decode a text cut after a line feed as they decode it whole: a line feed
+// is never part of a longer sequence in them. A part after the first keeps
+// a byte-order mark it starts with, as the whole text keeps one inside.
+QString DecodePart(const QByteArray &bytes, TDecoding::TKind kind, qsizetype from, qsizetype to, bool first)
+{
+    const QByteArray part = QByteArray::fromRawData(bytes.constData() + from, to - from);
+    switch (kind) {
+    case TDecoding::Utf8:
+        if (!first) {
+            QStringDecoder decoder(QStringConverter::Utf8,
+                                   QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+            return decoder.decode(part);
+        }
+        return QString::fromUtf8(part);
+    case TDecoding::Ansi:
+        return DecodeFromCodePage(part, LocaleFacts().AnsiCodePage);
+    case TDecoding::Utf16LE:
+        return DecodeUtf16(part, QStringConverter::Utf16LE);
+    case TDecoding::Utf16BE:
+        return DecodeUtf16(part, QStringConverter::Utf16BE);
+    }
+    return QString();
+}
+
+// A file's bytes decoded a piece at a time, each piece cut after the first
+// line feed from a given size on.
+class TBytePieces : public TTextPieces
+{
+public:
+    TBytePieces(QByteArray bytes, TDecoding decoding, qsizetype pieceBytes)
+        : FBytes(std::move(bytes)), FDecoding(decoding), FPieceBytes(std::max<qsizetype>(1, pieceBytes)),
+          FPos(decoding.From)
+    {
+    }
+
+    bool Next(QString &piece) override
+    {
+        const qsizetype size = FBytes.size();
+        if (FPos >= size)
+            return false;
+        qsizetype end = FPos + std::min(FPieceBytes, size - FPos);
+        if (end < size) {
+            const char *data = FBytes.constData();
+            const void *feed = std::memchr(data + end - 1, '\n', size_t(size - end + 1));
+            end = feed ? static_cast<const char *>(feed) - data + 1 : size;
+        }
+        piece = DecodePart(FBytes, FDecoding.Kind, FPos, end, FPos == FDecoding.From);
+        FPos = end;
+        return true;
+    }
+
+    void Rewind() override { FPos = FDecoding.From; }
+
+private:
+    const QByteArray FBytes;
+    const TDecoding FDecoding;
+    const qsizetype FPieceBytes;
+    qsizetype FPos;
+};
+
+// A text given whole, as one piece.
+class TWholeText : public TTextPieces
+{
+public:
+    explicit TWholeText(QString text) : FText(std::move(text)) {}
+
+    bool Next(QString &piece) override
+    {
+        if (FGiven)
+            return false;
+        piece = FText;
+        FGiven = true;
+        return true;
+    }
+
+    void Rewind() override { FGiven = false; }
+
+private:
+    const QString FText;
+    bool FGiven = false;
+};
+
+// The length of the longest line, counting line feeds only.
+qsizetype LongestLine(const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    const char *const end = data + bytes.size();
+    qsizetype longest = 0;
+    while (data < end) {
+        const void *feed = std::memchr(data, '\n', size_t(end - data));
+        const char *stop = feed ? static_cast<const char *>(feed) : end;
+        longest = std::max<qsizetype>(longest, stop - data);
+        data = stop + 1;
+    }
+    return longest;
 }
 
 // Values that sort as numbers; every other column sorts by its cell text.
@@ -357,23 +486,22 @@ QStringList TConversionWorkflow::DecodeLines(const QByteArray &bytes)
 
 QString TConversionWorkflow::DecodeText(const QByteArray &bytes)
 {
-    const int ansi = LocaleFacts().AnsiCodePage;
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        const QByteArray rest = bytes.mid(3);
-        // A UTF-8 mark over bytes that are not UTF-8: the file was saved
-        // by a program that wrote the mark and then the ANSI text.
-        text = IsValidUtf8(rest) ? QString::fromUtf8(rest) : DecodeFromCodePage(rest, ansi);
-    } else if (bytes.startsWith("\xFF\xFE")) {
-        text = DecodeUtf16(bytes.mid(2), QStringConverter::Utf16LE);
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        text = DecodeUtf16(bytes.mid(2), QStringConverter::Utf16BE);
-    } else if (IsValidUtf8(bytes)) {
-        text = QString::fromUtf8(bytes);
-    } else {
-        text = DecodeFromCodePage(bytes, ansi);
-    }
-    return text;
+    const TDecoding decoding = ChooseDecoding(bytes);
+    if (decoding.From >= bytes.size())
+        return QString();
+    return DecodePart(bytes, decoding.Kind, decoding.From, bytes.size(), true);
+}
+
+std::unique_ptr<TTextPieces> TConversionWorkflow::DecodeInPieces(QByteArray bytes, qsizetype pieceBytes)
+{
+    const TDecoding decoding = ChooseDecoding(bytes);
+    // A piece holds at least one whole line, and while it is read the file's
+    // bytes are kept as well: a file of a few very long lines (OFX on one
+    // line) is decoded whole and its bytes let go at once instead.
+    constexpr qsizetype kLongLine = 4 << 20;
+    if (decoding.Kind == TDecoding::Utf16LE || decoding.Kind == TDecoding::Utf16BE || LongestLine(bytes) > kLongLine)
+        return std::make_unique<TWholeText>(DecodeText(std::exchange(bytes, QByteArray())));
+    return std::make_unique<TBytePieces>(std::move(bytes), decoding, pieceBytes);
 }
 
 bool TConversionWorkflow::ReadLines(const QString &fileName, QStringList &lines)
@@ -386,21 +514,30 @@ bool TConversionWorkflow::ReadLines(const QString &fileName, QStringList &lines)
     return true;
 }
 
-bool TConversionWorkflow::ReadText(const QString &fileName, QString &text, QString *error)
+bool TConversionWorkflow::ReadBytes(const QString &fileName, QByteArray &bytes, QString *error)
 {
-    text.clear();
+    bytes.clear();
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (error)
             *error = file.errorString();
         return false;
     }
+    return true;
+}
+
+bool TConversionWorkflow::ReadText(const QString &fileName, QString &text, QString *error)
+{
+    text.clear();
+    QByteArray bytes;
+    if (!ReadBytes(fileName, bytes, error))
+        return false;
     text = DecodeText(bytes);
     return true;
 }
@@ -471,40 +608,50 @@ TLoadResult TConversionWorkflow::LoadFile(const QString &fileName)
     // not cleared, since clear() would keep the old list's capacity, and a
     // reload would otherwise hold the old lines and the new text at once.
     FSourceLines = QStringList();
-    QString text;
-    if (!ReadText(fileName, text, &result.SystemError)) {
-        result.Status = TLoadResult::TStatus::Unreadable;
-        return result;
-    }
     const size_t before = FTransactions.size();
     static const QSet<QString> ofxExtensions = {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("OFC"),
                                                 QStringLiteral("QBO"), QStringLiteral("ASO")};
     static const QSet<QString> qifExtensions = {QStringLiteral("QIF"), QStringLiteral("QMTF")};
-    if (FProgressHandler)
-        FExpectedItems = CountRecordMarks(text, !qifExtensions.contains(Extension(fileName)));
-    // Without the raw view the readers split the text as they read, and
-    // the file never sits in memory as a list of lines.
+    // Without the raw view the file is decoded a piece at a time as the
+    // readers go, and never sits in memory as one text or a list of lines.
     QStringList lines;
+    std::unique_ptr<TTextPieces> pieces;
+    bool read = false;
     if (FKeepSourceLines) {
-        lines = SplitLines(std::exchange(text, QString()));
-        FSourceLines = lines;
+        QString text;
+        read = ReadText(fileName, text, &result.SystemError);
+        if (read) {
+            if (FProgressHandler)
+                FExpectedItems = CountRecordMarks(text, !qifExtensions.contains(Extension(fileName)));
+            lines = SplitLines(std::exchange(text, QString()));
+            FSourceLines = lines;
+        }
+    } else {
+        QByteArray bytes;
+        read = ReadBytes(fileName, bytes, &result.SystemError);
+        if (read)
+            pieces = DecodeInPieces(std::move(bytes));
+    }
+    if (!read) {
+        result.Status = TLoadResult::TStatus::Unreadable;
+        return result;
     }
 
     const TLoadCallback progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
     const TImportItemCallback add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
     const QString ext = Extension(fileName);
     if (ofxExtensions.contains(ext)) {
-        if (FKeepSourceLines)
-            TOFXParser::ParseStrings(lines, fileName, progress, add);
+        if (pieces)
+            TOFXParser::ParsePieces(*pieces, fileName, progress, add);
         else
-            TOFXParser::ParseText(text, fileName, progress, add);
+            TOFXParser::ParseStrings(lines, fileName, progress, add);
     } else if (qifExtensions.contains(ext)) {
         // The reader's reset request only ever means "drop what you have".
         const TImportResetCallback reset = [this] { ClearListView(); };
-        if (FKeepSourceLines)
-            TQIFParser::ParseStrings(lines, fileName, progress, add, {}, {}, reset, QString(), QString());
+        if (pieces)
+            TQIFParser::ParsePieces(*pieces, fileName, progress, add, {}, {}, reset, QString(), QString());
         else
-            TQIFParser::ParseText(text, fileName, progress, add, {}, {}, reset, QString(), QString());
+            TQIFParser::ParseStrings(lines, fileName, progress, add, {}, {}, reset, QString(), QString());
     } else {
         result.Status = TLoadResult::TStatus::NotAStatement;
         return result;
@@ -556,6 +703,16 @@ void TConversionWorkflow::ClearListView()
 {
     DestroyTransactions();
     ReleaseFreedMemory();
+}
+
+void TConversionWorkflow::LeaveToProcessEnd()
+{
+    // Held from a global, so that a leak checker sees memory still in use.
+    static auto *const left = new std::vector<TParsedTransaction *>;
+    left->insert(left->end(), FTransactions.begin(), FTransactions.end());
+    FTransactions.clear();
+    FRows.clear();
+    FCheckedCount = 0;
 }
 
 void TConversionWorkflow::DestroyTransactions()

@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 class TOFXDocumentBytes;
 class TParsedAccount;
 class TParsedTransaction;
+class TTextPieces;
 class TStorage;
 
 // The values of the output panel: what goes into the QFX file besides the
@@ -145,6 +147,10 @@ public:
     // Empties rows and list and releases the transactions and their
     // accounts, giving their memory back to the system.
     void ClearListView();
+    // Empties rows and list and leaves the transactions and their accounts
+    // to the end of the process, which is about to come: freeing a million
+    // objects one by one would only delay it.
+    void LeaveToProcessEnd();
     static bool IsAcceptedExtension(const QString &fileName);
     // The lines of the file read last (the raw view).
     const QStringList &SourceLines() const { return FSourceLines; }
@@ -160,6 +166,11 @@ public:
     static QString DecodeText(const QByteArray &bytes);
     // error, when given, receives the system's words for a failure.
     static bool ReadText(const QString &fileName, QString &text, QString *error = nullptr);
+    static bool ReadBytes(const QString &fileName, QByteArray &bytes, QString *error = nullptr);
+    // The same text, decoded a piece at a time as it is reached: each piece
+    // is cut after the first line feed from pieceBytes bytes on. A UTF-16
+    // file, or one with a line of megabytes, comes as one piece.
+    static std::unique_ptr<TTextPieces> DecodeInPieces(QByteArray bytes, qsizetype pieceBytes = 64 * 1024);
 
     // The reader callbacks.
     void AddTransactionCallback(TParsedTransaction *T);

@@ -99,6 +99,7 @@ int RunQuietConversion(const TCommandLine &commandLine)
         std::fprintf(stderr, "%s\n", qUtf8Printable(line));
 
     const TConversionWorkflow::TCommandLine result = workflow.LoadFromCommandLine(commandLine.Files, profiles);
+    workflow.LeaveToProcessEnd();
     if (!result.Converted)
         return esOK; // a profile name and the output only: nothing to convert
 

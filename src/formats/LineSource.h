@@ -1,20 +1,49 @@
 #pragma once
 
 #include <QLatin1StringView>
+#include <QString>
 #include <QStringList>
 #include <QStringView>
 
-// The lines of a list, or of one decoded text split at CR LF, LF or CR as a
-// reader goes (a final line end adds no empty line), so that a file of
-// millions of lines never sits in memory as millions of texts. The lines are
-// views into the list or the text, which outlive the reading.
+#include <functional>
+#include <utility>
+
+// A decoded text handed over piece by piece, so that a big file never sits
+// in memory as one text: each piece ends just after a line feed, or at the
+// end of the text.
+class TTextPieces
+{
+public:
+    virtual ~TTextPieces() = default;
+    // The next piece into piece; false when the text is used up.
+    virtual bool Next(QString &piece) = 0;
+    // Starts again at the first piece.
+    virtual void Rewind() = 0;
+};
+
+// The lines of a list, of one decoded text or of a text given in pieces,
+// split at CR LF, LF or CR as a reader goes (a final line end adds no empty
+// line), so that a file of millions of lines never sits in memory as
+// millions of texts. The lines are views into the list or the text, which
+// outlive the reading. Lines of pieces live as long as their piece: a piece
+// goes when the piece after the next one is loaded, and the drop handler
+// hears of it first, so that views meant to last can be copied.
 class TLineSource
 {
 public:
     explicit TLineSource(const QStringList &list) : FList(&list) {}
     explicit TLineSource(QStringView text) : FText(text) {}
+    explicit TLineSource(TTextPieces &pieces) : FPieces(&pieces) {}
 
-    bool AtEnd() const { return FList ? FIndex >= FList->size() : FPos >= FText.size(); }
+    using TDropHandler = std::function<void(QStringView piece)>;
+    void SetDropHandler(TDropHandler handler) { FOnDrop = std::move(handler); }
+
+    bool AtEnd()
+    {
+        if (FList)
+            return FIndex >= FList->size();
+        return !Fill();
+    }
 
     bool Next(QStringView &line)
     {
@@ -24,7 +53,7 @@ public:
             line = FList->at(FIndex++);
             return true;
         }
-        if (FPos >= FText.size())
+        if (!Fill())
             return false;
         const qsizetype end = LineEnd(FPos);
         line = FText.sliced(FPos, end - FPos);
@@ -32,8 +61,9 @@ public:
         return true;
     }
 
-    // The line that Next would give, or false at the end.
-    bool Peek(QStringView &line) const
+    // The line that Next would give, or false at the end. Lines given
+    // before stay valid.
+    bool Peek(QStringView &line)
     {
         if (FList) {
             if (FIndex >= FList->size())
@@ -41,7 +71,7 @@ public:
             line = FList->at(FIndex);
             return true;
         }
-        if (FPos >= FText.size())
+        if (!Fill())
             return false;
         line = FText.sliced(FPos, LineEnd(FPos) - FPos);
         return true;
@@ -63,15 +93,14 @@ public:
             }
             return false;
         }
+        if (FPieces)
+            return SkipPastInPieces(marker, rest);
         // The marker holds no line end, so its first place in the text is
         // in the first line that holds it.
         const qsizetype at = FText.indexOf(marker);
         if (at < 0)
             return false;
-        const qsizetype from = at + marker.size();
-        const qsizetype end = LineEnd(from);
-        rest = FText.sliced(from, end - from);
-        FPos = After(end);
+        SkipPastAt(at + marker.size(), rest);
         return true;
     }
 
@@ -79,9 +108,80 @@ public:
     {
         FIndex = FList ? FList->size() : 0;
         FPos = FText.size();
+        FPiecesDone = true;
     }
 
 private:
+    // Makes sure unread text is at FPos, loading the next pieces as needed;
+    // false at the end of the text.
+    bool Fill()
+    {
+        if (FPos < FText.size())
+            return true;
+        if (!FPieces || FPiecesDone)
+            return false;
+        QString piece;
+        while (FPieces->Next(piece)) {
+            if (piece.isEmpty())
+                continue;
+            if (FOnDrop && !FPrevious.isEmpty())
+                FOnDrop(FPrevious);
+            FPrevious = std::exchange(FCurrent, std::move(piece));
+            FText = FCurrent;
+            FPos = 0;
+            ++FLoaded;
+            return true;
+        }
+        FPiecesDone = true;
+        return false;
+    }
+
+    // A marker holds no line end and a piece ends at one, so no marker is
+    // cut between two pieces.
+    bool SkipPastInPieces(QLatin1StringView marker, QStringView &rest)
+    {
+        const qsizetype loaded = FLoaded;
+        const qsizetype pos = FPos;
+        const bool done = FPiecesDone;
+        Restart();
+        while (Fill()) {
+            const qsizetype at = FText.indexOf(marker);
+            if (at >= 0) {
+                SkipPastAt(at + marker.size(), rest);
+                return true;
+            }
+            FPos = FText.size();
+        }
+        // Not found: back to where the reading stood.
+        Restart();
+        while (FLoaded < loaded) {
+            FPos = FText.size();
+            if (!Fill())
+                break;
+        }
+        FPos = pos;
+        FPiecesDone = done;
+        return false;
+    }
+
+    void Restart()
+    {
+        FPieces->Rewind();
+        FCurrent.clear();
+        FPrevious.clear();
+        FText = {};
+        FPos = 0;
+        FLoaded = 0;
+        FPiecesDone = false;
+    }
+
+    void SkipPastAt(qsizetype from, QStringView &rest)
+    {
+        const qsizetype end = LineEnd(from);
+        rest = FText.sliced(from, end - from);
+        FPos = After(end);
+    }
+
     qsizetype LineEnd(qsizetype from) const
     {
         const char16_t *p = FText.utf16();
@@ -103,4 +203,11 @@ private:
     qsizetype FIndex = 0;
     QStringView FText;
     qsizetype FPos = 0;
+
+    TTextPieces *FPieces = nullptr;
+    QString FCurrent;
+    QString FPrevious;
+    qsizetype FLoaded = 0;
+    bool FPiecesDone = false;
+    TDropHandler FOnDrop;
 };

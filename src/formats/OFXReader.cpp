@@ -56,6 +56,12 @@ QString FileNamePart(const QString &path)
     return cut < 0 ? path : path.sliced(cut + 1);
 }
 
+// A non-empty view that points into piece.
+bool Within(QStringView view, QStringView piece)
+{
+    return !view.isEmpty() && view.data() >= piece.data() && view.data() < piece.data() + piece.size();
+}
+
 // The statement text after the <OFX> marker, cut into tags and the values
 // that follow them. Lines are trimmed and read as if joined without a
 // separator, so a file written on one line, one tag per line or with a value
@@ -80,6 +86,18 @@ public:
     }
 
     bool AtEnd() const { return FRest.isEmpty() && FLines.AtEnd(); }
+
+    // The piece of text that FRest may point into goes: what is unread of
+    // it moves into the buffer.
+    void KeepBeyond(QStringView piece)
+    {
+        if (FInBuffer || !Within(FRest, piece))
+            return;
+        FBuffer.resize(0);
+        FBuffer.append(FRest);
+        FRest = FBuffer;
+        FInBuffer = true;
+    }
 
     // The next tag with its angle brackets, letters a to z in upper case.
     // False when this step only dropped text that belongs to no tag (a stray
@@ -489,7 +507,7 @@ private:
     const TLoadCallback &FCallback;
 };
 
-// State of one ParseStrings call.
+// State of one reading.
 class TOFXReadState
 {
 public:
@@ -502,6 +520,18 @@ public:
     TOFXReadState &operator=(const TOFXReadState &) = delete;
 
     int Finished() const { return FFinished; }
+
+    // The piece of text that kept views may point into goes: they become
+    // copies.
+    void KeepBeyond(QStringView piece)
+    {
+        for (TFieldText &field : FFields) {
+            if (Within(field.View, piece)) {
+                field.Copy = field.View.toString();
+                field.View = field.Copy;
+            }
+        }
+    }
 
     // lasting: value outlives the reading and may be kept as a view.
     void Handle(QStringView tag, QStringView value, bool lasting)
@@ -968,6 +998,10 @@ int Parse(TLineSource &&lines, const QString &fileName, const TLoadCallback &loa
 
     TOFXReadState state(FileNamePart(fileName));
     TOFXTokenizer tokens(lines);
+    lines.SetDropHandler([&](QStringView piece) {
+        tokens.KeepBeyond(piece);
+        state.KeepBeyond(piece);
+    });
     QStringView tag;
     bool lasting = false;
     while (!tokens.AtEnd()) {
@@ -994,6 +1028,12 @@ int TOFXReader::ParseText(const QString &text, const QString &fileName, const TL
                           const TImportItemCallback &viewCallback)
 {
     return Parse(TLineSource(text), fileName, loadCallback, viewCallback);
+}
+
+int TOFXReader::ParsePieces(TTextPieces &pieces, const QString &fileName, const TLoadCallback &loadCallback,
+                            const TImportItemCallback &viewCallback)
+{
+    return Parse(TLineSource(pieces), fileName, loadCallback, viewCallback);
 }
 
 TDate TOFXReader::OFXStrToDate(const QString &s)

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class TTextPieces;
+
 // Reading half of the OFX class: turns downloaded OFX statements (OFX 1.x
 // SGML or OFX 2.x XML; QFX and QBO files are OFX with vendor tags) into
 // accounts and transactions. No document tree is built: the text after the
@@ -30,6 +32,9 @@ public:
     // are read in place, so the text is not copied into a list of lines.
     static int ParseText(const QString &text, const QString &fileName, const TLoadCallback &loadCallback,
                          const TImportItemCallback &viewCallback);
+    // The same over a text given in pieces, each decoded as it is reached.
+    static int ParsePieces(TTextPieces &pieces, const QString &fileName, const TLoadCallback &loadCallback,
+                           const TImportItemCallback &viewCallback);
 
     // "20180131120000.000[-5:EST]" reads as 31 January 2018 12:00:00 (the
     // zone is ignored); "20180131" as that day at midnight. Missing or

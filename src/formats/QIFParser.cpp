@@ -748,3 +748,18 @@ int TQIFParser::ParseText(const QString &text, const QString &fileName,
                       ViewMemorizedCallback, aDateFormat, aCurrency);
     return reader.Run();
 }
+
+int TQIFParser::ParsePieces(TTextPieces &pieces, const QString &fileName,
+                            const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+                            const TImportCategoryItemCallback &ViewCategoryCallback,
+                            const TImportMemorizedItemCallback &ViewMemorizedCallback,
+                            const TImportResetCallback &, const QString &aDateFormat,
+                            const QString &aCurrency)
+{
+    // The reader holds a view of no line but the one it reads and, peeking,
+    // the next: the pieces need no drop handler.
+    TLineSource lines(pieces);
+    TQIFReader reader(lines, fileName, LoadCallback, ViewCallback, ViewCategoryCallback,
+                      ViewMemorizedCallback, aDateFormat, aCurrency);
+    return reader.Run();
+}

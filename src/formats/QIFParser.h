@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class TTextPieces;
+
 // Reader of QIF files (Quicken Interchange Format): bank, card, cash, asset
 // and investment records, the security and category lists and memorized
 // transactions. It works on lines the loader has already decoded and keeps
@@ -52,4 +54,13 @@ public:
                          const TImportResetCallback &ResetCallback = {},
                          const QString &aDateFormat = QString(),
                          const QString &aCurrency = QString());
+    // The same over a text given in pieces, each decoded as it is reached.
+    static int ParsePieces(TTextPieces &pieces, const QString &fileName,
+                           const TLoadCallback &LoadCallback,
+                           const TImportItemCallback &ViewCallback,
+                           const TImportCategoryItemCallback &ViewCategoryCallback = {},
+                           const TImportMemorizedItemCallback &ViewMemorizedCallback = {},
+                           const TImportResetCallback &ResetCallback = {},
+                           const QString &aDateFormat = QString(),
+                           const QString &aCurrency = QString());
 };

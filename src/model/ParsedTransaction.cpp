@@ -20,9 +20,14 @@ const QString &CardAndTransferPhrases()
     return phrases;
 }
 
+bool HasBlankRun(const QString &s)
+{
+    return s.contains(QLatin1String("  "));
+}
+
 void ReduceBlankRuns(QString &s)
 {
-    if (!s.contains(QLatin1String("  ")))
+    if (!HasBlankRun(s))
         return;
     QString r;
     r.reserve(s.size());
@@ -54,11 +59,70 @@ const QString &TParsedTransaction::EmptyText()
     return empty;
 }
 
+const QList<TParsedTransaction *> &TParsedTransaction::EmptyList()
+{
+    static const QList<TParsedTransaction *> empty;
+    return empty;
+}
+
 TParsedTransaction::TExtraFields &TParsedTransaction::Extra()
 {
     if (!FExtra)
         FExtra = std::make_unique<TExtraFields>();
     return *FExtra;
+}
+
+TParsedTransaction::TRareFields &TParsedTransaction::Rare()
+{
+    TExtraFields &x = Extra();
+    if (!x.Rare)
+        x.Rare = std::make_unique<TRareFields>();
+    return *x.Rare;
+}
+
+TParsedTransaction::TSideFields &TParsedTransaction::Side()
+{
+    if (!FSide)
+        FSide = std::make_unique<TSideFields>();
+    return *FSide;
+}
+
+QList<TParsedTransaction *> &TParsedTransaction::Split()
+{
+    if (!FSplit)
+        FSplit = std::make_unique<QList<TParsedTransaction *>>();
+    return *FSplit;
+}
+
+void TParsedTransaction::SetPayee(const QString &v)
+{
+    FPayee = v;
+    FMappedIsPayee = true;
+    if (FSide)
+        FSide->MappedPayee = QString();
+    FTouched = true;
+}
+
+void TParsedTransaction::SetMappedPayee(const QString &v)
+{
+    // Mostly the mapping leaves a payee as it is: then nothing is stored.
+    if (v.isNull() == FPayee.isNull() && v == FPayee) {
+        FMappedIsPayee = true;
+        if (FSide)
+            FSide->MappedPayee = QString();
+    } else {
+        Side().MappedPayee = v;
+        FMappedIsPayee = false;
+    }
+    FTouched = true;
+}
+
+void TParsedTransaction::KeepMappedPayee()
+{
+    if (!FMappedIsPayee)
+        return;
+    Side().MappedPayee = FPayee;
+    FMappedIsPayee = false;
 }
 
 void TParsedTransaction::SetDate(TDate v)
@@ -129,16 +193,18 @@ QString TParsedTransaction::Notes() const
 
 double TParsedTransaction::GetSplitAmounts(int part) const
 {
-    if (part < 0 || part >= FSplit.size() || !FSplit.at(part))
+    const QList<TParsedTransaction *> &parts = Split();
+    if (part < 0 || part >= parts.size() || !parts.at(part))
         return 0.0;
-    return FSplit.at(part)->SplitAmount();
+    return parts.at(part)->SplitAmount();
 }
 
 QString TParsedTransaction::GetSplitCategory(int part) const
 {
-    if (part < 0 || part >= FSplit.size() || !FSplit.at(part))
+    const QList<TParsedTransaction *> &parts = Split();
+    if (part < 0 || part >= parts.size() || !parts.at(part))
         return QString();
-    return FSplit.at(part)->RawCategory();
+    return parts.at(part)->RawCategory();
 }
 
 QString TParsedTransaction::AccountName() const
@@ -191,10 +257,12 @@ void TParsedTransaction::EnhanceMemo()
     const QString payee = TMatchHelper::NormalizeText(FPayee);
     if (TMatchHelper::MatchNormalized(payee, phrases, true, false)) {
         // "POS PURCHASE" / "STARBUCKS 123": the memo is the payee.
+        KeepMappedPayee();
         FPayee = FMemo;
     } else if (TMatchHelper::MatchNormalized(payee, phrases, false, true) && !FMemo.isEmpty()
                && FPayee != FMemo) {
         // "POS PURCHASE 0415" / "SHELL": the shop first, the bank's words kept in the memo.
+        KeepMappedPayee();
         const QString oldPayee = FPayee;
         FPayee = FMemo;
         FMemo = FMemo + QLatin1Char(' ') + oldPayee;
@@ -202,7 +270,10 @@ void TParsedTransaction::EnhanceMemo()
                && TMatchHelper::MatchNormalized(TMatchHelper::NormalizeText(FMemo), phrases, false, true)) {
         FMemo = FPayee + QLatin1Char(' ') + FMemo;
     }
-    ReduceBlankRuns(FPayee);
+    if (HasBlankRun(FPayee)) {
+        KeepMappedPayee();
+        ReduceBlankRuns(FPayee);
+    }
     ReduceBlankRuns(FMemo);
 }
 

@@ -34,10 +34,10 @@ public:
     // Also gives InitiatedDate the same value while that is 0, and widens the
     // account's date range.
     void SetDate(TDate v);
-    TDate SettleDate() const { return FSettleDate; }
-    void SetSettleDate(TDate v) { FSettleDate = v; FTouched = true; }
-    TDate TradeDate() const { return FTradeDate; }
-    void SetTradeDate(TDate v) { FTradeDate = v; FTouched = true; }
+    TDate SettleDate() const { return FSide ? FSide->SettleDate : 0.0; }
+    void SetSettleDate(TDate v) { Side().SettleDate = v; FTouched = true; }
+    TDate TradeDate() const { return FSide ? FSide->TradeDate : 0.0; }
+    void SetTradeDate(TDate v) { Side().TradeDate = v; FTouched = true; }
     TDate InitiatedDate() const { return FInitiatedDate; }
     void SetInitiatedDate(TDate v) { FInitiatedDate = v; FTouched = true; }
     double AmountIn() const { return FAmountIn; }
@@ -47,10 +47,10 @@ public:
     // A category, or a category and a class joined by "/"; sets HasCategory.
     const QString &RawCategory() const { return FRawCategory; }
     void SetRawCategory(const QString &v);
-    const QString &RawClass() const { return FExtra ? FExtra->RawClass : EmptyText(); }
-    void SetRawClass(const QString &v) { Extra().RawClass = v; FTouched = true; }
-    const QString &ParentClass() const { return FExtra ? FExtra->ParentClass : EmptyText(); }
-    void SetParentClass(const QString &v) { Extra().ParentClass = v; FTouched = true; }
+    const QString &RawClass() const { return RareOrNull() ? RareOrNull()->RawClass : EmptyText(); }
+    void SetRawClass(const QString &v) { Rare().RawClass = v; FTouched = true; }
+    const QString &ParentClass() const { return RareOrNull() ? RareOrNull()->ParentClass : EmptyText(); }
+    void SetParentClass(const QString &v) { Rare().ParentClass = v; FTouched = true; }
     // The category part of RawCategory (before the first "/"). Worked out
     // when asked: few callers want it, and every transaction would carry it.
     QString RawJustCategory() const;
@@ -59,26 +59,26 @@ public:
     void SetMemo(const QString &v) { FMemo = v; FHasMemo = true; FTouched = true; }
     const QString &Payee() const { return FPayee; }
     // Also sets MappedPayee to the same value.
-    void SetPayee(const QString &v) { FPayee = v; FMappedPayee = v; FTouched = true; }
-    const QString &NameType() const { return FExtra ? FExtra->NameType : EmptyText(); }
-    void SetNameType(const QString &v) { Extra().NameType = v; FTouched = true; }
-    const QString &Reference() const { return FReference; }
-    void SetReference(const QString &v) { FReference = v; FTouched = true; }
-    const QString &Reference2() const { return FExtra ? FExtra->Reference2 : EmptyText(); }
-    void SetReference2(const QString &v) { Extra().Reference2 = v; FTouched = true; }
+    void SetPayee(const QString &v);
+    const QString &NameType() const { return RareOrNull() ? RareOrNull()->NameType : EmptyText(); }
+    void SetNameType(const QString &v) { Rare().NameType = v; FTouched = true; }
+    const QString &Reference() const { return FSide ? FSide->Reference : EmptyText(); }
+    void SetReference(const QString &v) { Side().Reference = v; FTouched = true; }
+    const QString &Reference2() const { return RareOrNull() ? RareOrNull()->Reference2 : EmptyText(); }
+    void SetReference2(const QString &v) { Rare().Reference2 = v; FTouched = true; }
     const QString &CheckNum() const { return FCheckNum; }
     void SetCheckNum(const QString &v) { FCheckNum = v; FTouched = true; }
-    const QString &TransType() const { return FTransType; }
-    void SetTransType(const QString &v) { FTransType = v; FTouched = true; }
+    const QString &TransType() const { return FSide ? FSide->TransType : EmptyText(); }
+    void SetTransType(const QString &v) { Side().TransType = v; FTouched = true; }
     TParsedAccount *Account() const { return FAccount; }
     double Balance() const { return FBalance; }
     void SetBalance(double v) { FBalance = v; FTouched = true; }
-    const QString &Address() const { return FExtra ? FExtra->Address : EmptyText(); }
-    void SetAddress(const QString &v) { Extra().Address = v; FTouched = true; }
+    const QString &Address() const { return RareOrNull() ? RareOrNull()->Address : EmptyText(); }
+    void SetAddress(const QString &v) { Rare().Address = v; FTouched = true; }
     const QString &Cleared() const { return FCleared; }
     void SetCleared(const QString &v) { FCleared = v; FTouched = true; }
-    const QString &Reimbursed() const { return FExtra ? FExtra->Reimbursed : EmptyText(); }
-    void SetReimbursed(const QString &v) { Extra().Reimbursed = v; FTouched = true; }
+    const QString &Reimbursed() const { return RareOrNull() ? RareOrNull()->Reimbursed : EmptyText(); }
+    void SetReimbursed(const QString &v) { Rare().Reimbursed = v; FTouched = true; }
     const QString &InvestmentAction() const { return FExtra ? FExtra->InvestmentAction : EmptyText(); }
     void SetInvestmentAction(const QString &v) { Extra().InvestmentAction = v; FTouched = true; }
     const QString &RawInvestmentAction() const { return FExtra ? FExtra->RawInvestmentAction : EmptyText(); }
@@ -105,8 +105,8 @@ public:
     bool isTouched() const { return FTouched; }
     void SetTouched() { FTouched = true; }
     // The split parts; the list does not own them.
-    QList<TParsedTransaction *> &Split() { return FSplit; }
-    const QList<TParsedTransaction *> &Split() const { return FSplit; }
+    QList<TParsedTransaction *> &Split();
+    const QList<TParsedTransaction *> &Split() const { return FSplit ? *FSplit : EmptyList(); }
     bool SplitPart() const { return FSplitPart; }
     void SetSplitPart(bool v) { FSplitPart = v; FTouched = true; }
     bool SplitParent() const { return FSplitParent; }
@@ -118,21 +118,21 @@ public:
     void SetFees(double v) { Extra().Fees = v; FTouched = true; }
     double Markup() const { return FExtra ? FExtra->Markup : 0.0; }
     void SetMarkup(double v) { Extra().Markup = v; FTouched = true; }
-    const QString &OptionSellType() const { return FExtra ? FExtra->OptionSellType : EmptyText(); }
-    void SetOptionSellType(const QString &v) { Extra().OptionSellType = v; FTouched = true; }
-    const QString &OptionBuyType() const { return FExtra ? FExtra->OptionBuyType : EmptyText(); }
-    void SetOptionBuyType(const QString &v) { Extra().OptionBuyType = v; FTouched = true; }
-    bool IsAdjustment() const { return FExtra && FExtra->IsAdjustment; }
-    void SetIsAdjustment(bool v) { Extra().IsAdjustment = v; FTouched = true; }
-    const QString &Entry() const { return FExtra ? FExtra->Entry : EmptyText(); }
-    void SetEntry(const QString &v) { Extra().Entry = v; FTouched = true; }
+    const QString &OptionSellType() const { return RareOrNull() ? RareOrNull()->OptionSellType : EmptyText(); }
+    void SetOptionSellType(const QString &v) { Rare().OptionSellType = v; FTouched = true; }
+    const QString &OptionBuyType() const { return RareOrNull() ? RareOrNull()->OptionBuyType : EmptyText(); }
+    void SetOptionBuyType(const QString &v) { Rare().OptionBuyType = v; FTouched = true; }
+    bool IsAdjustment() const { return RareOrNull() && RareOrNull()->IsAdjustment; }
+    void SetIsAdjustment(bool v) { Rare().IsAdjustment = v; FTouched = true; }
+    const QString &Entry() const { return RareOrNull() ? RareOrNull()->Entry : EmptyText(); }
+    void SetEntry(const QString &v) { Rare().Entry = v; FTouched = true; }
     bool HasCategory() const { return FHasCategory; }
     bool HasMemo() const { return FHasMemo; }
     // The payee the writer uses: Payee after the user's payee mapping.
-    const QString &MappedPayee() const { return FMappedPayee; }
-    void SetMappedPayee(const QString &v) { FMappedPayee = v; FTouched = true; }
-    const QString &InvItem() const { return FExtra ? FExtra->InvItem : EmptyText(); }
-    void SetInvItem(const QString &v) { Extra().InvItem = v; FTouched = true; }
+    const QString &MappedPayee() const { return FMappedIsPayee ? FPayee : FSide->MappedPayee; }
+    void SetMappedPayee(const QString &v);
+    const QString &InvItem() const { return RareOrNull() ? RareOrNull()->InvItem : EmptyText(); }
+    void SetInvItem(const QString &v) { Rare().InvItem = v; FTouched = true; }
 
     // In minus out. Setting it puts a positive value into AmountIn and any
     // other value, without its sign, into AmountOut.
@@ -170,9 +170,8 @@ public:
 private:
     friend class TParsedAccount;
 
-    // Fields that only investment records and a few rare lines fill; kept
-    // apart so that a plain bank transaction stays small.
-    struct TExtraFields
+    // Fields that a few rare lines fill.
+    struct TRareFields
     {
         QString RawClass;
         QString ParentClass;
@@ -180,6 +179,17 @@ private:
         QString Reference2;
         QString Address;
         QString Reimbursed;
+        QString OptionSellType;
+        QString OptionBuyType;
+        QString Entry;
+        QString InvItem;
+        bool IsAdjustment = false;
+    };
+
+    // Fields that only investment records fill; kept apart so that a plain
+    // bank transaction stays small. The rare fields hang on to them.
+    struct TExtraFields
+    {
         QString InvestmentAction;
         QString RawInvestmentAction;
         QString SecurityName;
@@ -192,43 +202,56 @@ private:
         double AmountTransferred = 0.0;
         double Fees = 0.0;
         double Markup = 0.0;
-        QString OptionSellType;
-        QString OptionBuyType;
-        bool IsAdjustment = false;
-        QString Entry;
-        QString InvItem;
+        std::unique_ptr<TRareFields> Rare;
+    };
+
+    // Fields that OFX records fill on every transaction and QIF records
+    // leave empty, and the mapped payee while it differs from the payee.
+    struct TSideFields
+    {
+        QString Reference;
+        QString TransType;
+        QString MappedPayee;
+        TDate SettleDate = 0.0;
+        TDate TradeDate = 0.0;
     };
 
     static const QString &EmptyText();
+    static const QList<TParsedTransaction *> &EmptyList();
     TExtraFields &Extra();
+    const TRareFields *RareOrNull() const { return FExtra ? FExtra->Rare.get() : nullptr; }
+    TRareFields &Rare();
+    TSideFields &Side();
+    // Before the payee changes on its own: the mapped payee keeps its text.
+    void KeepMappedPayee();
 
+    // What a bank record of either format fills is here, the rest in the
+    // records above, allocated when first set: a bank transaction takes
+    // 256 bytes (it took 352 with every field here).
     int FRow = 0;
-    QString FRawDate;
-    TDate FDate = 0.0;
-    TDate FInitiatedDate = 0.0;
-    // Inline: the OFX reader sets both on every transaction it reads.
-    TDate FSettleDate = 0.0;
-    TDate FTradeDate = 0.0;
-    double FAmountIn = 0.0;
-    double FAmountOut = 0.0;
-    QString FRawCategory;
-    QString FMemo;
-    QString FPayee;
-    QString FReference;
-    QString FCheckNum;
-    QString FTransType;
-    TParsedAccount *FAccount = nullptr;
-    // Position in the account's list, -1 when not listed there.
-    qsizetype FAccountIndex = -1;
-    double FBalance = 0.0;
-    QString FCleared;
     bool FTouched = false;
     bool FSplitPart = false;
     bool FSplitParent = false;
     bool FHasCategory = false;
     bool FHasMemo = false;
-    QList<TParsedTransaction *> FSplit;
+    // MappedPayee is Payee; otherwise it is in the side fields.
+    bool FMappedIsPayee = true;
+    QString FRawDate;
+    TDate FDate = 0.0;
+    TDate FInitiatedDate = 0.0;
+    double FAmountIn = 0.0;
+    double FAmountOut = 0.0;
+    QString FRawCategory;
+    QString FMemo;
+    QString FPayee;
+    QString FCheckNum;
+    TParsedAccount *FAccount = nullptr;
+    // Position in the account's list, -1 when not listed there.
+    qsizetype FAccountIndex = -1;
+    double FBalance = 0.0;
+    QString FCleared;
     double FSplitAmount = 0.0;
-    QString FMappedPayee;
+    std::unique_ptr<TSideFields> FSide;
     std::unique_ptr<TExtraFields> FExtra;
+    std::unique_ptr<QList<TParsedTransaction *>> FSplit;
 };

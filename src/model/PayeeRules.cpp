@@ -76,6 +76,31 @@ const QList<TMappingRule> &MappingRules(const QStringList &Lines)
     return lastRules;
 }
 
+// Whether s holds one of the words (lower case ASCII), ignoring case. A
+// text of ASCII only, as most payees are, is compared letter by letter;
+// any other goes through case folding, which also maps letters such as
+// the long s to ASCII ones.
+bool HoldsAnyWord(const QString &s, const QStringList &words)
+{
+    const char16_t *p = QStringView(s).utf16();
+    const qsizetype n = s.size();
+    if (std::any_of(p, p + n, [](char16_t c) { return c >= 0x80; }))
+        return std::any_of(words.cbegin(), words.cend(), [&s](const QString &w) { return s.contains(w, Qt::CaseInsensitive); });
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    for (const QString &w : words) {
+        const char16_t *q = QStringView(w).utf16();
+        const qsizetype m = w.size();
+        for (qsizetype i = 0; i + m <= n; ++i) {
+            qsizetype k = 0;
+            while (k < m && lower(p[i + k]) == q[k])
+                ++k;
+            if (k == m)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QString MapPayee(const QString &Payee, const QStringList &Lines)
@@ -122,7 +147,7 @@ QString CleanPayee(const QString &s)
     // three searches cost less than eleven removals.
     static const QStringList words = {QStringLiteral("payment"), QStringLiteral("transfer"), QStringLiteral("debit")};
     QString t = s;
-    if (std::any_of(words.cbegin(), words.cend(), [&s](const QString &w) { return s.contains(w, Qt::CaseInsensitive); })) {
+    if (HoldsAnyWord(s, words)) {
         for (const QString &phrase : phrases)
             t.remove(phrase, Qt::CaseInsensitive);
     }

@@ -1,6 +1,7 @@
 #include "app/ConversionWorkflow.h"
 #include "app/ParsedTransactionView.h"
 #include "app/RunMode.h"
+#include "formats/LineSource.h"
 #include "formats/OFXWriter.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
@@ -148,6 +149,44 @@ private slots:
         facts.AnsiCodePage = codePage;
         TScopedLocaleFacts scoped(facts);
         QCOMPARE(TConversionWorkflow::DecodeLines(bytes), lines);
+    }
+
+    void decodeInPieces_data()
+    {
+        decodeLines_data();
+        // Only the first mark of a file is taken away.
+        QTest::newRow("utf-8 mark at a line start") << QByteArray("PA\n\xEF\xBB\xBFPB\n") << 1252 << QStringList();
+        QTest::newRow("two-byte code page, lead byte before a line feed")
+            << QByteArray("P\x93\xfa\n\x81\n^\n") << 932 << QStringList();
+    }
+
+    // Pieces of any size read as the whole text: each ends after a line
+    // feed, so CR LF and characters of several bytes are never cut.
+    void decodeInPieces()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, codePage);
+        QFETCH(QStringList, lines);
+        TLocaleFacts facts = TLocaleFacts::EnglishUS();
+        facts.AnsiCodePage = codePage;
+        TScopedLocaleFacts scoped(facts);
+        Q_UNUSED(lines);
+        const QString whole = TConversionWorkflow::DecodeText(bytes);
+        QVERIFY(!bytes.contains("\xEF\xBB\xBFPB") || whole.contains(QStringLiteral("\uFEFFPB")));
+        for (const qsizetype size : {1, 2, 5, 64 * 1024}) {
+            const std::unique_ptr<TTextPieces> pieces = TConversionWorkflow::DecodeInPieces(bytes, size);
+            for (int pass = 0; pass < 2; ++pass) {
+                QString joined;
+                QString piece;
+                while (pieces->Next(piece)) {
+                    if (!joined.isEmpty())
+                        QVERIFY2(joined.endsWith(QLatin1Char('\n')), qPrintable(joined));
+                    joined += piece;
+                }
+                QCOMPARE(joined, whole);
+                pieces->Rewind();
+            }
+        }
     }
 
     void loadDispatchesByExtension_data()

@@ -1,4 +1,5 @@
 #include "formats/OFXReader.h"
+#include "TextPieces.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "model/Security.h"
@@ -618,15 +619,20 @@ private slots:
 
         QCOMPARE(Read(LinesAtAnyEnd(text)), count);
         const QStringList fromLines = describe();
+        const QString fileName = QStringLiteral("C:\\Statements\\test.ofx");
+        const TLoadCallback progress = [this](int mode, int n) {
+            FCalls.append({mode, n});
+            return true;
+        };
+        const TImportItemCallback receive = [this](TParsedTransaction *t) { FReceived.append(t); };
         cleanup();
-        const int read = TOFXReader::ParseText(
-            text, QStringLiteral("C:\\Statements\\test.ofx"),
-            [this](int mode, int progress) {
-                FCalls.append({mode, progress});
-                return true;
-            },
-            [this](TParsedTransaction *t) { FReceived.append(t); });
-        QCOMPARE(read, count);
+        QCOMPARE(TOFXReader::ParseText(text, fileName, progress, receive), count);
+        QCOMPARE(describe(), fromLines);
+
+        // A line at a time: values kept from lines whose piece went.
+        cleanup();
+        TLinePieces pieces(text);
+        QCOMPARE(TOFXReader::ParsePieces(pieces, fileName, progress, receive), count);
         QCOMPARE(describe(), fromLines);
     }
 

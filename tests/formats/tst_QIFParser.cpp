@@ -1,4 +1,5 @@
 #include "formats/QIFParser.h"
+#include "TextPieces.h"
 #include "model/Date.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedCategory.h"
@@ -61,6 +62,16 @@ TRead ReadWhole(const QString &text)
     TRead r;
     const TImportItemCallback item = [&](TParsedTransaction *t) { r.Items.emplace_back(t); };
     r.Count = TQIFParser::ParseText(text, QStringLiteral("march.qif"), {}, item);
+    return r;
+}
+
+// The same with the text given a line at a time.
+TRead ReadPieces(const QString &text)
+{
+    TRead r;
+    const TImportItemCallback item = [&](TParsedTransaction *t) { r.Items.emplace_back(t); };
+    TLinePieces pieces(text);
+    r.Count = TQIFParser::ParsePieces(pieces, QStringLiteral("march.qif"), {}, item);
     return r;
 }
 
@@ -405,7 +416,7 @@ void TestQIFParser::recordBoundaries_data()
 void TestQIFParser::recordBoundaries()
 {
     QFETCH(QString, text);
-    for (const TRead &r : {Read(text), ReadWhole(text)}) {
+    for (const TRead &r : {Read(text), ReadWhole(text), ReadPieces(text)}) {
         QTEST(Payees(r.Items), "payees");
         QStringList cleared;
         for (qsizetype i = 0; i < qsizetype(r.Items.size()); ++i) {

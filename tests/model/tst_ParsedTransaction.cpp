@@ -144,6 +144,15 @@ void tst_ParsedTransaction::payeeAndMemoSetters()
     QCOMPARE(t.MappedPayee(), QString("ACME"));
     t.SetMappedPayee("Acme Corp");
     QCOMPARE(t.Payee(), QString("ACME"));
+    QCOMPARE(t.MappedPayee(), QString("Acme Corp"));
+    // A new payee is its own mapping again; a mapping to the payee's text
+    // keeps whether it was null or empty.
+    t.SetPayee("Other");
+    QCOMPARE(t.MappedPayee(), QString("Other"));
+    t.SetPayee(QString(""));
+    t.SetMappedPayee(QString());
+    QVERIFY(t.MappedPayee().isNull());
+    QVERIFY(!t.Payee().isNull());
 
     QVERIFY(!t.HasMemo());
     t.SetMemo(QString());

@@ -74,6 +74,8 @@ void tst_PayeeRules::cleanPayee_data()
     QTest::newRow("bank phrase") << "DIRECT DEBIT PAYMENT TO ACME LTD" << "ACME LTD";
     QTest::newRow("phrase ignoring case") << "Debit Card Purchase at Shell" << "Shell";
     QTest::newRow("phrase inside") << "ref 5 bill payment to GAS CO" << "ref 5  GAS CO";
+    QTest::newRow("phrase in a text beyond ASCII") << QStringLiteral("Caf\u00e9 Bill Payment To GAS") << QStringLiteral("Caf\u00e9  GAS");
+    QTest::newRow("word of a phrase at the very end") << "ACME TRANSFER" << "ACME TRANSFER";
     QTest::newRow("sharp sign") << "ACME#12" << "ACME 12";
     QTest::newRow("caret") << "ACME^STORE" << "ACMESTORE";
     QTest::newRow("leading date") << "01/15/2024 ACME STORE" << "ACME STORE";

@@ -9,6 +9,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -327,6 +328,17 @@ bool IsValidUtf8(const QByteArray &bytes)
         return false;
     int32_t i = 0;
     while (i < length) {
+        // Statements are mostly ASCII: eight bytes at a time while no byte
+        // has its high bit.
+        while (length - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, s + i, sizeof word);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= length)
+            break;
         if (s[i] < 0x80) {
             ++i;
             continue;
