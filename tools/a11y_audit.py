@@ -256,11 +256,11 @@ def mnemonic(acc):
     return None
 
 
-def open_menu(app, spec):
-    menu_name, _, item_name = spec.partition("/")
+def open_menu(app, menu_path):
+    menu_name, _, item_name = menu_path.partition("/")
     title = find_showing(app, "menu", menu_name) or find_showing(app, "menu item", menu_name)
     if title is None:
-        problems.append(("menu", f"no showing menu {menu_name!r}", spec))
+        problems.append(("menu", f"no showing menu {menu_name!r}", menu_path))
         return
     # Qt does not expose a menu title's Alt key through AT-SPI: try Alt with
     # the title's first letter and click the title when no menu came up.
@@ -282,7 +282,7 @@ def open_menu(app, spec):
     names = [safe(lambda: c.name, "") for c in items]
     idx = next((i for i, n in enumerate(names) if n.startswith(item_name)), None)
     if idx is None:
-        problems.append(("menu", f"no item {item_name!r} in {names}", spec))
+        problems.append(("menu", f"no item {item_name!r} in {names}", menu_path))
         key("Escape")
         return
     # Opening from the keyboard highlights the first item.
