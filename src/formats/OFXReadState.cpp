@@ -4,7 +4,7 @@
 #include "support/platform/LocaleFacts.h"
 
 TOFXReadState::TOFXReadState(const QString &fileName)
-    : FFileName(fileName), FDecimalSeparator(LocaleFacts().DecimalSeparator)
+    : FFileName(fileName), FDecimalSeparator(LocaleFacts().DecimalSeparator), FRows(TagRows())
 {
 }
 
@@ -16,14 +16,6 @@ void TOFXReadState::KeepBeyond(QStringView piece)
             field.View = field.Copy;
         }
     }
-}
-
-void TOFXReadState::Handle(QStringView tag, QStringView value, bool lasting)
-{
-    const TTagRow *row = RowOf(tag);
-    if (!row || (row->Scope == TScope::Statement && !FInStatement))
-        return;
-    (this->*row->Handler)(TTag{tag, value, lasting, row->Field});
 }
 
 const TOFXTagTable<TOFXReadState::TTagRow> &TOFXReadState::TagRows()
@@ -87,12 +79,4 @@ const TOFXTagTable<TOFXReadState::TTagRow> &TOFXReadState::TagRows()
         {u"<OPTBUYTYPE>", {&S::FieldValue, statement, fOptBuyType}},
     };
     return rows;
-}
-
-const TOFXReadState::TTagRow *TOFXReadState::RowOf(QStringView tag)
-{
-    const std::u16string_view key(tag.utf16(), size_t(tag.size()));
-    if (const TTagRow *known = TagRows().Find(key))
-        return known;
-    return InvestmentRowOf(tag);
 }

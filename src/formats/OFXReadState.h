@@ -93,7 +93,6 @@ private:
     enum class TToAccount : quint8 { None, Card, Bank };
 
     static const TOFXTagTable<TTagRow> &TagRows();
-    const TTagRow *RowOf(QStringView tag);
 
     // Statements and the facts of their account.
     void BankStatementStart(const TTag &);
@@ -158,6 +157,7 @@ private:
 
     const QString FFileName;
     const QChar FDecimalSeparator;
+    const TOFXTagTable<TTagRow> &FRows;
 
     QList<TParsedAccount *> FAccounts;
     TParsedAccount *FCurrent = nullptr;
@@ -189,3 +189,16 @@ private:
 
     int FFinished = 0;
 };
+
+// Inline, as the tokenizer's steps are: the reading loop calls it for every
+// tag.
+inline void TOFXReadState::Handle(QStringView tag, QStringView value, bool lasting)
+{
+    const std::u16string_view key(tag.utf16(), size_t(tag.size()));
+    const TTagRow *row = FRows.Find(key);
+    if (!row)
+        row = InvestmentRowOf(tag);
+    if (!row || (row->Scope == TScope::Statement && !FInStatement))
+        return;
+    (this->*row->Handler)(TTag{tag, value, lasting, row->Field});
+}
