@@ -1,8 +1,11 @@
 #pragma once
 
+#include "formats/OFXDate.h"
 #include "formats/OFXTagTable.h"
+#include "formats/OFXTokenizer.h"
 #include "formats/TextPool.h"
 #include "model/Date.h"
+#include "recognize/AmountHelper.h"
 
 #include <QList>
 #include <QString>
@@ -148,12 +151,19 @@ private:
 
     QStringView Field(int field) const { return FFields[size_t(field)].View; }
     bool Has(int field) const { return !Field(field).isEmpty(); }
-    TDate DateOf(int field) const;
-    double AmountOf(int field) const;
+    TDate DateOf(int field) const { return OFXDateOf(Field(field)); }
+    double AmountOf(int field) const { return StrToAmount(Field(field)); }
     QString TextOf(int field) const { return Field(field).toString(); }
     // Transaction types are a handful of words, and payees and memos come
     // back again and again in a statement.
     QString SharedTextOf(int field) { return FSharedTexts.Get(Field(field)); }
+    // Only payees and memos are decoded; a FITID stays as written.
+    QString DecodedTextOf(int field)
+    {
+        QString text = SharedTextOf(field);
+        OFXDecodeAmpersands(text);
+        return text;
+    }
 
     const QString FFileName;
     const QChar FDecimalSeparator;

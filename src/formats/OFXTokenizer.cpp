@@ -27,10 +27,3 @@ QStringView OFXTagName(QStringView tag)
         name.chop(1);
     return name;
 }
-
-QString OFXDecodeAmpersands(QString text)
-{
-    if (text.contains(QLatin1Char('&')))
-        text.replace(QLatin1StringView("&amp;"), QLatin1StringView("&"), Qt::CaseInsensitive);
-    return text;
-}

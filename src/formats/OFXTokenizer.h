@@ -213,4 +213,8 @@ inline QStringView TOFXTokenizer::SetUpperAscii(QStringView source)
 QStringView OFXTagName(QStringView tag);
 
 // The one entity statements are read with: "<NAME>AT&amp;T" is "AT&T".
-QString OFXDecodeAmpersands(QString text);
+inline void OFXDecodeAmpersands(QString &text)
+{
+    if (text.contains(QLatin1Char('&')))
+        text.replace(QLatin1StringView("&amp;"), QLatin1StringView("&"), Qt::CaseInsensitive);
+}

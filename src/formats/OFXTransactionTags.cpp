@@ -1,10 +1,7 @@
 #include "formats/OFXReadState.h"
 
-#include "formats/OFXDate.h"
-#include "formats/OFXTokenizer.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
-#include "recognize/AmountHelper.h"
 
 #include <memory>
 
@@ -97,12 +94,11 @@ void TOFXReadState::SetAmount(TParsedTransaction &t) const
 void TOFXReadState::SetTexts(TParsedTransaction &t)
 {
     if (Has(fMemo))
-        t.SetMemo(OFXDecodeAmpersands(SharedTextOf(fMemo)));
+        t.SetMemo(DecodedTextOf(fMemo));
     if (Has(fName))
-        t.SetPayee(OFXDecodeAmpersands(SharedTextOf(fName)));
+        t.SetPayee(DecodedTextOf(fName));
     if (Has(fCheckNum))
         t.SetCheckNum(TextOf(fCheckNum));
-    // The FITID stays as written, entities and all.
     if (Has(fFitId))
         t.SetReference(TextOf(fFitId));
     if (Has(fTrnType))
@@ -114,14 +110,4 @@ void TOFXReadState::ClearFields()
     for (TFieldText &field : FFields)
         field.View = {};
     FInvestmentAction.clear();
-}
-
-TDate TOFXReadState::DateOf(int field) const
-{
-    return OFXDateOf(Field(field));
-}
-
-double TOFXReadState::AmountOf(int field) const
-{
-    return StrToAmount(Field(field));
 }
