@@ -1,0 +1,400 @@
+#include "app/StatementText.h"
+
+#include "formats/LineSource.h"
+#include "support/platform/CodePages.h"
+#include "support/platform/LocaleFacts.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+QString DecodeUtf16(const QByteArray &bytes, QStringConverter::Encoding encoding)
+{
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+// How a file's bytes are decoded, from the byte at From on.
+struct TDecoding
+{
+    enum TKind { Utf8, Ansi, Utf16LE, Utf16BE } Kind;
+    qsizetype From;
+};
+
+// The bytes from a position on, without copying them.
+QByteArray Tail(const QByteArray &bytes, qsizetype from)
+{
+    return QByteArray::fromRawData(bytes.constData() + from, bytes.size() - from);
+}
+
+// A byte-order mark selects UTF-8 or UTF-16; without one, valid UTF-8 is
+// read as such and anything else in the locale's ANSI code page.
+TDecoding ChooseDecoding(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        // A UTF-8 mark over bytes that are not UTF-8: the file was saved
+        // by a program that wrote the mark and then the ANSI text.
+        return {IsValidUtf8(Tail(bytes, 3)) ? TDecoding::Utf8 : TDecoding::Ansi, 3};
+    }
+    if (bytes.startsWith("\xFF\xFE"))
+        return {TDecoding::Utf16LE, 2};
+    if (bytes.startsWith("\xFE\xFF"))
+        return {TDecoding::Utf16BE, 2};
+    return {IsValidUtf8(bytes) ? TDecoding::Utf8 : TDecoding::Ansi, 0};
+}
+
+// Decodes the bytes from `from` to `to`. UTF-8 and the ANSI code pages
+// decode a text cut after a line feed as they decode it whole: a line feed
+// is never part of a longer sequence in them. A part after the first keeps
+// a byte-order mark it starts with, as the whole text keeps one inside.
+QString DecodePart(const QByteArray &bytes, TDecoding::TKind kind, qsizetype from, qsizetype to, bool first)
+{
+    const QByteArray part = QByteArray::fromRawData(bytes.constData() + from, to - from);
+    switch (kind) {
+    case TDecoding::Utf8:
+        if (!first) {
+            QStringDecoder decoder(QStringConverter::Utf8,
+                                   QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+            return decoder.decode(part);
+        }
+        return QString::fromUtf8(part);
+    case TDecoding::Ansi:
+        return DecodeFromCodePage(part, LocaleFacts().AnsiCodePage);
+    case TDecoding::Utf16LE:
+        return DecodeUtf16(part, QStringConverter::Utf16LE);
+    case TDecoding::Utf16BE:
+        return DecodeUtf16(part, QStringConverter::Utf16BE);
+    }
+    return QString();
+}
+
+// A file's bytes decoded a piece at a time, each piece cut after the first
+// line feed from a given size on.
+class TBytePieces : public TTextPieces
+{
+public:
+    TBytePieces(QByteArray bytes, TDecoding decoding, qsizetype pieceBytes)
+        : FBytes(std::move(bytes)), FDecoding(decoding), FPieceBytes(std::max<qsizetype>(1, pieceBytes)),
+          FPos(decoding.From)
+    {
+    }
+
+    bool Next(QString &piece) override
+    {
+        const qsizetype size = FBytes.size();
+        if (FPos >= size)
+            return false;
+        qsizetype end = FPos + std::min(FPieceBytes, size - FPos);
+        if (end < size) {
+            const char *data = FBytes.constData();
+            const void *feed = std::memchr(data + end - 1, '\n', size_t(size - end + 1));
+            end = feed ? static_cast<const char *>(feed) - data + 1 : size;
+        }
+        piece = DecodePart(FBytes, FDecoding.Kind, FPos, end, FPos == FDecoding.From);
+        FPos = end;
+        return true;
+    }
+
+    void Rewind() override { FPos = FDecoding.From; }
+
+private:
+    const QByteArray FBytes;
+    const TDecoding FDecoding;
+    const qsizetype FPieceBytes;
+    qsizetype FPos;
+};
+
+// A text given whole, as one piece.
+class TWholeText : public TTextPieces
+{
+public:
+    explicit TWholeText(QString text) : FText(std::move(text)) {}
+
+    bool Next(QString &piece) override
+    {
+        if (FGiven)
+            return false;
+        piece = FText;
+        FGiven = true;
+        return true;
+    }
+
+    void Rewind() override { FGiven = false; }
+
+private:
+    const QString FText;
+    bool FGiven = false;
+};
+
+// Takes the first count bytes away and moves the rest to the front of the
+// same buffer: QByteArray::remove would only move its start forward, and the
+// buffer would grow with every block appended behind.
+void DropFront(QByteArray &bytes, qsizetype count)
+{
+    char *data = bytes.data();
+    std::memmove(data, data + count, size_t(bytes.size() - count));
+    bytes.resize(bytes.size() - count);
+}
+
+// A file decoded a piece at a time as it is read from disk, so that neither
+// its bytes nor its text are ever held whole. Pieces are cut after the first
+// line feed from a given size on, as TBytePieces cuts them.
+class TFilePieces : public TTextPieces
+{
+public:
+    TFilePieces(std::unique_ptr<QFile> file, TDecoding decoding, qsizetype pieceBytes)
+        : FFile(std::move(file)), FDecoding(decoding), FPieceBytes(std::max<qsizetype>(1, pieceBytes))
+    {
+        Rewind();
+    }
+
+    bool Next(QString &piece) override
+    {
+        qsizetype end = -1;
+        // Where no line feed was found before: a line of megabytes is
+        // searched once, not again with every block added.
+        qsizetype searched = 0;
+        while (end < 0) {
+            if (FPending.size() >= FPieceBytes)
+                end = FPending.indexOf('\n', std::max(FPieceBytes - 1, searched));
+            if (end >= 0)
+                break;
+            searched = FPending.size();
+            if (!ReadBlock()) {
+                if (FPending.isEmpty())
+                    return false;
+                end = FPending.size() - 1;
+            }
+        }
+        piece = DecodePart(FPending, FDecoding.Kind, 0, end + 1, FFirst);
+        DropFront(FPending, end + 1);
+        FFirst = false;
+        return true;
+    }
+
+    void Rewind() override
+    {
+        FPending.clear();
+        FFirst = true;
+        FAtEnd = !FFile->seek(FDecoding.From);
+        if (FAtEnd)
+            FError = FFile->errorString();
+    }
+
+    QString Error() const { return FError; }
+
+private:
+    // Appends the next block of the file; false at its end or on an error.
+    bool ReadBlock()
+    {
+        if (FAtEnd)
+            return false;
+        const qsizetype had = FPending.size();
+        FPending.resize(had + FPieceBytes);
+        const qint64 got = FFile->read(FPending.data() + had, FPieceBytes);
+        FPending.resize(had + std::max<qint64>(0, got));
+        if (got < 0)
+            FError = FFile->errorString();
+        FAtEnd = got <= 0;
+        return got > 0;
+    }
+
+    const std::unique_ptr<QFile> FFile;
+    const TDecoding FDecoding;
+    const qsizetype FPieceBytes;
+    QByteArray FPending;
+    bool FFirst = true;
+    bool FAtEnd = false;
+    QString FError;
+};
+
+// A line this long is not worth reading in pieces (an OFX file on one line).
+constexpr qsizetype kLongLine = 4 << 20;
+
+// Reads a file a block at a time to tell how it is decoded, by the rules of
+// ChooseDecoding: valid UTF-8 is checked between line feeds, which are
+// never part of a longer sequence. Stops early, with longLine set, at a
+// line longer than kLongLine.
+bool ChooseFileDecoding(QFile &file, TDecoding &decoding, bool &longLine, QString &error)
+{
+    longLine = false;
+    const QByteArray head = file.peek(3);
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        decoding = ChooseDecoding(head);
+        return true;
+    }
+    const qsizetype from = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (!file.seek(from)) {
+        error = file.errorString();
+        return false;
+    }
+    constexpr qsizetype kBlock = 1 << 20;
+    QByteArray pending;
+    bool valid = true;
+    for (;;) {
+        const qsizetype had = pending.size();
+        pending.resize(had + kBlock);
+        const qint64 got = file.read(pending.data() + had, kBlock);
+        if (got < 0) {
+            error = file.errorString();
+            return false;
+        }
+        pending.resize(had + got);
+        // The last line feed among the bytes just read; a long line waits
+        // whole for its end.
+        const qsizetype feed = QByteArrayView(pending).sliced(had).lastIndexOf('\n');
+        const qsizetype cut = got == 0 ? pending.size() : feed < 0 ? 0 : had + feed + 1;
+        if (cut == 0 && pending.size() > kLongLine) {
+            longLine = true;
+            return true;
+        }
+        if (valid && cut > 0)
+            valid = IsValidUtf8(QByteArray::fromRawData(pending.constData(), cut));
+        DropFront(pending, cut);
+        if (got == 0)
+            break;
+    }
+    decoding = {valid ? TDecoding::Utf8 : TDecoding::Ansi, from};
+    return true;
+}
+
+// The length of the longest line, counting line feeds only.
+qsizetype LongestLine(const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    const char *const end = data + bytes.size();
+    qsizetype longest = 0;
+    while (data < end) {
+        const void *feed = std::memchr(data, '\n', size_t(end - data));
+        const char *stop = feed ? static_cast<const char *>(feed) : end;
+        longest = std::max<qsizetype>(longest, stop - data);
+        data = stop + 1;
+    }
+    return longest;
+}
+
+} // namespace
+
+QStringList TStatementText::DecodeLines(const QByteArray &bytes)
+{
+    return SplitLines(DecodeText(bytes));
+}
+
+// Splits decoded text at CR LF, LF or CR; a final line end adds no empty line.
+QStringList TStatementText::SplitLines(const QString &text)
+{
+    QStringList lines;
+    const qsizetype n = text.size();
+    const QChar *p = text.constData();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c != u'\n' && c != u'\r')
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+QString TStatementText::DecodeText(const QByteArray &bytes)
+{
+    const TDecoding decoding = ChooseDecoding(bytes);
+    if (decoding.From >= bytes.size())
+        return QString();
+    return DecodePart(bytes, decoding.Kind, decoding.From, bytes.size(), true);
+}
+
+std::unique_ptr<TTextPieces> TStatementText::DecodeInPieces(QByteArray bytes, qsizetype pieceBytes)
+{
+    const TDecoding decoding = ChooseDecoding(bytes);
+    // A piece holds at least one whole line, and while it is read the file's
+    // bytes are kept as well: a file of a few very long lines (OFX on one
+    // line) is decoded whole and its bytes let go at once instead.
+    if (decoding.Kind == TDecoding::Utf16LE || decoding.Kind == TDecoding::Utf16BE || LongestLine(bytes) > kLongLine)
+        return WholeText(DecodeText(std::exchange(bytes, QByteArray())));
+    return std::make_unique<TBytePieces>(std::move(bytes), decoding, pieceBytes);
+}
+
+std::unique_ptr<TTextPieces> TStatementText::ReadInPieces(const QString &fileName, QString &error,
+                                                          qsizetype pieceBytes)
+{
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::ReadOnly)) {
+        error = file->errorString();
+        return nullptr;
+    }
+    TDecoding decoding{};
+    bool longLine = false;
+    if (!ChooseFileDecoding(*file, decoding, longLine, error))
+        return nullptr;
+    // UTF-16 is decoded whole, since a line feed may be half of a character,
+    // and so is a file of very long lines.
+    if (longLine || decoding.Kind == TDecoding::Utf16LE || decoding.Kind == TDecoding::Utf16BE) {
+        QByteArray bytes;
+        if (!file->seek(0) || (bytes = file->readAll(), file->error() != QFileDevice::NoError)) {
+            error = file->errorString();
+            return nullptr;
+        }
+        return DecodeInPieces(std::move(bytes), pieceBytes);
+    }
+    return std::make_unique<TFilePieces>(std::move(file), decoding, pieceBytes);
+}
+
+QString TStatementText::ReadFailure(const TTextPieces &pieces)
+{
+    const auto *file = dynamic_cast<const TFilePieces *>(&pieces);
+    return file ? file->Error() : QString();
+}
+
+bool TStatementText::ReadLines(const QString &fileName, QStringList &lines)
+{
+    lines.clear();
+    QString text;
+    if (!ReadText(fileName, text))
+        return false;
+    lines = SplitLines(text);
+    return true;
+}
+
+bool TStatementText::ReadBytes(const QString &fileName, QByteArray &bytes, QString *error)
+{
+    bytes.clear();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool TStatementText::ReadText(const QString &fileName, QString &text, QString *error)
+{
+    text.clear();
+    QByteArray bytes;
+    if (!ReadBytes(fileName, bytes, error))
+        return false;
+    text = DecodeText(bytes);
+    return true;
+}
+
+std::unique_ptr<TTextPieces> TStatementText::WholeText(QString text)
+{
+    return std::make_unique<TWholeText>(std::move(text));
+}
