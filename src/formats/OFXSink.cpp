@@ -69,33 +69,6 @@ bool TOFXDeviceSink::Finish()
     return !FFailed;
 }
 
-void TOFXDeviceSink::Put(const char *text, qsizetype size)
-{
-    if (FUsed + size > qsizetype(sizeof FBuffer)) {
-        Flush();
-        if (size > qsizetype(sizeof FBuffer)) {
-            FBytes.AppendAscii(text, size);
-            return;
-        }
-    }
-    std::memcpy(FBuffer + FUsed, text, size_t(size));
-    FUsed += size;
-}
-
-void TOFXDeviceSink::PutText(QStringView text)
-{
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii || FUsed + text.size() > qsizetype(sizeof FBuffer)) {
-        Flush();
-        FBytes.AppendText(text);
-        return;
-    }
-    char *p = FBuffer + FUsed;
-    for (const QChar c : text)
-        *p++ = char(c.unicode());
-    FUsed += text.size();
-}
-
 void TOFXDeviceSink::Flush()
 {
     if (FUsed > 0)

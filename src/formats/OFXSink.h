@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <algorithm>
+#include <cstring>
+
 class QIODevice;
 
 // Where the lines of a QFX document go, in document order. Element values
@@ -76,3 +79,31 @@ private:
     char FBuffer[2048];
     qsizetype FUsed = 0;
 };
+
+// Inline: every line of a document passes through them.
+inline void TOFXDeviceSink::Put(const char *text, qsizetype size)
+{
+    if (FUsed + size > qsizetype(sizeof FBuffer)) {
+        Flush();
+        if (size > qsizetype(sizeof FBuffer)) {
+            FBytes.AppendAscii(text, size);
+            return;
+        }
+    }
+    std::memcpy(FBuffer + FUsed, text, size_t(size));
+    FUsed += size;
+}
+
+inline void TOFXDeviceSink::PutText(QStringView text)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii || FUsed + text.size() > qsizetype(sizeof FBuffer)) {
+        Flush();
+        FBytes.AppendText(text);
+        return;
+    }
+    char *p = FBuffer + FUsed;
+    for (const QChar c : text)
+        *p++ = char(c.unicode());
+    FUsed += text.size();
+}

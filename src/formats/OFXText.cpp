@@ -6,28 +6,12 @@ using TextRules::Trim;
 
 namespace {
 
-bool IsSpecial(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u'<' || u == u'>' || u == u'\n' || u == u'\r';
-}
-
-// True when the cleaning would change the value (or drop it as blank).
-bool NeedsCleaning(QStringView v)
-{
-    if (v.isEmpty())
-        return false;
-    if (TextRules::IsTrimmed(v.front()) || TextRules::IsTrimmed(v.back()))
-        return true;
-    return std::any_of(v.cbegin(), v.cend(), IsSpecial);
-}
-
 QString CleanValue(const QString &value)
 {
     // Trim, drop what would open or close an element, trim what that uncovered.
     QString v = Trim(value);
     // One look for the four characters that need work; most values have none.
-    const bool special = std::any_of(v.cbegin(), v.cend(), IsSpecial);
+    const bool special = std::any_of(v.cbegin(), v.cend(), OFXText::IsMarkupOrLineEnd);
     if (special && (v.contains(QLatin1Char('<')) || v.contains(QLatin1Char('>')))) {
         v.remove(QLatin1Char('<'));
         v.remove(QLatin1Char('>'));
@@ -49,7 +33,7 @@ namespace OFXText {
 
 QStringView EscapedValue(QStringView value, QString &storage)
 {
-    if (!NeedsCleaning(value))
+    if (!NeedsEscaping(value))
         return value;
     storage = CleanValue(value.toString());
     return storage;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/TextRules.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -41,6 +43,23 @@ namespace OFXText {
 // nothing is left to write.
 QStringView EscapedValue(QStringView value, QString &storage);
 QString EscapedValue(const QString &value);
+
+// What would open or close an element or end its value.
+inline bool IsMarkupOrLineEnd(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'<' || u == u'>' || u == u'\n' || u == u'\r';
+}
+
+// True when EscapedValue would change the value (or drop it as blank).
+inline bool NeedsEscaping(QStringView v)
+{
+    if (v.isEmpty())
+        return false;
+    if (TextRules::IsTrimmed(v.front()) || TextRules::IsTrimmed(v.back()))
+        return true;
+    return std::any_of(v.cbegin(), v.cend(), IsMarkupOrLineEnd);
+}
 
 // Removes "<br>" in any case, then every "<" and ">": bank exports carry
 // HTML line breaks and angle brackets that would end an SGML element.
