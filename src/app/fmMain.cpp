@@ -620,6 +620,10 @@ void TfmMain::Translate(quint16 key, const QString &value)
     case 10510: Texts().ReplaceFile = value; return;
     case 10511: Texts().StatementFiles = value; return;
     case 10512: Texts().LoadFailed = value; return;
+    case 10513: Texts().LoadedOneSingle = value; return;
+    case 10514: Texts().LoadedManySingle = value; return;
+    case 10515: Texts().SavedSingle = value; return;
+    case 10516: Texts().LoadingCountSingle = value; return;
     case 10211: {
         // The box showing the old language's hint shows the new one, and
         // still counts as empty: the old hint must not pass for a file name.
@@ -1234,8 +1238,12 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
             SetStatus(Texts().LoadFailed.arg(FLoadingName));
         else if (!read.isEmpty() && count == 0)
             SetStatus(Texts().NoneFound.arg(read.join(QStringLiteral(", "))));
+        else if (read.size() == 1 && count == 1)
+            SetStatus(Texts().LoadedOneSingle.arg(read.constFirst()));
         else if (read.size() == 1)
             SetStatus(Texts().LoadedOne.arg(GroupedCount(count), read.constFirst()));
+        else if (!read.isEmpty() && count == 1)
+            SetStatus(Texts().LoadedManySingle.arg(GroupedCount(int(read.size()))));
         else if (!read.isEmpty())
             SetStatus(Texts().LoadedMany.arg(GroupedCount(count), GroupedCount(int(read.size()))));
     }
@@ -1312,7 +1320,8 @@ void TfmMain::LoadingProgress(int mode, int progress)
         FProgress->setRange(0, 100);
         FProgress->setValue(int(std::min<qint64>(99, qint64(progress) * 100 / expected)));
     }
-    SetStatus(Texts().LoadingCount.arg(FLoadingName, GroupedCount(progress)));
+    SetStatus(progress == 1 ? Texts().LoadingCountSingle.arg(FLoadingName)
+                            : Texts().LoadingCount.arg(FLoadingName, GroupedCount(progress)));
     QCoreApplication::processEvents();
     FLoadClock.restart();
 }
@@ -1505,7 +1514,9 @@ void TfmMain::btSaveClick()
     if (saved) {
         FSaveFileName = fileName;
         FSaveInitialDir = QFileInfo(fileName).absolutePath();
-        SetStatus(Texts().Saved.arg(GroupedCount(saved.Transactions), QFileInfo(fileName).fileName()));
+        const QString name = QFileInfo(fileName).fileName();
+        SetStatus(saved.Transactions == 1 ? Texts().SavedSingle.arg(name)
+                                          : Texts().Saved.arg(GroupedCount(saved.Transactions), name));
     } else {
         SetStatus(Texts().NotSaved);
     }
