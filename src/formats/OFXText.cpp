@@ -31,10 +31,8 @@ QString CleanValue(const QString &value)
 
 namespace OFXText {
 
-QStringView EscapedValue(QStringView value, QString &storage)
+QStringView CleanedValue(QStringView value, QString &storage)
 {
-    if (!NeedsEscaping(value))
-        return value;
     storage = CleanValue(value.toString());
     return storage;
 }

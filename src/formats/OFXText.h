@@ -37,13 +37,6 @@ struct TShortText
 
 namespace OFXText {
 
-// The one place element values are made safe: trimmed, without "<" or
-// ">", line breaks as blanks, trimmed again. Gives value itself when it
-// needs none of that, else the cleaned text kept in storage; empty when
-// nothing is left to write.
-QStringView EscapedValue(QStringView value, QString &storage);
-QString EscapedValue(const QString &value);
-
 // What would open or close an element or end its value.
 inline bool IsMarkupOrLineEnd(QChar c)
 {
@@ -60,6 +53,19 @@ inline bool NeedsEscaping(QStringView v)
         return true;
     return std::any_of(v.cbegin(), v.cend(), IsMarkupOrLineEnd);
 }
+
+// The cleaning itself, for a value that needs it.
+QStringView CleanedValue(QStringView value, QString &storage);
+
+// The one place element values are made safe: trimmed, without "<" or
+// ">", line breaks as blanks, trimmed again. Gives value itself when it
+// needs none of that, else the cleaned text kept in storage; empty when
+// nothing is left to write.
+inline QStringView EscapedValue(QStringView value, QString &storage)
+{
+    return NeedsEscaping(value) ? CleanedValue(value, storage) : value;
+}
+QString EscapedValue(const QString &value);
 
 // Removes "<br>" in any case, then every "<" and ">": bank exports carry
 // HTML line breaks and angle brackets that would end an SGML element.
