@@ -968,7 +968,7 @@ QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLi
     ApplyOutputSettings();
     // UTF-8 bytes hold every text of every encoding.
     TDocumentHeadDevice head(maxLines);
-    TOFXDeviceSink sink(head, QStringLiteral("Unicode"));
+    TOFXSink sink(head, QStringLiteral("Unicode"));
     TOFXDocumentWriter writer(WriterSettings(), &sink);
     writer.WriteDocument(CheckedTransactions());
     sink.Finish();
@@ -980,7 +980,7 @@ QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLi
 QStringList TConversionWorkflow::BuildDocument()
 {
     QStringList lines;
-    TOFXLineSink sink(lines);
+    TOFXSink sink(lines);
     TOFXDocumentWriter writer(WriterSettings(), &sink);
     writer.WriteDocument(CheckedTransactions());
     return lines;

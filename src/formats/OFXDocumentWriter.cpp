@@ -109,7 +109,7 @@ TOFXSaveResult TOFXDocumentWriter::Save(QIODevice &device, const TOFXWriterSetti
         result.Error = device.errorString();
         return result;
     }
-    TOFXDeviceSink sink(device, settings.Encoding);
+    TOFXSink sink(device, settings.Encoding);
     TOFXDocumentWriter writer(settings, &sink);
     result.Tally = writer.WriteDocument(transactions);
     result.Written = sink.Finish() && (!saveFile || saveFile->commit());

@@ -253,7 +253,7 @@ void WriteInvestmentBlock(TOFXDocumentWriter &writer, TParsedTransaction *T)
     if (kind == K::Cash) {
         TShortText amountText;
         OFXFormat::AmountText(total, amountText);
-        TOFXLineSink pending(document.PendingCash);
+        TOFXSink pending(document.PendingCash);
         pending.Line(QLatin1StringView("<INVBANKTRAN>"));
         OFXTransactionRecords::WriteStatementTransaction(pending, T, b, total, amountText);
         WriteSubAccounts(pending, false, true);

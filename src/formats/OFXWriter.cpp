@@ -23,7 +23,7 @@ public:
 
 private:
     TOFXDocumentWriter &FWriter;
-    TOFXLineSink FSink;
+    TOFXSink FSink;
 };
 
 } // namespace

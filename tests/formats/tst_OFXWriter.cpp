@@ -65,7 +65,7 @@ TOFXTransactionSource SourceOf(const QList<TParsedTransaction *> &transactions)
 QStringList DocumentLines(const TOFXWriterSettings &settings, const TOFXTransactionSource &transactions)
 {
     QStringList lines;
-    TOFXLineSink sink(lines);
+    TOFXSink sink(lines);
     TOFXDocumentWriter(settings, &sink).WriteDocument(transactions);
     return lines;
 }
