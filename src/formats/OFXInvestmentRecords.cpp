@@ -226,6 +226,31 @@ void WriteSubAccounts(TOFXSink &out, bool security, bool fund)
         out.Line(QLatin1StringView("<SUBACCTFUND>CASH"));
 }
 
+// A cash move as an INVBANKTRAN, kept for the end of its statement.
+void KeepCashMove(TOFXDocumentState &document, const TParsedTransaction *T, const TOFXBlockTexts &b, double total)
+{
+    TShortText amountText;
+    OFXFormat::AmountText(total, amountText);
+    TOFXSink pending(document.PendingCash);
+    pending.Line(QLatin1StringView("<INVBANKTRAN>"));
+    OFXTransactionRecords::WriteStatementTransaction(pending, T, b, total, amountText);
+    WriteSubAccounts(pending, false, true);
+    pending.Line(QLatin1StringView("</INVBANKTRAN>"));
+}
+
+// The aggregate of a purchase or sale of a security of the kind given.
+QLatin1StringView TradeName(bool buy, char securityKind)
+{
+    if (buy) {
+        return securityKind == 'M'   ? QLatin1StringView("BUYMF")
+               : securityKind == 'O' ? QLatin1StringView("BUYOTHER")
+                                     : QLatin1StringView("BUYSTOCK");
+    }
+    return securityKind == 'M'   ? QLatin1StringView("SELLMF")
+           : securityKind == 'O' ? QLatin1StringView("SELLOTHER")
+                                 : QLatin1StringView("SELLSTOCK");
+}
+
 } // namespace
 
 namespace OFXInvestmentRecords {
@@ -251,13 +276,7 @@ void WriteInvestmentBlock(TOFXDocumentWriter &writer, TParsedTransaction *T)
     const double total = Directed(b.Amount, action.Direction);
 
     if (kind == K::Cash) {
-        TShortText amountText;
-        OFXFormat::AmountText(total, amountText);
-        TOFXSink pending(document.PendingCash);
-        pending.Line(QLatin1StringView("<INVBANKTRAN>"));
-        OFXTransactionRecords::WriteStatementTransaction(pending, T, b, total, amountText);
-        WriteSubAccounts(pending, false, true);
-        pending.Line(QLatin1StringView("</INVBANKTRAN>"));
+        KeepCashMove(document, T, b, total);
         return;
     }
 
@@ -266,12 +285,7 @@ void WriteInvestmentBlock(TOFXDocumentWriter &writer, TParsedTransaction *T)
     const double units = action.Direction == 0 ? quantity : -action.Direction * std::fabs(quantity);
     const char securityKind = security >= 0 ? securities.Entries.at(security).Kind : 'S';
     const char tradeKind = action.Security ? action.Security : securityKind;
-    const QLatin1StringView tradeName = kind == K::Buy ? (tradeKind == 'M'   ? QLatin1StringView("BUYMF")
-                                                          : tradeKind == 'O' ? QLatin1StringView("BUYOTHER")
-                                                                             : QLatin1StringView("BUYSTOCK"))
-                                                       : (tradeKind == 'M'   ? QLatin1StringView("SELLMF")
-                                                          : tradeKind == 'O' ? QLatin1StringView("SELLOTHER")
-                                                                             : QLatin1StringView("SELLSTOCK"));
+    const QLatin1StringView tradeName = TradeName(kind == K::Buy, tradeKind);
     const auto open = [&out](QLatin1StringView name) { OFXStatementFrame::OpenElement(out, name); };
     const auto close = [&out](QLatin1StringView name) { OFXStatementFrame::CloseElement(out, name); };
     const auto subType = [&out](QLatin1StringView tag, const char *value) {
