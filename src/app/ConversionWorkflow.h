@@ -6,6 +6,7 @@
 #include "app/SourceLines.h"
 #include "app/StatementText.h"
 #include "app/WidestTexts.h"
+#include "formats/OFXDocumentWriter.h"
 #include "recognize/DateHelper.h"
 
 #include <QByteArray>
@@ -14,11 +15,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
-class TOFXDocumentBytes;
+class QIODevice;
 class TParsedAccount;
 class TParsedTransaction;
 class TTextPieces;
@@ -146,11 +146,11 @@ public:
     void ApplyOutputSettings();
     void RestoreDecimalSeparator();
     // Writes beside the target and renames over it at the end: a failed
-    // save leaves an existing file as it was.
+    // save leaves an existing file as it was. The writer stores cleaned
+    // check numbers back into the transactions.
     TSaveResult SaveOFXFile(const QString &fileName);
-    // One pass over the checked rows for a set of account kinds.
-    // The writer stores cleaned check numbers back into the transactions.
-    void PrepareOFXAccountType(QStringList &lines, std::initializer_list<int> kinds);
+    // The same into a device (a QSaveFile is committed or cancelled).
+    TSaveResult SaveOFXFile(QIODevice &device, const QString &fileName);
     // The document of the checked rows, as SaveOFXFile writes it.
     QStringList BuildDocument();
     // Apply the settings, save, restore the separator.
@@ -201,18 +201,10 @@ private:
         bool Checked;
     };
 
-    using TFlush = std::function<void()>;
-    // A pass that writes its transactions into bytes when given (after the
-    // frame lines collected so far) and calls flush whenever enough bytes
-    // have collected; without bytes everything goes into lines.
-    // What a pass wrote: its transactions, and each account at its every block.
-    struct TTally
-    {
-        int Transactions = 0;
-        std::vector<const TParsedAccount *> Accounts;
-    };
-    void PrepareOFXAccountTypeTo(QStringList &lines, std::initializer_list<int> kinds, TOFXDocumentBytes *bytes,
-                                 const TFlush &flush, TTally *tally = nullptr);
+    // The writer's settings from the output panel, for one document.
+    TOFXWriterSettings WriterSettings() const;
+    // The checked rows' transactions, in display order.
+    TOFXTransactionSource CheckedTransactions() const;
     // A file's text as the readers take it, in pieces; with the raw view
     // the whole text is one piece, kept for the view as well.
     bool ReadSource(const QString &fileName, std::unique_ptr<TTextPieces> &pieces, QString &error);
@@ -220,8 +212,6 @@ private:
     bool RunReader(const QString &fileName, TTextPieces &pieces);
     // Counts the transactions from the index from on into result.
     void CountAdded(size_t from, TLoadResult &result) const;
-    // The kind written for accounts of unknown kind, from the account-type box.
-    int DefaultAccountKind() const;
     void RescanDates();
     void RefreshAccountDateRanges();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/OFXWriterSettings.h"
 #include "model/Date.h"
 
 #include <QByteArray>
@@ -7,53 +8,16 @@
 #include <QString>
 #include <QStringList>
 
-class TOFXDocumentBytes;
+class TOFXDocumentWriter;
 class TParsedAccount;
 class TParsedTransaction;
 class TSecurity;
 
-// The settings the QFX writer works with. They live for the whole process;
-// the Convert step sets them from the output panel before every conversion.
-struct TOFXWriterSettings
-{
-    // "Western", "Unicode", "Hebrew" or "Japanese", compared exactly: the
-    // header's ENCODING and CHARSET, the ASCII reduction of payee and memo,
-    // and the bytes of the stored file.
-    QString Encoding = QStringLiteral("Western");
-    // Index into the list FillQFXVersions fills; -1 when none is chosen.
-    int QFXVersion = -1;
-    QString DefaultCurrency = QStringLiteral("USD");
-    QString DefaultBankID = QStringLiteral("122000661");
-    QString DefaultAccountID = QStringLiteral("10000001");
-    // Account-type text whose kind replaces an undetermined account kind.
-    QString DefaultAccountType = QStringLiteral("CHECKING");
-    QString BranchID;
-    // A given, non-zero end balance replaces every account's own balance.
-    double Balance = 0.0;
-    bool BalanceGiven = false;
-    bool PayeeMemoDuplicate = true;
-    bool DeterministicReference = false;
-    bool NonNumericChecks = true;
-    bool SplitTransactionsSeparate = true;
-    // Investment transactions as OFX's investment aggregates (INVBANKTRAN,
-    // BUYSTOCK, INCOME, ...) with a security list, instead of the plain
-    // STMTTRN blocks Quicken reads but DTD-checking readers reject.
-    bool StandardInvestments = false;
-    bool LimitMemo = true;
-    int MemoLimit = 63;
-    QString DefaultBankingINTUBID;
-    QString DefaultCreditCardINTUBID;
-    // Kept for the callers that set them; the writer knows only the regular
-    // OFX target without payee/memo exchange.
-    bool RegularOFXTarget = true;
-    bool SwitchPayeeDescription = false;
-
-    void Reset() { *this = TOFXWriterSettings(); }
-};
-
-// The writing half of the OFX class: class-level operations that append the
-// lines of a QFX document (OFX 1.02 SGML with INTU.BID) to a line list the
-// caller owns, in document order. EncodeDocument gives the bytes to store.
+// The writing half of the OFX class: class-level operations on one default
+// document writer (TOFXDocumentWriter), each appending its lines of a QFX
+// document (OFX 1.02 SGML with INTU.BID) to a line list the caller owns.
+// A conversion makes its own document writer with a snapshot of the output
+// settings; these serve the callers that set the class-level settings.
 class TOFXWriter
 {
 public:
@@ -99,31 +63,27 @@ public:
     // One <STMTTRN> block, or one per split part. Stores the cleaned check
     // number back and gives split parts the parent's date, payee and memo.
     static void AddTransaction(QStringList &lines, TParsedTransaction *transaction);
-    // The same block(s) formatted straight into the bytes of a document.
-    static void AddTransaction(TOFXDocumentBytes &bytes, TParsedTransaction *transaction);
     static void AddAccountFooter(QStringList &lines, const TParsedAccount *account);
     static void AddAccountTypeFooter(QStringList &lines, const TParsedAccount *account);
     static void OFXSecurities(QStringList &lines, const QList<TSecurity *> &securities);
     static void AddOFXFooter(QStringList &lines);
 
-    // The one place element values are made safe: trimmed, without "<",
-    // ">" or line breaks; a blank value writes no line at all.
+    // <TAG>value (and </TAG> when asked) with the value made safe as every
+    // element value is: trimmed, without "<", ">" or line breaks; a blank
+    // value writes no line at all.
     static void AddOFXTag(QStringList &lines, const QString &tag, const QString &value, bool closeThisTag);
-    static void TransactionItemToOFX(QStringList &lines, const QString &tag, const QString &value);
 
     // Date text such as 20240115000000.000[-5]: the date (now when d is 0)
-    // and the current UTC offset in whole hours. format uses Qt's letters;
-    // empty means the default above.
-    static QString OFXDateToStr(TDate d, const QString &format = QString());
+    // and the current UTC offset in whole hours.
+    static QString OFXDateToStr(TDate d);
     // Amount with two decimals and a dot, whatever the locale: -45.67, 0.00.
     static QString FormatAmount(double amount);
     // Only the digits of s, in order.
     static QString CleanAccountID(const QString &s);
-    // Under the Western encoding, s reduced to ASCII; otherwise s.
-    static QString NormalizeASCII(const QString &s);
     // 32-bit FNV-1a of the bytes.
     static quint32 Fnv1a(const QByteArray &bytes);
-    // The last number used in a generated <FITID>; 0 before the first.
+    // The last number used in a generated <FITID> of the current document;
+    // 0 before the first.
     static quint64 ReferenceCounter();
 
     // The bytes stored for a finished line list: CR LF after every line.
@@ -131,6 +91,9 @@ public:
     // "Japanese" code page 932, anything else the 1252 the header declares.
     static QByteArray EncodeDocument(const QStringList &lines, const QString &encoding);
     static int CodePageOfEncoding(const QString &encoding);
+
+private:
+    static TOFXDocumentWriter &DefaultWriter();
 };
 
 // Sets writer settings for the life of a scope and restores the previous ones.

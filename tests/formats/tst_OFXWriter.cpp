@@ -1,4 +1,5 @@
-#include "formats/OFXDocumentBytes.h"
+#include "formats/OFXDocumentWriter.h"
+#include "formats/OFXSink.h"
 #include "formats/OFXWriter.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
@@ -50,6 +51,56 @@ QString Repeat(const QString &s, int n)
 {
     return s.repeated(n);
 }
+
+// Every transaction of the list, in order.
+TOFXTransactionSource SourceOf(const QList<TParsedTransaction *> &transactions)
+{
+    return [transactions](const TOFXTransactionVisit &visit) {
+        for (TParsedTransaction *T : transactions)
+            visit(T);
+    };
+}
+
+// The document as the Convert step writes it, into lines.
+QStringList DocumentLines(const TOFXWriterSettings &settings, const TOFXTransactionSource &transactions)
+{
+    QStringList lines;
+    TOFXSink sink(lines);
+    TOFXDocumentWriter(settings, &sink).WriteDocument(transactions);
+    return lines;
+}
+
+// The document's stored bytes, as the Convert step saves them.
+QByteArray DocumentBytes(const TOFXWriterSettings &settings, const TOFXTransactionSource &transactions)
+{
+    QBuffer buffer;
+    const TOFXSaveResult saved = TOFXDocumentWriter::Save(buffer, settings, transactions);
+    return saved.Written ? buffer.data() : QByteArray();
+}
+
+// A save file whose writes fail once a given number of bytes went through,
+// as a full disk does.
+class TFailingSaveFile : public QSaveFile
+{
+public:
+    TFailingSaveFile(const QString &name, qint64 failAfter) : QSaveFile(name), FLeft(failAfter) {}
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (FLeft >= 0 && size > FLeft) {
+            QSaveFile::writeData(data, FLeft);
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        if (FLeft >= 0)
+            FLeft -= size;
+        return QSaveFile::writeData(data, size);
+    }
+
+private:
+    qint64 FLeft;
+};
 
 } // namespace
 
@@ -333,8 +384,8 @@ private slots:
     // Standard investment records: each statement's cash moves follow its
     // security transactions, a security named in two statements is
     // described once, a bank statement keeps its STMTTRN blocks, and the
-    // document's bytes are the same whether its blocks go into lines or
-    // straight into bytes.
+    // document's bytes are the same whether it goes into lines or straight
+    // into bytes.
     void standardInvestmentDocument()
     {
         TOFXWriter::SetStandardInvestments(true);
@@ -361,44 +412,14 @@ private slots:
             {add(second, "Cash", "", -1), add(second, "Div", "Acme", 3)},
         };
 
-        // The document as the Convert step writes it: frame lines, and the
-        // blocks into lines or straight into bytes.
-        QStringList lines;
-        const auto build = [&](bool toBytes) {
-            lines.clear();
-            TOFXDocumentBytes bytes(QStringLiteral("Western"));
-            QStringList frame;
-            const auto flushFrame = [&] {
-                lines << frame;
-                bytes.AppendLines(frame);
-                frame.clear();
-            };
-            TOFXWriter::AddOFXHeader(frame, QStringLiteral("3000"));
-            for (const QList<TParsedTransaction *> &statement : statements) {
-                const TParsedAccount *A = statement.first()->Account();
-                if (A != &second)
-                    TOFXWriter::AddAccountTypeHeader(frame, A);
-                TOFXWriter::AddAccountHeader(frame, A);
-                flushFrame();
-                for (TParsedTransaction *T : statement) {
-                    if (toBytes)
-                        TOFXWriter::AddTransaction(bytes, T);
-                    else
-                        TOFXWriter::AddTransaction(lines, T);
-                }
-                TOFXWriter::AddAccountFooter(frame, A);
-                if (A != &first)
-                    TOFXWriter::AddAccountTypeFooter(frame, A);
-                flushFrame();
-            }
-            TOFXWriter::OFXSecurities(frame, {});
-            TOFXWriter::AddOFXFooter(frame);
-            flushFrame();
-            bytes.Finish();
-            return toBytes ? bytes.Bytes() : TOFXWriter::EncodeDocument(lines, QStringLiteral("Western"));
-        };
-        const QByteArray written = build(true);
-        QCOMPARE(build(false), written);
+        // The same document into lines and into stored bytes.
+        QList<TParsedTransaction *> all;
+        for (const QList<TParsedTransaction *> &statement : statements)
+            all << statement;
+        const QStringList lines = DocumentLines(TOFXWriter::WriterSettings(), SourceOf(all));
+        const QByteArray written = DocumentBytes(TOFXWriter::WriterSettings(), SourceOf(all));
+        QCOMPARE(TOFXWriter::EncodeDocument(lines, QStringLiteral("Western")), written);
+        QCOMPARE(lines.count(QStringLiteral("<INVSTMTMSGSRSV1>")), 1);
 
         const QString text = lines.join(QLatin1Char('\n'));
         const auto order = [&text](QStringList marks) {
@@ -583,8 +604,9 @@ private slots:
         QCOMPARE(TOFXWriter::FormatAmount(amount), text);
     }
 
-    // Inside a document the block builds its date and amount texts itself
-    // (and keeps the last date's); they must read as the formatters write them.
+    // The block builds its date and amount texts without QDateTime or
+    // QString::number (and keeps the last date's); they must read as those
+    // would write them.
     void blockDateAndAmountMatchTheFormatters_data()
     {
         QTest::addColumn<double>("date");
@@ -614,8 +636,17 @@ private slots:
         TOFXWriter::AddOFXHeader(lines, QString());
         TOFXWriter::AddTransaction(lines, T);
         TOFXWriter::AddTransaction(lines, T);
-        const QString posted = QStringLiteral("<DTPOSTED>") + TOFXWriter::OFXDateToStr(date);
-        const QString amountText = QStringLiteral("<TRNAMT>") + TOFXWriter::FormatAmount(T->Amount());
+        // QDateTime's and QString::number's texts of the same values.
+        const QDate day = DateUtil::ToQDate(date);
+        const QString posted = QStringLiteral("<DTPOSTED>")
+                               + (day.isValid() ? QDateTime(day, DateUtil::ToQTime(date), QTimeZone::utc())
+                                                      .toString(QStringLiteral("yyyyMMddHHmmss'.000'"))
+                                                : QStringLiteral("20240201093015.000"))
+                               + QStringLiteral("[-5]");
+        QString number = QString::number(T->Amount(), 'f', 2);
+        if (number == QLatin1String("-0.00"))
+            number = QStringLiteral("0.00");
+        const QString amountText = QStringLiteral("<TRNAMT>") + number;
         TOFXWriter::AddOFXFooter(lines);
         QCOMPARE(lines.count(posted), 2);
         QCOMPARE(lines.count(amountText), 2);
@@ -881,15 +912,13 @@ private slots:
         QFETCH(QByteArray, nameLine);
         TOFXWriter::SetEncoding(encoding);
         TParsedTransaction *T = NewTransaction(1, -1, QStringLiteral(u"Café שלום 日本"), QStringLiteral("m"));
-        QStringList lines;
-        TOFXWriter::AddOFXHeader(lines, QStringLiteral("3000"));
-        TOFXWriter::AddTransaction(lines, T);
-        TOFXWriter::AddOFXFooter(lines);
-
-        const QByteArray bytes = TOFXWriter::EncodeDocument(lines, encoding);
+        const QStringList lines = DocumentLines(TOFXWriter::WriterSettings(), SourceOf({T}));
+        const QByteArray bytes = DocumentBytes(TOFXWriter::WriterSettings(), SourceOf({T}));
+        QCOMPARE(bytes, TOFXWriter::EncodeDocument(lines, encoding));
         QVERIFY(bytes.startsWith(bom + "OFXHEADER:100\r\nDATA:OFXSGML\r\n"));
         QVERIFY(bytes.contains("\r\nNEWFILEUID:NONE\r\n\r\n<OFX>\r\n"));
-        QVERIFY(bytes.endsWith("</STMTTRN>\r\n</OFX>\r\n"));
+        QVERIFY(bytes.contains("\r\n</STMTTRN>\r\n</BANKTRANLIST>\r\n"));
+        QVERIFY(bytes.endsWith("</BANKMSGSRSV1>\r\n</OFX>\r\n"));
         QCOMPARE(bytes.count("\n"), lines.size());
         QCOMPARE(bytes.count("\r\n"), lines.size());
         QVERIFY2(bytes.contains("\r\n" + nameLine + "\r\n"), bytes.constData());
@@ -905,6 +934,62 @@ private slots:
         QCOMPARE(bytes.count("\r\n"), lines.size());
         QVERIFY(bytes.endsWith(QByteArray("<NAME>\x93\xFA\x96\x7B 19999\r\n")));
         QVERIFY(TOFXWriter::EncodeDocument({}, QStringLiteral("Unicode")) == QByteArray("\xEF\xBB\xBF"));
+    }
+
+    // A save that fails at any point leaves the file that was there as it
+    // was and says why; one that does not fail replaces it. The document is
+    // large enough to be written in several pieces.
+    void failedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<double>("failAt"); // share of the document written before the failure; <0: none
+        QTest::newRow("first write fails") << 0.0;
+        QTest::newRow("fails in the first piece") << 0.1;
+        QTest::newRow("fails half-way") << 0.5;
+        QTest::newRow("last byte fails") << 1.0;
+        QTest::newRow("no failure") << -1.0;
+    }
+
+    void failedWriteKeepsTheOldFile()
+    {
+        QFETCH(double, failAt);
+        TOFXWriter::SetDeterministicReference(true);
+        NewTransaction(1, -1, QStringLiteral("P"));
+        QList<TParsedTransaction *> all;
+        for (int i = 0; i < 20000; ++i) {
+            auto *T = new TParsedTransaction(FAccount.get());
+            T->SetDate(DateUtil::Encode(2024, 1, 1 + i % 28));
+            T->SetAmount(-1.0 - i);
+            T->SetPayee(QStringLiteral("PAYEE %1").arg(i));
+            all << T;
+        }
+        const QByteArray document = DocumentBytes(TOFXWriter::WriterSettings(), SourceOf(all));
+        QVERIFY(document.size() > 2 * (1 << 20));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.qfx"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old statement\r\n");
+        }
+        const qint64 failAfter = failAt < 0 ? -1 : qint64(failAt * (document.size() - 1));
+        TFailingSaveFile file(path, failAfter);
+        const TOFXSaveResult saved = TOFXDocumentWriter::Save(file, TOFXWriter::WriterSettings(), SourceOf(all));
+
+        QFile stored(path);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        if (failAt < 0) {
+            QVERIFY(saved.Written);
+            QCOMPARE(saved.Tally.Transactions, 20000);
+            QCOMPARE(saved.Tally.Accounts, 1);
+            QCOMPARE(stored.readAll(), document);
+        } else {
+            QVERIFY(!saved.Written);
+            QCOMPARE(saved.Error, QStringLiteral("No space left on device"));
+            QCOMPARE(saved.Tally.Transactions, 0);
+            QCOMPARE(stored.readAll(), QByteArray("old statement\r\n"));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.qfx"});
     }
 };
 

@@ -1,0 +1,267 @@
+#include "formats/OFXTransactionRecords.h"
+
+#include "formats/OFXDocumentWriter.h"
+#include "formats/OFXInvestmentRecords.h"
+#include "formats/OFXSink.h"
+#include "formats/OFXStatementFrame.h"
+#include "model/ParsedAccount.h"
+#include "model/ParsedTransaction.h"
+#include "model/PayeeRules.h"
+#include "model/TextRules.h"
+
+using OFXText::LeftChars;
+using OFXText::LeftView;
+using OFXText::StripMarkup;
+using TextRules::Trim;
+
+namespace {
+
+// A payee or memo that every rule of the block leaves as it is, except the
+// cut to a length: printable ASCII without markup, ampersands or blanks at
+// either end. Most are.
+bool IsPlain(const QString &s)
+{
+    const qsizetype n = s.size();
+    if (n == 0 || TextRules::IsTrimmed(s.front()) || TextRules::IsTrimmed(s.back()))
+        return false;
+    for (const QChar ch : s) {
+        const char16_t c = ch.unicode();
+        if (c < 32 || c > 126 || c == u'<' || c == u'>' || c == u'&')
+            return false;
+    }
+    return true;
+}
+
+bool IsCheck(const TOFXWriterSettings &settings, const TParsedTransaction *T)
+{
+    if (T->CheckNum().isEmpty() || T->AccountType() == OFXStatementFrame::kCreditCard)
+        return false;
+    if (settings.NonNumericChecks)
+        return true;
+    bool ok = false;
+    const qlonglong number = T->CheckNum().toLongLong(&ok);
+    return ok && number != 0;
+}
+
+// Trimmed, cut to the limit and reduced to ASCII under Western. The
+// reduction may turn one character into several (Æ -> AE), so the text is
+// cut again to keep within the limit the target program enforces.
+QString Limited(const TOFXWriterSettings &settings, const QString &s, qsizetype limit)
+{
+    const QString reduced = settings.NormalizeASCII(LeftChars(Trim(s), limit));
+    return LeftChars(reduced, limit);
+}
+
+// The payee and memo written for a transaction: views of its own texts
+// where they are plain, else of the block's two strings.
+void PayeeAndMemo(const TOFXWriterSettings &settings, const TParsedTransaction *T, TOFXBlockTexts &b)
+{
+    const bool western = settings.Encoding == QLatin1String("Western");
+    const bool isCheck = b.IsCheck;
+    QString &payee = b.PayeeText;
+    QString &memo = b.MemoText;
+    if (IsPlain(T->MappedPayee()) && (T->Memo().isEmpty() || IsPlain(T->Memo())) && T->Reference2().isEmpty()) {
+        // The rules below without the steps that leave plain texts alone.
+        QStringView p = T->MappedPayee();
+        QStringView m = T->Memo();
+        if (western) {
+            p = LeftView(p, 255);
+            m = LeftView(m, 255);
+        }
+        if (settings.PayeeMemoDuplicate && m.isEmpty() && !isCheck)
+            m = p;
+        b.Payee = LeftView(Trim(p), settings.NameLimit());
+        b.Memo = LeftView(Trim(m), settings.MemoLimit);
+        return;
+    }
+    if (T->MappedPayee().isEmpty() && IsPlain(T->Memo()) && T->Reference2().isEmpty()) {
+        // The same for a memo without payee, such as an investment
+        // purchase: the payee cleaned from a plain memo is plain too.
+        QStringView m = T->Memo();
+        if (western)
+            m = LeftView(m, 255);
+        if (settings.PayeeMemoDuplicate && !isCheck)
+            payee = CleanPayee(m.toString());
+        b.Payee = LeftView(Trim(QStringView(payee)), settings.NameLimit());
+        b.Memo = LeftView(Trim(m), settings.MemoLimit);
+        return;
+    }
+
+    // Trimmed here in every encoding, so that a payee of blanks counts as
+    // missing below.
+    payee = Trim(StripMarkup(T->MappedPayee()));
+    memo = Trim(StripMarkup(T->Memo()));
+    if (western) {
+        payee = settings.NormalizeASCII(LeftChars(payee, 255));
+        memo = settings.NormalizeASCII(LeftChars(memo, 255));
+    }
+
+    if (settings.PayeeMemoDuplicate) {
+        if (payee.isEmpty() && memo.isEmpty())
+            payee = isCheck ? QStringLiteral("CHECK ") + b.CheckNum : QStringLiteral("No Payee");
+        else if (memo.isEmpty() && !isCheck)
+            memo = payee;
+        else if (payee.isEmpty() && !isCheck)
+            payee = CleanPayee(memo);
+    }
+
+    payee = Limited(settings, payee, settings.NameLimit());
+    memo = Limited(settings, memo, settings.MemoLimit);
+    // An unescaped ampersand would start an SGML entity.
+    payee.replace(QLatin1Char('&'), QLatin1Char(' '));
+    memo.replace(QLatin1Char('&'), QLatin1Char(' '));
+    const QString &reference2 = T->Reference2();
+    if (!reference2.isEmpty())
+        memo = Trim(memo + QLatin1Char(' ') + reference2);
+    b.Payee = payee;
+    b.Memo = memo;
+}
+
+// The bank's own identifier (an OFX input's FITID) lets the target
+// program recognise a transaction it already has.
+bool HasOwnReference(const QString &reference)
+{
+    bool markup = false;
+    bool visible = false;
+    for (const QChar c : reference) {
+        if (c == QLatin1Char('<') || c == QLatin1Char('>'))
+            markup = true;
+        else if (!TextRules::IsTrimmed(c))
+            visible = true;
+    }
+    return markup ? !Trim(StripMarkup(reference)).isEmpty() : visible;
+}
+
+// The hash of a deterministic FITID: the UTF-8 bytes of date, amount and
+// the payee's first 30 characters in plain upper case.
+quint32 ReferenceHash(const TShortText &posted, const TShortText &amount, QStringView payee)
+{
+    const qsizetype keyChars = std::min<qsizetype>(payee.size(), 30);
+    const bool ascii = std::all_of(payee.cbegin(), payee.cbegin() + keyChars, [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) {
+        const QString key = posted.ToString() + amount.ToString() + TextRules::AsciiUpper(LeftView(payee, 30).toString());
+        return OFXText::Fnv1a(key.toUtf8());
+    }
+    quint32 hash = OFXText::Fnv1aAdd(OFXText::Fnv1aAdd(OFXText::kFnvBasis, posted.Data, posted.Size), amount.Data,
+                                     amount.Size);
+    for (qsizetype i = 0; i < keyChars; ++i) {
+        const char16_t c = payee.at(i).unicode();
+        hash = OFXText::Fnv1aStep(hash, quint8(c >= 'a' && c <= 'z' ? c - 32 : c));
+    }
+    return hash;
+}
+
+// The <FITID> of a transaction without its own: "R" and a hash of date,
+// amount and payee, or "R", the document's moment and a running number.
+void GeneratedFitID(TOFXDocumentWriter &writer, const TOFXBlockTexts &b, TShortText &id)
+{
+    TOFXDocumentState &document = writer.Document();
+    id.Size = 0;
+    id.Append("R", 1);
+    if (writer.Settings().DeterministicReference) {
+        id.AppendNumber(ReferenceHash(b.Posted, b.AmountText, b.Payee));
+        return;
+    }
+    document.Moment.AppendStamp(id);
+    id.AppendNumber(++document.ReferenceCounter);
+}
+
+} // namespace
+
+namespace OFXTransactionRecords {
+
+void PrepareBlock(TOFXDocumentWriter &writer, TParsedTransaction *T, TOFXBlockTexts &b)
+{
+    b.Amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
+    b.IsCheck = IsCheck(writer.Settings(), T);
+    writer.Document().Moment.DateText(T->Date(), b.Posted);
+    OFXFormat::AmountText(b.Amount, b.AmountText);
+    b.CheckNum = StripMarkup(T->CheckNum());
+    if (b.CheckNum != T->CheckNum())
+        T->SetCheckNum(b.CheckNum);
+    PayeeAndMemo(writer.Settings(), T, b);
+    b.OwnReference = HasOwnReference(T->Reference());
+    if (!b.OwnReference)
+        GeneratedFitID(writer, b, b.GeneratedID);
+}
+
+void WriteFitID(TOFXSink &out, const TParsedTransaction *T, const TOFXBlockTexts &b)
+{
+    if (b.OwnReference)
+        out.Tag(QLatin1StringView("<FITID>"), T->Reference());
+    else
+        out.AsciiTag(QLatin1StringView("<FITID>"), b.GeneratedID);
+}
+
+void WriteStatementTransaction(TOFXSink &out, const TParsedTransaction *T, const TOFXBlockTexts &b, double amount,
+                               const TShortText &amountText)
+{
+    out.Line(QLatin1StringView("<STMTTRN>"));
+    out.Line(amount > 0.0 ? QLatin1StringView("<TRNTYPE>CREDIT")
+             : b.IsCheck  ? QLatin1StringView("<TRNTYPE>CHECK")
+                          : QLatin1StringView("<TRNTYPE>DEBIT"));
+    out.AsciiTag(QLatin1StringView("<DTPOSTED>"), b.Posted);
+    out.AsciiTag(QLatin1StringView("<TRNAMT>"), amountText);
+    WriteFitID(out, T, b);
+    if (b.IsCheck)
+        out.Tag(QLatin1StringView("<CHECKNUM>"), LeftChars(b.CheckNum, 12));
+    out.Tag(QLatin1StringView("<NAME>"), b.Payee);
+    out.Tag(QLatin1StringView("<MEMO>"), b.Memo);
+    out.Line(QLatin1StringView("</STMTTRN>"));
+}
+
+} // namespace OFXTransactionRecords
+
+namespace {
+
+// One transaction block of whichever form the account and settings ask for.
+void WriteAnyBlock(TOFXDocumentWriter &writer, TParsedTransaction *T)
+{
+    const TOFXWriterSettings &settings = writer.Settings();
+    if (settings.StandardInvestments
+        && OFXStatementFrame::GroupOf(OFXStatementFrame::KindOf(settings, T->Account())) == OFXStatementFrame::kInvestment) {
+        OFXInvestmentRecords::WriteInvestmentBlock(writer, T);
+        return;
+    }
+    TOFXBlockTexts b;
+    OFXTransactionRecords::PrepareBlock(writer, T, b);
+    OFXTransactionRecords::WriteStatementTransaction(writer.Out(), T, b, b.Amount, b.AmountText);
+}
+
+// a + separator + b in one allocation.
+QString Joined(const QString &a, QLatin1StringView separator, const QString &b)
+{
+    QString joined;
+    joined.reserve(a.size() + separator.size() + b.size());
+    joined.append(a);
+    joined.append(separator);
+    joined.append(b);
+    return joined;
+}
+
+} // namespace
+
+void TOFXDocumentWriter::AddTransaction(TParsedTransaction *transaction)
+{
+    if (!transaction)
+        return;
+    TParsedTransaction *parent = transaction;
+    // A parent whose parts were lost would otherwise vanish from the file.
+    if (!parent->SplitParent() || !FSettings.SplitTransactionsSeparate || parent->Split().isEmpty()) {
+        WriteAnyBlock(*this, parent);
+        return;
+    }
+    for (TParsedTransaction *part : parent->Split()) {
+        if (!part)
+            continue;
+        part->SetDate(parent->Date());
+        part->SetMappedPayee(Joined(part->RawCategory(), QLatin1StringView("- "), parent->MappedPayee()));
+        if (part->Memo().isEmpty()) {
+            part->SetMemo(part->RawCategory().isEmpty()
+                              ? parent->Memo()
+                              : Joined(part->RawCategory(), QLatin1StringView(" - "), parent->Memo()));
+        }
+        if (part->SplitAmount() != 0.0)
+            WriteAnyBlock(*this, part);
+    }
+}
