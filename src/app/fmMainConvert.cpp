@@ -51,7 +51,9 @@ void TfmMain::btSaveClick()
     if (saved) {
         FSaveFileName = fileName;
         FSaveInitialDir = QFileInfo(fileName).absolutePath();
-        SetStatus(Texts().Saved.arg(GroupedCount(saved.Transactions), QFileInfo(fileName).fileName()));
+        const QString name = QFileInfo(fileName).fileName();
+        SetStatus(saved.Transactions == 1 ? Texts().SavedSingle.arg(name)
+                                          : Texts().Saved.arg(GroupedCount(saved.Transactions), name));
     } else {
         SetStatus(Texts().NotSaved);
     }

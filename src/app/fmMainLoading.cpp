@@ -137,8 +137,12 @@ void TfmMain::ShowLoadOutcome(const QStringList &read, int count, const QString 
         SetStatus(Texts().LoadFailed.arg(FLoadingName));
     else if (!read.isEmpty() && count == 0)
         SetStatus(Texts().NoneFound.arg(read.join(QStringLiteral(", "))));
+    else if (read.size() == 1 && count == 1)
+        SetStatus(Texts().LoadedOneSingle.arg(read.constFirst()));
     else if (read.size() == 1)
         SetStatus(Texts().LoadedOne.arg(GroupedCount(count), read.constFirst()));
+    else if (!read.isEmpty() && count == 1)
+        SetStatus(Texts().LoadedManySingle.arg(GroupedCount(int(read.size()))));
     else if (!read.isEmpty())
         SetStatus(Texts().LoadedMany.arg(GroupedCount(count), GroupedCount(int(read.size()))));
 }

@@ -79,7 +79,8 @@ void TfmMain::LoadingProgress(int mode, int progress)
         FProgress->setRange(0, 100);
         FProgress->setValue(int(std::min<qint64>(99, qint64(progress) * 100 / expected)));
     }
-    SetStatus(Texts().LoadingCount.arg(FLoadingName, GroupedCount(progress)));
+    SetStatus(progress == 1 ? Texts().LoadingCountSingle.arg(FLoadingName)
+                            : Texts().LoadingCount.arg(FLoadingName, GroupedCount(progress)));
     QCoreApplication::processEvents();
     FLoadClock.restart();
 }

@@ -123,6 +123,10 @@ void TfmMain::Translate(quint16 key, const QString &value)
     case 10510: Texts().ReplaceFile = value; return;
     case 10511: Texts().StatementFiles = value; return;
     case 10512: Texts().LoadFailed = value; return;
+    case 10513: Texts().LoadedOneSingle = value; return;
+    case 10514: Texts().LoadedManySingle = value; return;
+    case 10515: Texts().SavedSingle = value; return;
+    case 10516: Texts().LoadingCountSingle = value; return;
     case 10211: {
         // The box showing the old language's hint shows the new one, and
         // still counts as empty: the old hint must not pass for a file name.
