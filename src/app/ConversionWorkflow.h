@@ -3,6 +3,7 @@
 #include "app/LoadResult.h"
 #include "app/MainSettings.h"
 #include "app/SaveResult.h"
+#include "app/SourceLines.h"
 #include "app/StatementText.h"
 #include "app/WidestTexts.h"
 #include "recognize/DateHelper.h"
@@ -62,8 +63,8 @@ public:
     void LeaveToProcessEnd();
     static bool IsAcceptedExtension(const QString &fileName);
     // The lines of the file read last (the raw view).
-    const QStringList &SourceLines() const { return FSourceLines; }
-    void ClearSourceLines() { FSourceLines.clear(); }
+    const TSourceLines &SourceLines() const { return FSourceLines; }
+    void ClearSourceLines() { FSourceLines = TSourceLines(); }
     // Off in the quiet conversion, which has no raw view to fill.
     void SetKeepSourceLines(bool keep) { FKeepSourceLines = keep; }
 
@@ -212,16 +213,11 @@ private:
     };
     void PrepareOFXAccountTypeTo(QStringList &lines, std::initializer_list<int> kinds, TOFXDocumentBytes *bytes,
                                  const TFlush &flush, TTally *tally = nullptr);
-    // A file's text as the readers take it: its lines, kept for the raw
-    // view, or pieces decoded as the reader goes.
-    struct TSourceText
-    {
-        QStringList Lines;
-        std::unique_ptr<TTextPieces> Pieces;
-    };
-    bool ReadSource(const QString &fileName, TSourceText &source, QString &error);
+    // A file's text as the readers take it, in pieces; with the raw view
+    // the whole text is one piece, kept for the view as well.
+    bool ReadSource(const QString &fileName, std::unique_ptr<TTextPieces> &pieces, QString &error);
     // False for an extension no reader takes.
-    bool RunReader(const QString &fileName, TSourceText &source);
+    bool RunReader(const QString &fileName, TTextPieces &pieces);
     // Counts the transactions from the index from on into result.
     void CountAdded(size_t from, TLoadResult &result) const;
     // The kind written for accounts of unknown kind, from the account-type box.
@@ -236,7 +232,7 @@ private:
     int FCheckedCount = 0;
     int FSortColumn = 0;
     TSortDirection FSortDirection = TSortDirection::Ascending;
-    QStringList FSourceLines;
+    TSourceLines FSourceLines;
     bool FKeepSourceLines = true;
     TProgressHandler FProgressHandler;
     bool FStopLoading = false;
@@ -244,7 +240,7 @@ private:
     bool FLoadReplaces = false;
     size_t FLoadStart = 0;
     std::vector<TParsedTransaction *> FSetAside;
-    QStringList FSourceBefore;
+    TSourceLines FSourceBefore;
     TDateHelperState FDatesBefore;
     QChar FSystemDecimalSeparator;
     QString FLoadingFileName;

@@ -150,7 +150,7 @@ void TConversionWorkflow::EndLoad(bool keep)
         FSourceLines = FSourceBefore;
     }
     FSetAside.clear();
-    FSourceBefore = QStringList();
+    FSourceBefore = TSourceLines();
     FStopLoading = false;
     FExpectedItems = 0;
     ReleaseFreedMemory();
@@ -167,14 +167,14 @@ TLoadResult TConversionWorkflow::LoadFile(const QString &fileName)
     // The raw view's old lines go before the new file is read: assigned,
     // not cleared, since clear() would keep the old list's capacity, and a
     // reload would otherwise hold the old lines and the new text at once.
-    FSourceLines = QStringList();
+    FSourceLines = TSourceLines();
     const size_t before = FTransactions.size();
-    TSourceText source;
-    if (!ReadSource(fileName, source, result.SystemError)) {
+    std::unique_ptr<TTextPieces> pieces;
+    if (!ReadSource(fileName, pieces, result.SystemError)) {
         result.Status = TLoadResult::TStatus::Unreadable;
         return result;
     }
-    if (!RunReader(fileName, source)) {
+    if (!RunReader(fileName, *pieces)) {
         result.Status = TLoadResult::TStatus::NotAStatement;
         return result;
     }
@@ -183,7 +183,7 @@ TLoadResult TConversionWorkflow::LoadFile(const QString &fileName)
     return result;
 }
 
-bool TConversionWorkflow::ReadSource(const QString &fileName, TSourceText &source, QString &error)
+bool TConversionWorkflow::ReadSource(const QString &fileName, std::unique_ptr<TTextPieces> &pieces, QString &error)
 {
     // Without the raw view the file is decoded a piece at a time as the
     // readers go, and never sits in memory as one text or a list of lines.
@@ -191,39 +191,34 @@ bool TConversionWorkflow::ReadSource(const QString &fileName, TSourceText &sourc
         QByteArray bytes;
         if (!ReadBytes(fileName, bytes, &error))
             return false;
-        source.Pieces = DecodeInPieces(std::move(bytes));
+        pieces = DecodeInPieces(std::move(bytes));
         return true;
     }
+    // With it, the readers and the view share one decoded text.
     QString text;
     if (!ReadText(fileName, text, &error))
         return false;
     if (FProgressHandler)
         FExpectedItems = CountRecordMarks(text, !QifExtensions().contains(Extension(fileName)));
-    source.Lines = TStatementText::SplitLines(std::exchange(text, QString()));
-    FSourceLines = source.Lines;
+    FSourceLines = TSourceLines(text);
+    pieces = TStatementText::WholeText(std::move(text));
     return true;
 }
 
-bool TConversionWorkflow::RunReader(const QString &fileName, TSourceText &source)
+bool TConversionWorkflow::RunReader(const QString &fileName, TTextPieces &pieces)
 {
     const TLoadCallback progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
     const TImportItemCallback add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
     const QString ext = Extension(fileName);
     if (OfxExtensions().contains(ext)) {
-        if (source.Pieces)
-            TOFXParser::ParsePieces(*source.Pieces, fileName, progress, add);
-        else
-            TOFXParser::ParseStrings(source.Lines, fileName, progress, add);
+        TOFXParser::ParsePieces(pieces, fileName, progress, add);
         return true;
     }
     if (!QifExtensions().contains(ext))
         return false;
     // The reader's reset request only ever means "drop what you have".
     const TImportResetCallback reset = [this] { ClearListView(); };
-    if (source.Pieces)
-        TQIFParser::ParsePieces(*source.Pieces, fileName, progress, add, {}, {}, reset, QString(), QString());
-    else
-        TQIFParser::ParseStrings(source.Lines, fileName, progress, add, {}, {}, reset, QString(), QString());
+    TQIFParser::ParsePieces(pieces, fileName, progress, add, {}, {}, reset, QString(), QString());
     return true;
 }
 

@@ -190,7 +190,7 @@ std::unique_ptr<TTextPieces> TStatementText::DecodeInPieces(QByteArray bytes, qs
     // line) is decoded whole and its bytes let go at once instead.
     constexpr qsizetype kLongLine = 4 << 20;
     if (decoding.Kind == TDecoding::Utf16LE || decoding.Kind == TDecoding::Utf16BE || LongestLine(bytes) > kLongLine)
-        return std::make_unique<TWholeText>(DecodeText(std::exchange(bytes, QByteArray())));
+        return WholeText(DecodeText(std::exchange(bytes, QByteArray())));
     return std::make_unique<TBytePieces>(std::move(bytes), decoding, pieceBytes);
 }
 
@@ -230,4 +230,9 @@ bool TStatementText::ReadText(const QString &fileName, QString &text, QString *e
         return false;
     text = DecodeText(bytes);
     return true;
+}
+
+std::unique_ptr<TTextPieces> TStatementText::WholeText(QString text)
+{
+    return std::make_unique<TWholeText>(std::move(text));
 }

@@ -27,6 +27,8 @@ public:
     // is cut after the first line feed from pieceBytes bytes on. A UTF-16
     // file, or one with a line of megabytes, comes as one piece.
     static std::unique_ptr<TTextPieces> DecodeInPieces(QByteArray bytes, qsizetype pieceBytes = kPieceBytes);
+    // A decoded text handed over as one piece.
+    static std::unique_ptr<TTextPieces> WholeText(QString text);
     // Splits decoded text at CR LF, LF or CR; a final line end adds no empty line.
     static QStringList SplitLines(const QString &text);
 };
