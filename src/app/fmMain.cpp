@@ -92,13 +92,34 @@ void TfmMain::FormCreate(const QStringList &args)
 
     ClearListView();
     InitStorages(ProductCode);
-    TStorage &store = AppStorage();
-
-    if (RecordFirstStart(store)) {
+    if (RecordFirstStart(AppStorage())) {
         FFirstTimeRun = true;
         QCoreApplication::processEvents();
     }
+    RestoreSettings();
+    StartYearBox();
+    TranslateAtStart();
+    FProfilesFolder = MakeMakerFolders();
+    ForgetMissingProfile();
+    edFileNameExit();
 
+    if (RunCommandLine(args)) {
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    NameControlsAfterLabels();
+    OrderTabChain();
+    RestoreGeometry();
+    sbOutput->verticalScrollBar()->setValue(0);
+    SetHint(QString(), false);
+    QCoreApplication::processEvents();
+    FFirstTime = true;
+    QTimer::singleShot(0, this, &TfmMain::ApplicationEvents1Idle);
+}
+
+void TfmMain::RestoreSettings()
+{
+    TStorage &store = AppStorage();
     const QString language = store.ReadString(QStringLiteral("language"), Translator().Language());
     if (language != Translator().Language())
         Translator().SetLanguage(language);
@@ -121,7 +142,10 @@ void TfmMain::FormCreate(const QStringList &args)
     if (cbTarget->count() < 10)
         cbTarget->setMaxVisibleItems(cbTarget->count());
     ShowOutputSettings();
+}
 
+void TfmMain::StartYearBox()
+{
     const int year = Clock::Now().date().year();
     edYear->setRange(1900, year + 100);
     TDateHelper::SetDefaultYear(year);
@@ -131,7 +155,10 @@ void TfmMain::FormCreate(const QStringList &args)
         edYear->setValue(year);
     connect(edYear, &QSpinBox::valueChanged, this, &TfmMain::edYearChange);
     connect(cbInputDateFormat, &QComboBox::currentIndexChanged, this, &TfmMain::cbInputDateFormatChange);
+}
 
+void TfmMain::TranslateAtStart()
+{
     TheApp().InitStorage(&AppStorage(), &CompanyStorage());
     TheApp().SetLanguage(Translator().Language());
 
@@ -142,35 +169,28 @@ void TfmMain::FormCreate(const QStringList &args)
     pcMain->setCurrentIndex(1);
     pcMain->setCurrentIndex(0);
     pcSource->setCurrentIndex(0);
+}
 
-    FProfilesFolder = MakeMakerFolders();
+void TfmMain::ForgetMissingProfile()
+{
     // A profile whose file is gone is no longer offered.
-    if (!settings.CurrentProfile.isEmpty()
-        && !QFileInfo::exists(FProfilesFolder + settings.CurrentProfile + QStringLiteral(".csvmap")))
-        settings.CurrentProfile.clear();
+    QString &profile = FWorkflow.Settings().CurrentProfile;
+    if (!profile.isEmpty() && !QFileInfo::exists(FProfilesFolder + profile + QStringLiteral(".csvmap")))
+        profile.clear();
+}
 
-    edFileNameExit();
-
+bool TfmMain::RunCommandLine(const QStringList &args)
+{
     const TConversionWorkflow::TCommandLine command = FWorkflow.LoadFromCommandLine(args, FProfilesFolder);
     if (!command.Profile.isEmpty())
-        settings.CurrentProfile = command.Profile;
+        FWorkflow.Settings().CurrentProfile = command.Profile;
     if (!command.FileBoxText.isEmpty()) {
         edFileNameEnter();
         edFileName->setText(command.FileBoxText);
     }
-    if (command.Converted) {
+    if (command.Converted)
         ShowRows();
-        QTimer::singleShot(0, this, &QWidget::close);
-        return;
-    }
-    NameControlsAfterLabels();
-    OrderTabChain();
-    RestoreGeometry();
-    sbOutput->verticalScrollBar()->setValue(0);
-    SetHint(QString(), false);
-    QCoreApplication::processEvents();
-    FFirstTime = true;
-    QTimer::singleShot(0, this, &TfmMain::ApplicationEvents1Idle);
+    return command.Converted;
 }
 
 void TfmMain::RestoreGeometry()

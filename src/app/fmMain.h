@@ -15,6 +15,7 @@ class QAction;
 class QWheelEvent;
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -30,6 +31,7 @@ class TBalanceEdit;
 class TCurrencyBox;
 class TPayeeMappingEditor;
 class TfmPreview;
+class TOutputPanelGrid;
 class TRawView;
 class TTransactionGrid;
 class TTransactionModel;
@@ -136,9 +138,17 @@ protected:
 
 private:
     void BuildLayout();
+    // The file box and Browse.
+    QHBoxLayout *BuildFileBar();
+    // The status line, with the loading progress and Cancel.
+    void BuildStatusBar();
     QWidget *BuildLeftPanel();
     QWidget *BuildCentre();
     QWidget *BuildOutputPanel();
+    void AddTargetRows(TOutputPanelGrid &grid);
+    void AddAccountRows(TOutputPanelGrid &grid);
+    void AddOptionRows(TOutputPanelGrid &grid);
+    void ConnectOutputBoxes();
     QWidget *BuildHelpPanel();
     void FitOutputPanelWidth();
     void BuildMenus();
@@ -155,6 +165,13 @@ private:
 
     void OrderTabChain();
     void FormCreate(const QStringList &args);
+    // The steps of the start, in their order.
+    void RestoreSettings();
+    void StartYearBox();
+    void TranslateAtStart();
+    void ForgetMissingProfile();
+    // A conversion asked for on the command line ran when this answers true.
+    bool RunCommandLine(const QStringList &args);
     void FormCloseQuery();
     void RestoreGeometry();
 
@@ -175,6 +192,11 @@ private:
     // When cancelled, the rows shown before stay. False when loading
     // stopped (cancelled, or a reader failed with an error, which is shown).
     bool LoadFiles(const QStringList &files, bool replace);
+    // Reads the files that qualify into the workflow, naming each in read,
+    // until one fails or loading is stopped; answers a reader's error.
+    QString ReadFiles(const QStringList &files, QStringList &read);
+    // The status line after a load that was not cancelled.
+    void ShowLoadOutcome(const QStringList &read, int count, const QString &error);
     void ShowLoadingControls(bool loading);
     void btCancelLoadClick();
     void SetStatus(const QString &text);

@@ -36,17 +36,7 @@ void TfmMain::BuildLayout()
     auto *central = new QWidget;
     auto *outer = new QVBoxLayout(central);
 
-    auto *top = new QHBoxLayout;
-    edFileName = Named(new QLineEdit, "edFileName");
-    // Files dropped on the box load like files dropped on the window.
-    edFileName->setAcceptDrops(false);
-    edFileName->installEventFilter(this);
-    connect(edFileName, &QLineEdit::returnPressed, this, &TfmMain::edFileNameKeyPress);
-    btReadFile = Named(new QPushButton(QStringLiteral("Browse")), "btReadFile");
-    connect(btReadFile, &QPushButton::clicked, this, &TfmMain::btReadFileClick);
-    top->addWidget(edFileName, 1);
-    top->addWidget(btReadFile);
-    outer->addLayout(top);
+    outer->addLayout(BuildFileBar());
 
     auto *body = new QHBoxLayout;
     body->addWidget(BuildLeftPanel());
@@ -72,6 +62,26 @@ void TfmMain::BuildLayout()
     outer->addLayout(body, 1);
     setCentralWidget(central);
 
+    BuildStatusBar();
+}
+
+QHBoxLayout *TfmMain::BuildFileBar()
+{
+    auto *top = new QHBoxLayout;
+    edFileName = Named(new QLineEdit, "edFileName");
+    // Files dropped on the box load like files dropped on the window.
+    edFileName->setAcceptDrops(false);
+    edFileName->installEventFilter(this);
+    connect(edFileName, &QLineEdit::returnPressed, this, &TfmMain::edFileNameKeyPress);
+    btReadFile = Named(new QPushButton(QStringLiteral("Browse")), "btReadFile");
+    connect(btReadFile, &QPushButton::clicked, this, &TfmMain::btReadFileClick);
+    top->addWidget(edFileName, 1);
+    top->addWidget(btReadFile);
+    return top;
+}
+
+void TfmMain::BuildStatusBar()
+{
     // Loading and the outcome of every load and Convert are told here: a
     // label, so a screen reader finds the text.
     laStatus = Named(new QLabel, "laStatus");

@@ -63,6 +63,39 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
     FWorkflow.BeginLoad(replace);
     const int before = FWorkflow.TransactionCount();
     QStringList read;
+    const QString error = ReadFiles(files, read);
+    const bool cancelled = error.isEmpty() && FWorkflow.LoadingStopped();
+    const int count = FWorkflow.TransactionCount() - before;
+    FWorkflow.EndLoad(!cancelled);
+    FLoading = false;
+    ShowLoadingControls(false);
+    if (focusBefore && focusBefore->isEnabled())
+        focusBefore->setFocus();
+    if (cancelled) {
+        // The rows never changed; the file box names what they show.
+        edFileName->setText(boxBefore);
+        if (hintBefore && QApplication::focusWidget() != edFileName) {
+            edFileName->clear();
+            edFileNameExit();
+        }
+        FLoadedFiles.resize(loadedBefore);
+        SetStatus(Texts().LoadCancelled);
+    } else {
+        if (replace)
+            FLoadedFiles = FLoadedFiles.mid(FLoadedFiles.size() - read.size());
+        ShowSource();
+        ShowRows();
+        ShowLoadOutcome(read, count, error);
+    }
+    if (!error.isEmpty())
+        ShowMessageBox(error, mbOK, TMsgIcon::Error);
+    if (FCloseAfterLoad)
+        QTimer::singleShot(0, this, &QWidget::close);
+    return error.isEmpty() && !cancelled;
+}
+
+QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
+{
     QString error;
     for (const QString &file : files) {
         const QString name = QDir::toNativeSeparators(file);
@@ -95,45 +128,23 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
         read << FLoadingName;
         FLoadedFiles << QFileInfo(file).absoluteFilePath();
     }
-    const bool cancelled = error.isEmpty() && FWorkflow.LoadingStopped();
-    const int count = FWorkflow.TransactionCount() - before;
-    FWorkflow.EndLoad(!cancelled);
-    FLoading = false;
-    ShowLoadingControls(false);
-    if (focusBefore && focusBefore->isEnabled())
-        focusBefore->setFocus();
-    if (cancelled) {
-        // The rows never changed; the file box names what they show.
-        edFileName->setText(boxBefore);
-        if (hintBefore && QApplication::focusWidget() != edFileName) {
-            edFileName->clear();
-            edFileNameExit();
-        }
-        FLoadedFiles.resize(loadedBefore);
-        SetStatus(Texts().LoadCancelled);
-    } else {
-        if (replace)
-            FLoadedFiles = FLoadedFiles.mid(FLoadedFiles.size() - read.size());
-        ShowSource();
-        ShowRows();
-        if (!error.isEmpty())
-            SetStatus(Texts().LoadFailed.arg(FLoadingName));
-        else if (!read.isEmpty() && count == 0)
-            SetStatus(Texts().NoneFound.arg(read.join(QStringLiteral(", "))));
-        else if (read.size() == 1 && count == 1)
-            SetStatus(Texts().LoadedOneSingle.arg(read.constFirst()));
-        else if (read.size() == 1)
-            SetStatus(Texts().LoadedOne.arg(GroupedCount(count), read.constFirst()));
-        else if (!read.isEmpty() && count == 1)
-            SetStatus(Texts().LoadedManySingle.arg(GroupedCount(int(read.size()))));
-        else if (!read.isEmpty())
-            SetStatus(Texts().LoadedMany.arg(GroupedCount(count), GroupedCount(int(read.size()))));
-    }
+    return error;
+}
+
+void TfmMain::ShowLoadOutcome(const QStringList &read, int count, const QString &error)
+{
     if (!error.isEmpty())
-        ShowMessageBox(error, mbOK, TMsgIcon::Error);
-    if (FCloseAfterLoad)
-        QTimer::singleShot(0, this, &QWidget::close);
-    return error.isEmpty() && !cancelled;
+        SetStatus(Texts().LoadFailed.arg(FLoadingName));
+    else if (!read.isEmpty() && count == 0)
+        SetStatus(Texts().NoneFound.arg(read.join(QStringLiteral(", "))));
+    else if (read.size() == 1 && count == 1)
+        SetStatus(Texts().LoadedOneSingle.arg(read.constFirst()));
+    else if (read.size() == 1)
+        SetStatus(Texts().LoadedOne.arg(GroupedCount(count), read.constFirst()));
+    else if (!read.isEmpty() && count == 1)
+        SetStatus(Texts().LoadedManySingle.arg(GroupedCount(int(read.size()))));
+    else if (!read.isEmpty())
+        SetStatus(Texts().LoadedMany.arg(GroupedCount(count), GroupedCount(int(read.size()))));
 }
 
 void TfmMain::cbInputDateFormatChange()

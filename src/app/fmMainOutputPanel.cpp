@@ -41,34 +41,76 @@ void TfmMain::SetIntuBidLookup(TIntuBidLookup lookup)
     IntuBidLookup() = std::move(lookup);
 }
 
-QWidget *TfmMain::BuildOutputPanel()
+// The output panel's grid as it fills: a label and its box per row, a
+// check's warning under the box it is about, shown only then.
+class TOutputPanelGrid
 {
-    auto *panel = Named(new QWidget, "pnOutput");
-    auto *grid = new QGridLayout(panel);
-    int row = 0;
-    auto addRow = [&](QLabel *label, QWidget *field) {
-        grid->addWidget(label, row, 0);
-        grid->addWidget(field, row, 1);
-        ++row;
-    };
+public:
+    explicit TOutputPanelGrid(QGridLayout *grid) : FGrid(grid) {}
 
-    cbTarget = Named(new QComboBox, "cbTarget");
-    addRow(Label(QStringLiteral("Target:"), "laTarget", cbTarget), cbTarget);
+    void AddRow(QLabel *label, QWidget *field)
+    {
+        FGrid->addWidget(label, FRow, 0);
+        FGrid->addWidget(field, FRow, 1);
+        ++FRow;
+    }
 
-    // A check's warning sits under the box it is about, shown only then.
-    const auto addWarning = [&](const char *name, const char *accessibleName) {
+    void AddBesideLabels(QLayout *layout) { FGrid->addLayout(layout, FRow++, 1); }
+
+    void AddWholeRow(QWidget *widget) { FGrid->addWidget(widget, FRow++, 0, 1, 2); }
+
+    QLabel *AddWarning(const char *name, const char *accessibleName)
+    {
         auto *warning = Named(new QLabel, name);
         warning->setWordWrap(true);
         warning->setVisible(false);
         warning->setStyleSheet(QStringLiteral("color: #a03000;"));
         warning->setAccessibleName(QLatin1String(accessibleName));
-        grid->addWidget(warning, row++, 1);
+        FGrid->addWidget(warning, FRow++, 1);
         return warning;
-    };
+    }
+
+    void Finish()
+    {
+        FGrid->setRowStretch(FRow, 1);
+        FGrid->setColumnStretch(1, 1);
+    }
+
+private:
+    QGridLayout *FGrid;
+    int FRow = 0;
+};
+
+QWidget *TfmMain::BuildOutputPanel()
+{
+    auto *panel = Named(new QWidget, "pnOutput");
+    TOutputPanelGrid grid(new QGridLayout(panel));
+    AddTargetRows(grid);
+    AddAccountRows(grid);
+    AddOptionRows(grid);
+    grid.Finish();
+    ConnectOutputBoxes();
+
+    sbOutput = Named(new QScrollArea, "sbOutput");
+    sbOutput->setWidgetResizable(true);
+    // The check boxes wrap their texts, so the panel needs no sideways scrolling.
+    sbOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sbOutput->setWidget(panel);
+    // The area itself is no Tab stop: Tab goes to its controls.
+    sbOutput->setFocusPolicy(Qt::NoFocus);
+    sbOutput->setMinimumHeight(fontMetrics().lineSpacing() * 6);
+    FitOutputPanelWidth();
+    return sbOutput;
+}
+
+void TfmMain::AddTargetRows(TOutputPanelGrid &grid)
+{
+    cbTarget = Named(new QComboBox, "cbTarget");
+    grid.AddRow(Label(QStringLiteral("Target:"), "laTarget", cbTarget), cbTarget);
 
     edINTUBID = EditableBox("edINTUBID");
     edINTUBID->installEventFilter(this);
-    addRow(Label(QStringLiteral("INTU.BID:"), "laINTUBID", edINTUBID), edINTUBID);
+    grid.AddRow(Label(QStringLiteral("INTU.BID:"), "laINTUBID", edINTUBID), edINTUBID);
     auto *bidButtons = new QHBoxLayout;
     btSetUSINTUBID = Named(new QPushButton(QStringLiteral("US")), "btSetUSINTUBID");
     btSetCanadaINTUBID = Named(new QPushButton(QStringLiteral("Canada")), "btSetCanadaINTUBID");
@@ -81,56 +123,63 @@ QWidget *TfmMain::BuildOutputPanel()
     bidButtons->addWidget(btSetCanadaINTUBID);
     bidButtons->addWidget(btLookUpINTUBID);
     bidButtons->addStretch(1);
-    grid->addLayout(bidButtons, row++, 1);
-    laINTUBIDWarning = addWarning("laINTUBIDWarning", "INTU.BID warning");
+    grid.AddBesideLabels(bidButtons);
+    laINTUBIDWarning = grid.AddWarning("laINTUBIDWarning", "INTU.BID warning");
+}
 
+void TfmMain::AddAccountRows(TOutputPanelGrid &grid)
+{
     cbOFXAccountType = EditableBox("cbOFXAccountType");
     cbOFXAccountType->addItems(TOutputSettings::AccountTypes());
-    addRow(Label(QStringLiteral("Account Type:"), "laOFXAccountType", cbOFXAccountType), cbOFXAccountType);
+    grid.AddRow(Label(QStringLiteral("Account Type:"), "laOFXAccountType", cbOFXAccountType), cbOFXAccountType);
 
     edOFXAccountNumber = EditableBox("edOFXAccountNumber");
-    addRow(Label(QStringLiteral("Account #:"), "laOFXAccountNumber", edOFXAccountNumber), edOFXAccountNumber);
-    laOFXAccountNumberWarning = addWarning("laOFXAccountNumberWarning", "Account number warning");
+    grid.AddRow(Label(QStringLiteral("Account #:"), "laOFXAccountNumber", edOFXAccountNumber), edOFXAccountNumber);
+    laOFXAccountNumberWarning = grid.AddWarning("laOFXAccountNumberWarning", "Account number warning");
 
     edOFXCurrency = Named(new TCurrencyBox, "edOFXCurrency");
-    addRow(Label(QStringLiteral("Currency:"), "laOFXCurrency", edOFXCurrency), edOFXCurrency);
-    laOFXCurrencyWarning = addWarning("laOFXCurrencyWarning", "Currency warning");
+    grid.AddRow(Label(QStringLiteral("Currency:"), "laOFXCurrency", edOFXCurrency), edOFXCurrency);
+    laOFXCurrencyWarning = grid.AddWarning("laOFXCurrencyWarning", "Currency warning");
 
     edOFXBalance = Named(new TBalanceEdit, "edOFXBalance");
-    addRow(Label(QStringLiteral("End balance:"), "laOFXBalance", edOFXBalance), edOFXBalance);
+    grid.AddRow(Label(QStringLiteral("End balance:"), "laOFXBalance", edOFXBalance), edOFXBalance);
 
     edOFXBankID = EditableBox("edOFXBankID");
     edOFXBankID->lineEdit()->setPlaceholderText(QStringLiteral("Try to enter bank id as 9 digits number (add leading zeros)")); // 10603
     // A hint longer than the box is cut; its tooltip reads in full.
     edOFXBankID->setToolTip(edOFXBankID->lineEdit()->placeholderText());
-    addRow(Label(QStringLiteral("Bank ID:"), "laOFXBankID", edOFXBankID), edOFXBankID);
-    laOFXBankIDWarning = addWarning("laOFXBankIDWarning", "Bank ID warning");
+    grid.AddRow(Label(QStringLiteral("Bank ID:"), "laOFXBankID", edOFXBankID), edOFXBankID);
+    laOFXBankIDWarning = grid.AddWarning("laOFXBankIDWarning", "Bank ID warning");
 
     cbBranchID = EditableBox("cbBranchID");
     cbBranchID->lineEdit()->setPlaceholderText(QStringLiteral("Leave empty unless your software needs it")); // 10604
     cbBranchID->setToolTip(cbBranchID->lineEdit()->placeholderText());
-    addRow(Label(QStringLiteral("Branch ID:"), "laBranchID", cbBranchID), cbBranchID);
+    grid.AddRow(Label(QStringLiteral("Branch ID:"), "laBranchID", cbBranchID), cbBranchID);
 
     cbOFXEncoding = Named(new QComboBox, "cbOFXEncoding");
     cbOFXEncoding->addItems(TOutputSettings::Encodings());
-    addRow(Label(QStringLiteral("Encoding:"), "laOFXEncoding", cbOFXEncoding), cbOFXEncoding);
+    grid.AddRow(Label(QStringLiteral("Encoding:"), "laOFXEncoding", cbOFXEncoding), cbOFXEncoding);
+}
 
+void TfmMain::AddOptionRows(TOutputPanelGrid &grid)
+{
     ckPayeeMemoDuplicate = Named(new TWrapCheckBox(QStringLiteral("Duplicate Payee as Memo when missing")),
                                  "ckPayeeMemoDuplicate");
     ckPayeeMemoDuplicate->setChecked(true);
-    grid->addWidget(ckPayeeMemoDuplicate, row++, 0, 1, 2);
+    grid.AddWholeRow(ckPayeeMemoDuplicate);
     ckDeterministicReference = Named(new TWrapCheckBox(QStringLiteral("Generate the reference from date, amount, payee, check")),
                                      "ckDeterministicReference");
-    grid->addWidget(ckDeterministicReference, row++, 0, 1, 2);
+    grid.AddWholeRow(ckDeterministicReference);
     ckStandardInvestments = Named(new TWrapCheckBox(QStringLiteral("Standard investment records")), // 10550
                                   "ckStandardInvestments");
-    grid->addWidget(ckStandardInvestments, row++, 0, 1, 2);
+    grid.AddWholeRow(ckStandardInvestments);
     ckOpenAfterSave = Named(new TWrapCheckBox(QStringLiteral("Open After Save")), "ckOpenAfterSave");
     ckOpenAfterSave->setChecked(true);
-    grid->addWidget(ckOpenAfterSave, row++, 0, 1, 2);
-    grid->setRowStretch(row, 1);
-    grid->setColumnStretch(1, 1);
+    grid.AddWholeRow(ckOpenAfterSave);
+}
 
+void TfmMain::ConnectOutputBoxes()
+{
     for (QComboBox *box : {edINTUBID, edOFXAccountNumber, edOFXBankID, cbBranchID, cbOFXAccountType})
         connect(box, &QComboBox::editTextChanged, this, &TfmMain::OutputChanged);
     for (QComboBox *box : {cbTarget, static_cast<QComboBox *>(edOFXCurrency), cbOFXEncoding})
@@ -138,17 +187,6 @@ QWidget *TfmMain::BuildOutputPanel()
     for (QCheckBox *box : {ckPayeeMemoDuplicate, ckDeterministicReference, ckStandardInvestments})
         connect(box, &QCheckBox::toggled, this, &TfmMain::OutputChanged);
     connect(edOFXBalance, &QDoubleSpinBox::valueChanged, this, &TfmMain::OutputChanged);
-
-    sbOutput = Named(new QScrollArea, "sbOutput");
-    sbOutput->setWidgetResizable(true);
-    // The check boxes wrap their texts, so the panel needs no sideways scrolling.
-    sbOutput->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sbOutput->setWidget(panel);
-    // The area itself is no Tab stop: Tab goes to its controls.
-    sbOutput->setFocusPolicy(Qt::NoFocus);
-    sbOutput->setMinimumHeight(fontMetrics().lineSpacing() * 6);
-    FitOutputPanelWidth();
-    return sbOutput;
 }
 
 void TfmMain::FitOutputPanelWidth()

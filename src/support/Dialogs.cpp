@@ -36,6 +36,16 @@ TShellOpenHandler SetShellOpenHandler(TShellOpenHandler handler)
     return old;
 }
 
+TMessageBoxHandler MessageBoxHandler()
+{
+    return State().MessageBox;
+}
+
+TShellOpenHandler ShellOpenHandler()
+{
+    return State().ShellOpen;
+}
+
 void SetMessageCaption(const QString &caption)
 {
     State().Caption = caption;

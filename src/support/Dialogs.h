@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Scoped.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -42,6 +44,9 @@ using TShellOpenHandler = std::function<void(const QString &fileOrUrl)>;
 // Each returns the handler it replaces; an empty handler restores the default.
 TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler handler);
 TShellOpenHandler SetShellOpenHandler(TShellOpenHandler handler);
+// The handlers installed; empty for the defaults.
+TMessageBoxHandler MessageBoxHandler();
+TShellOpenHandler ShellOpenHandler();
 
 void SetMessageCaption(const QString &caption);
 QString MessageCaption();
@@ -64,26 +69,20 @@ int DefaultButton(int buttons);
 QUrl ShellOpenUrl(const QString &fileOrUrl);
 
 // Installs handlers for the life of a scope (tests).
-class TScopedMessageBoxHandler
+class TScopedMessageBoxHandler : public TScoped<TMessageBoxHandler>
 {
 public:
-    explicit TScopedMessageBoxHandler(TMessageBoxHandler handler) : FSaved(SetMessageBoxHandler(std::move(handler))) {}
-    ~TScopedMessageBoxHandler() { SetMessageBoxHandler(std::move(FSaved)); }
-    TScopedMessageBoxHandler(const TScopedMessageBoxHandler &) = delete;
-    TScopedMessageBoxHandler &operator=(const TScopedMessageBoxHandler &) = delete;
-
-private:
-    TMessageBoxHandler FSaved;
+    explicit TScopedMessageBoxHandler(TMessageBoxHandler handler)
+        : TScoped(MessageBoxHandler, SetMessageBoxHandler, std::move(handler))
+    {
+    }
 };
 
-class TScopedShellOpenHandler
+class TScopedShellOpenHandler : public TScoped<TShellOpenHandler>
 {
 public:
-    explicit TScopedShellOpenHandler(TShellOpenHandler handler) : FSaved(SetShellOpenHandler(std::move(handler))) {}
-    ~TScopedShellOpenHandler() { SetShellOpenHandler(std::move(FSaved)); }
-    TScopedShellOpenHandler(const TScopedShellOpenHandler &) = delete;
-    TScopedShellOpenHandler &operator=(const TScopedShellOpenHandler &) = delete;
-
-private:
-    TShellOpenHandler FSaved;
+    explicit TScopedShellOpenHandler(TShellOpenHandler handler)
+        : TScoped(ShellOpenHandler, SetShellOpenHandler, std::move(handler))
+    {
+    }
 };

@@ -11,6 +11,8 @@
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
 
+#include "TestEnvironment.h"
+
 #include <QtTest>
 
 namespace {
@@ -106,18 +108,20 @@ class TestConversionWorkflow : public QObject
     Q_OBJECT
 
 private:
+    std::optional<TTestEnvironment> FEnv;
     QString FLastMessage;
     int FMessages = 0;
 
 private slots:
     void init()
     {
+        FEnv.emplace();
         FLastMessage.clear();
         FMessages = 0;
-        SetSetupCopyFailed(false);
-        TParsedTransactionView::Settings().Reset();
         TParsedTransactionView::Header();
     }
+
+    void cleanup() { FEnv.reset(); }
 
     void decodeLines_data()
     {

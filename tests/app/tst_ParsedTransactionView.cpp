@@ -3,6 +3,8 @@
 #include "model/ParsedTransaction.h"
 #include "support/platform/LocaleFacts.h"
 
+#include "TestEnvironment.h"
+
 #include <QtTest>
 
 namespace {
@@ -22,12 +24,16 @@ class TestParsedTransactionView : public QObject
 {
     Q_OBJECT
 
+    std::optional<TTestEnvironment> FEnv;
+
 private slots:
     void init()
     {
-        TParsedTransactionView::Settings().Reset();
+        FEnv.emplace();
         TParsedTransactionView::Header();
     }
+
+    void cleanup() { FEnv.reset(); }
 
     void formatNumber_data()
     {

@@ -1,6 +1,10 @@
 #include "app/RunMode.h"
 
+#include "TestEnvironment.h"
+
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 int gCopies = 0;
@@ -15,12 +19,16 @@ class TestRunMode : public QObject
 {
     Q_OBJECT
 
+    std::optional<TTestEnvironment> FEnv;
+
 private slots:
     void init()
     {
-        SetSetupCopyFailed(false);
+        FEnv.emplace();
         gCopies = gStarts = 0;
     }
+
+    void cleanup() { FEnv.reset(); }
 
     void decide_data()
     {

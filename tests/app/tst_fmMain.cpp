@@ -17,6 +17,8 @@
 #include "support/platform/KnownFolders.h"
 #include "support/platform/LocaleFacts.h"
 
+#include "TestEnvironment.h"
+
 #include <QtTest>
 #include <QtWidgets>
 
@@ -142,42 +144,21 @@ private:
     QStringList Column(TfmMain &w, int kind);
     void ClickHeader(TfmMain &w, int kind);
 
-    std::unique_ptr<QTemporaryDir> FDir;
-    std::optional<TScopedLocaleFacts> FLocale;
-    std::optional<TScopedClock> FClock;
-    std::optional<TScopedDateHelperState> FDates;
-    std::optional<TScopedSpecialFolder> FDownloads;
-    std::optional<TScopedMessageBoxHandler> FMessages;
-    std::optional<TScopedShellOpenHandler> FShell;
+    std::optional<TTestEnvironment> FEnv;
 
     QList<TFileDialogRequest> FOpenRequests;
     QList<TFileDialogRequest> FSaveRequests;
     QStringList FOpenAnswer;     // what the open dialog answers
     QString FSaveAnswer;         // what the save dialog answers
-    int FMessageAnswer = 0;      // what message boxes answer; 0: their default button
-    QStringList FMessageTexts;
-    QStringList FOpened;         // ShellOpen calls
 };
 
 void tst_fmMain::init()
 {
-    FDir = std::make_unique<QTemporaryDir>();
-    QVERIFY(FDir->isValid());
-    qputenv("XDG_CONFIG_HOME", FDir->filePath(QStringLiteral("config")).toLocal8Bit());
-    QDir().mkpath(FDir->filePath(QStringLiteral("downloads")));
-    FDownloads.emplace(TSpecialFolder::Downloads, FDir->filePath(QStringLiteral("downloads")) + QLatin1Char('/'));
-    FLocale.emplace(TLocaleFacts::EnglishUS());
-    FClock.emplace(QDateTime(QDate(2024, 6, 15), QTime(12, 0)));
-    TDateHelperState dates = TDateHelperState::StartUp();
-    dates.PreferredDateFormat = QStringLiteral("m/d/y");
-    FDates.emplace(dates);
-
+    FEnv.emplace();
     FOpenRequests.clear();
     FSaveRequests.clear();
     FOpenAnswer.clear();
     FSaveAnswer.clear();
-    FMessageTexts.clear();
-    FOpened.clear();
     TFileDialogs::SetOpenHandler([this](QWidget *, const TFileDialogRequest &r) {
         FOpenRequests << r;
         return FOpenAnswer;
@@ -186,28 +167,11 @@ void tst_fmMain::init()
         FSaveRequests << r;
         return FSaveAnswer;
     });
-    FMessageAnswer = 0;
-    FMessages.emplace([this](const QString &text, int buttons, TMsgIcon, const QString &) {
-        FMessageTexts << text;
-        return FMessageAnswer ? FMessageAnswer : DefaultButton(buttons);
-    });
-    FShell.emplace([this](const QString &target) { FOpened << target; });
-    // Every test is a first start; its notice closes at once.
-    TConverterFirstNotice::SetShowHandler([](QDialog *) {});
 }
 
 void tst_fmMain::cleanup()
 {
-    TFileDialogs::Reset();
-    TConverterFirstNotice::SetShowHandler({});
-    TfmMain::SetIntuBidLookup({});
-    FShell.reset();
-    FMessages.reset();
-    FDownloads.reset();
-    FDates.reset();
-    FClock.reset();
-    FLocale.reset();
-    FDir.reset();
+    FEnv.reset();
 }
 
 std::unique_ptr<TfmMain> tst_fmMain::NewWindow(const QStringList &args)
@@ -235,7 +199,7 @@ void tst_fmMain::TypePathAndEnter(TfmMain &w, const QString &path)
 
 std::unique_ptr<TfmMain> tst_fmMain::WindowWithBankFile(const QString &name, QString *path)
 {
-    *path = WriteFile(FDir->filePath(name), kBankQif);
+    *path = WriteFile(FEnv->Path(name), kBankQif);
     auto w = NewWindow();
     ShowAndSettle(*w);
     TypePathAndEnter(*w, *path);
@@ -371,19 +335,19 @@ void tst_fmMain::enterInFileBoxLoadsTypedPath()
     QTest::keyClick(Find<QLineEdit>(*w, "edFileName"), Qt::Key_Return);
     QCOMPARE(model->rowCount(), 3);
     // A name of another kind is not read; the rows stay and the status says why.
-    const QString other = WriteFile(FDir->filePath(QStringLiteral("statement.qif.txt")), kBankQif);
+    const QString other = WriteFile(FEnv->Path(QStringLiteral("statement.qif.txt")), kBankQif);
     Find<QLineEdit>(*w, "edFileName")->setText(other);
     QTest::keyClick(Find<QLineEdit>(*w, "edFileName"), Qt::Key_Return);
     QCOMPARE(model->rowCount(), 3);
     QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("statement.qif.txt is not a QIF, OFX, QFX or QBO file"));
-    QVERIFY(FMessageTexts.isEmpty());
+    QVERIFY(FEnv->MessageTexts().isEmpty());
 }
 
 void tst_fmMain::enterOnMissingPathOpensTheDialog()
 {
     auto w = NewWindow();
     ShowAndSettle(*w);
-    const QString folder = FDir->path() + QLatin1Char('/');
+    const QString folder = FEnv->Path() + QLatin1Char('/');
     TypePathAndEnter(*w, folder + QStringLiteral("missing.qif"));
     QCOMPARE(FOpenRequests.size(), 1);
     const TFileDialogRequest r = FOpenRequests.first();
@@ -397,9 +361,9 @@ void tst_fmMain::enterOnMissingPathOpensTheDialog()
 
 void tst_fmMain::browseLoadsEveryChosenFileInOrder()
 {
-    const QString bank = WriteFile(FDir->filePath(QStringLiteral("bank.qif")), kBankQif);
-    const QString card = WriteFile(FDir->filePath(QStringLiteral("card.qif")), kCardQif);
-    const QString ignored = WriteFile(FDir->filePath(QStringLiteral("list.qmtf")), kCardQif);
+    const QString bank = WriteFile(FEnv->Path(QStringLiteral("bank.qif")), kBankQif);
+    const QString card = WriteFile(FEnv->Path(QStringLiteral("card.qif")), kCardQif);
+    const QString ignored = WriteFile(FEnv->Path(QStringLiteral("list.qmtf")), kCardQif);
     auto w = NewWindow();
     ShowAndSettle(*w);
 
@@ -419,8 +383,8 @@ void tst_fmMain::browseLoadsEveryChosenFileInOrder()
 
 void tst_fmMain::readerErrorEndsBrowseWithAMessage()
 {
-    const QString bank = WriteFile(FDir->filePath(QStringLiteral("bank.qif")), kBankQif);
-    const QString card = WriteFile(FDir->filePath(QStringLiteral("card.qif")), kCardQif);
+    const QString bank = WriteFile(FEnv->Path(QStringLiteral("bank.qif")), kBankQif);
+    const QString card = WriteFile(FEnv->Path(QStringLiteral("card.qif")), kCardQif);
     auto w = NewWindow();
     ShowAndSettle(*w);
     int reports = 0;
@@ -430,7 +394,7 @@ void tst_fmMain::readerErrorEndsBrowseWithAMessage()
     });
     FOpenAnswer = {bank, card};
     Find<QPushButton>(*w, "btReadFile")->click();
-    QCOMPARE(FMessageTexts, QStringList({"disk gone"}));
+    QCOMPARE(FEnv->MessageTexts(), QStringList({"disk gone"}));
     QCOMPARE(Find<QLineEdit>(*w, "edFileName")->text(), QDir::toNativeSeparators(bank));
     QVERIFY(w->isVisible());
     // The window goes on working.
@@ -451,7 +415,7 @@ void tst_fmMain::firstIdleOpensDialogOnlyWithoutAFile()
     }
     FOpenRequests.clear();
     // A file named on the command line goes into the box, unloaded.
-    const QString file = WriteFile(FDir->filePath(QStringLiteral("named.qif")), kBankQif);
+    const QString file = WriteFile(FEnv->Path(QStringLiteral("named.qif")), kBankQif);
     auto w = NewWindow({QStringLiteral("not-there.qif"), file});
     QCoreApplication::processEvents();
     QVERIFY(FOpenRequests.isEmpty());
@@ -465,7 +429,7 @@ void tst_fmMain::datesSelectorReloadsTheFileOnce()
     ShowAndSettle(*empty);
     // Nothing loaded and the hint in the box: nothing to read again, no message.
     Find<QComboBox>(*empty, "cbInputDateFormat")->setCurrentText(QStringLiteral("D/M/Y"));
-    QVERIFY(FMessageTexts.isEmpty());
+    QVERIFY(FEnv->MessageTexts().isEmpty());
     empty.reset();
 
     QString file;
@@ -473,14 +437,14 @@ void tst_fmMain::datesSelectorReloadsTheFileOnce()
     Find<QComboBox>(*w, "cbInputDateFormat")->setCurrentText(QStringLiteral("Y/M/D"));
     QCOMPARE(Column(*w, View::ckRowNumber), QStringList({"1", "2", "3"}));
     QCOMPARE(Find<TRawView>(*w, "meFileSource")->Lines().size(), 17);
-    QVERIFY(FMessageTexts.isEmpty());
+    QVERIFY(FEnv->MessageTexts().isEmpty());
 }
 
 void tst_fmMain::droppedFilesLoadLikeBrowse()
 {
-    const QString bank = WriteFile(FDir->filePath(QStringLiteral("bank.qif")), kBankQif);
-    const QString card = WriteFile(FDir->filePath(QStringLiteral("card.qif")), kCardQif);
-    const QString text = WriteFile(FDir->filePath(QStringLiteral("notes.txt")), "hello");
+    const QString bank = WriteFile(FEnv->Path(QStringLiteral("bank.qif")), kBankQif);
+    const QString card = WriteFile(FEnv->Path(QStringLiteral("card.qif")), kCardQif);
+    const QString text = WriteFile(FEnv->Path(QStringLiteral("notes.txt")), "hello");
     auto w = NewWindow();
     ShowAndSettle(*w);
 
@@ -505,15 +469,15 @@ void tst_fmMain::droppedFilesLoadLikeBrowse()
 // every file loaded, and no file dialog at the first idle moment.
 void tst_fmMain::openedFilesLoadTogether()
 {
-    const QString bank = WriteFile(FDir->filePath(QStringLiteral("bank.qif")), kBankQif);
-    const QString card = WriteFile(FDir->filePath(QStringLiteral("card.qif")), kCardQif);
+    const QString bank = WriteFile(FEnv->Path(QStringLiteral("bank.qif")), kBankQif);
+    const QString card = WriteFile(FEnv->Path(QStringLiteral("card.qif")), kCardQif);
     auto w = NewWindow();
     w->OpenFiles({bank, card});
     QCoreApplication::processEvents();
     QVERIFY(FOpenRequests.isEmpty());
     QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 4);
     QCOMPARE(Find<QLineEdit>(*w, "edFileName")->text(), QDir::toNativeSeparators(card));
-    QVERIFY(FMessageTexts.isEmpty());
+    QVERIFY(FEnv->MessageTexts().isEmpty());
 }
 
 void tst_fmMain::headerClicksCycleTheSort_data()
@@ -540,7 +504,7 @@ void tst_fmMain::headerClicksCycleTheSort()
     QFETCH(int, kind);
     QFETCH(QStringList, ascending);
     QFETCH(Qt::SortOrder, afterTwo);
-    const QString file = WriteFile(FDir->filePath(QStringLiteral("both.qif")),
+    const QString file = WriteFile(FEnv->Path(QStringLiteral("both.qif")),
                                    kBankQif + "!Account\nNVisa\nTCCard\n^\n" + kCardQif.mid(0));
     auto w = NewWindow();
     ShowAndSettle(*w);
@@ -732,7 +696,7 @@ void tst_fmMain::convertWritesTheCheckedRows()
     balance->selectAll();
     QTest::keyClicks(balance, QStringLiteral("1234.5"));
 
-    FSaveAnswer = FDir->filePath(chosen);
+    FSaveAnswer = FEnv->Path(chosen);
     QTest::mouseClick(Find<QPushButton>(*w, "btSave"), Qt::LeftButton);
     QCOMPARE(FSaveRequests.size(), 1);
     QCOMPARE(FSaveRequests.first().FileName, proposed);
@@ -741,7 +705,7 @@ void tst_fmMain::convertWritesTheCheckedRows()
     if (!fileBox.isEmpty())
         QCOMPARE(FSaveRequests.first().InitialDir, FolderPartOf(source));
 
-    const QString path = FDir->filePath(written);
+    const QString path = FEnv->Path(written);
     const QByteArray bytes = ReadBytes(path);
     QVERIFY(!bytes.isEmpty());
     QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), encoding == QLatin1String("Unicode"));
@@ -751,15 +715,15 @@ void tst_fmMain::convertWritesTheCheckedRows()
     QVERIFY(!bytes.contains("<TRNAMT>100.00"));
     QVERIFY(bytes.contains("<ACCTID>87654321\r\n"));
     QVERIFY(bytes.contains("<BALAMT>1234.50"));
-    QCOMPARE(FOpened, openAfter ? QStringList({path}) : QStringList());
-    QVERIFY(FMessageTexts.isEmpty());
+    QCOMPARE(FEnv->Opened(), openAfter ? QStringList({path}) : QStringList());
+    QVERIFY(FEnv->MessageTexts().isEmpty());
     // The separator is the user's again.
     QCOMPARE(LocaleFacts().DecimalSeparator, QLatin1Char('.'));
 }
 
 void tst_fmMain::convertAsksNothingWithoutCheckedRows()
 {
-    const QString source = WriteFile(FDir->filePath(QStringLiteral("statement.qif")), kBankQif);
+    const QString source = WriteFile(FEnv->Path(QStringLiteral("statement.qif")), kBankQif);
     auto w = NewWindow();
     ShowAndSettle(*w);
     Find<QPushButton>(*w, "btSave")->click(); // nothing loaded
@@ -767,12 +731,12 @@ void tst_fmMain::convertAsksNothingWithoutCheckedRows()
     QTest::mouseClick(Find<QCheckBox>(*w, "ckSelectAll"), Qt::LeftButton);
     Find<QPushButton>(*w, "btSave")->click();
     QVERIFY(FSaveRequests.isEmpty());
-    QVERIFY(FMessageTexts.isEmpty());
+    QVERIFY(FEnv->MessageTexts().isEmpty());
     // Cancel in the dialog writes nothing.
     QTest::mouseClick(Find<QCheckBox>(*w, "ckSelectAll"), Qt::LeftButton);
     Find<QPushButton>(*w, "btSave")->click();
     QCOMPARE(FSaveRequests.size(), 1);
-    QVERIFY(QDir(FDir->path()).entryList({QStringLiteral("*.qfx")}).isEmpty());
+    QVERIFY(QDir(FEnv->Path()).entryList({QStringLiteral("*.qfx")}).isEmpty());
 }
 
 void tst_fmMain::convertReportsUnwritableFile()
@@ -784,14 +748,14 @@ void tst_fmMain::convertReportsUnwritableFile()
     QString source;
     auto w = WindowWithBankFile(QStringLiteral("statement.qif"), &source);
     Find<QCheckBox>(*w, "ckOpenAfterSave")->setChecked(true);
-    FSaveAnswer = FDir->filePath(QStringLiteral("no-such-folder/out.qfx"));
+    FSaveAnswer = FEnv->Path(QStringLiteral("no-such-folder/out.qfx"));
     Find<QPushButton>(*w, "btSave")->click();
-    QCOMPARE(FMessageTexts, QStringList({"Cannot save to this file"}));
-    QVERIFY(FOpened.isEmpty());
+    QCOMPARE(FEnv->MessageTexts(), QStringList({"Cannot save to this file"}));
+    QVERIFY(FEnv->Opened().isEmpty());
     QCOMPARE(LocaleFacts().DecimalSeparator, QLatin1Char(','));
 
     // With a comma locale the file still has dots.
-    FSaveAnswer = FDir->filePath(QStringLiteral("out.qfx"));
+    FSaveAnswer = FEnv->Path(QStringLiteral("out.qfx"));
     Find<QPushButton>(*w, "btSave")->click();
     QVERIFY(ReadBytes(FSaveAnswer).contains("<TRNAMT>-1000.00"));
     QCOMPARE(LocaleFacts().DecimalSeparator, QLatin1Char(','));
@@ -801,12 +765,12 @@ void tst_fmMain::convertReportsUnwritableFile()
     // The failed save's folder was not remembered; the written file's is.
     QCOMPARE(FSaveRequests.at(1).InitialDir, FolderPartOf(source));
     Find<QPushButton>(*w, "btSave")->click();
-    QCOMPARE(FSaveRequests.at(2).InitialDir, FDir->path());
+    QCOMPARE(FSaveRequests.at(2).InitialDir, FEnv->Path());
 }
 
 void tst_fmMain::keyboardShortcutsOpenAndConvert()
 {
-    const QString source = WriteFile(FDir->filePath(QStringLiteral("statement.qif")), kBankQif);
+    const QString source = WriteFile(FEnv->Path(QStringLiteral("statement.qif")), kBankQif);
     auto w = NewWindow();
     ShowAndSettle(*w);
     FOpenRequests.clear();
@@ -814,7 +778,7 @@ void tst_fmMain::keyboardShortcutsOpenAndConvert()
     QTest::keyClick(w.get(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(FOpenRequests.size(), 1);
     QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 3);
-    FSaveAnswer = FDir->filePath(QStringLiteral("keys.qfx"));
+    FSaveAnswer = FEnv->Path(QStringLiteral("keys.qfx"));
     QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(FSaveRequests.size(), 1);
     QVERIFY(QFileInfo::exists(FSaveAnswer));
@@ -862,7 +826,7 @@ void tst_fmMain::lookUpButtonTakesTheChosenBid()
 
 void tst_fmMain::settingsRoundTrip()
 {
-    const QString loaded = WriteFile(FDir->filePath(QStringLiteral("bank.qif")), kBankQif);
+    const QString loaded = WriteFile(FEnv->Path(QStringLiteral("bank.qif")), kBankQif);
     QSize size;
     QPoint position;
     {
@@ -893,7 +857,7 @@ void tst_fmMain::settingsRoundTrip()
         w->move(40, 30);
         size = w->size();
         position = w->pos();
-        FSaveAnswer = FDir->filePath(QStringLiteral("saved.qfx"));
+        FSaveAnswer = FEnv->Path(QStringLiteral("saved.qfx"));
         QTest::mouseClick(Find<QPushButton>(*w, "btSave"), Qt::LeftButton);
         QVERIFY(w->close());
     }
@@ -1083,7 +1047,7 @@ void tst_fmMain::columnsHoldTheirLongestText()
         qif += "D03/05/2023\nT-1.00\nPiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii\nMshort\nN" + QByteArray::number(i) + "\n^\n";
     qif += "D12/28/2023\nT-14,589,001.25\nPWWWWWWWWWWWWWWWWWWW\nMa memo that is longer than all others\n"
            "SFood and Dining:Restaurants\n$-14,589,000.00\nS\n$-1.25\n^\n";
-    const QString path = WriteFile(FDir->filePath(QStringLiteral("long.qif")), qif);
+    const QString path = WriteFile(FEnv->Path(QStringLiteral("long.qif")), qif);
     auto w = NewWindow();
     ShowAndSettle(*w);
     TypePathAndEnter(*w, path);
@@ -1144,7 +1108,7 @@ void tst_fmMain::returnPressesTheFocusedButton()
     QCOMPARE(Column(*w, View::ckAmount), QStringList({"12.50", "-100.00", "1,234.50"}));
     Press(Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(Column(*w, View::ckAmount), QStringList({"-12.50", "100.00", "-1,234.50"}));
-    FSaveAnswer = FDir->filePath(QStringLiteral("out.qfx"));
+    FSaveAnswer = FEnv->Path(QStringLiteral("out.qfx"));
     Find<QWidget>(*w, "btSave")->setFocus();
     Press(Qt::Key_Return);
     QCOMPARE(FSaveRequests.size(), 1);
@@ -1184,7 +1148,7 @@ void tst_fmMain::wheelScrollsOneRowPerStep()
     QByteArray qif = "!Type:Bank\n";
     for (int i = 0; i < 200; ++i)
         qif += "D03/05/2023\nT-1.00\nPPayee " + QByteArray::number(i) + "\n^\n";
-    const QString path = WriteFile(FDir->filePath(QStringLiteral("long.qif")), qif);
+    const QString path = WriteFile(FEnv->Path(QStringLiteral("long.qif")), qif);
     auto w = NewWindow();
     ShowAndSettle(*w);
     TypePathAndEnter(*w, path);
@@ -1275,7 +1239,7 @@ void tst_fmMain::cancelKeepsTheRowsShownBefore()
     QByteArray qif = "!Type:Bank\n";
     for (int i = 0; i < 3000; ++i)
         qif += "D03/05/2023\nT-1.00\nPPayee\n^\n";
-    const QString big = WriteFile(FDir->filePath(QStringLiteral("big.qif")), qif);
+    const QString big = WriteFile(FEnv->Path(QStringLiteral("big.qif")), qif);
     // Pressed while the file is read: the window is locked but for Cancel.
     bool lockedWhileLoading = false;
     QTimer::singleShot(0, w.get(), [&] {
@@ -1309,9 +1273,9 @@ void tst_fmMain::cancelKeepsTheRowsShownBefore()
 
 void tst_fmMain::statusTellsTheOutcome()
 {
-    const QString bank = WriteFile(FDir->filePath(QStringLiteral("bank.qif")), kBankQif);
-    const QString card = WriteFile(FDir->filePath(QStringLiteral("card.qif")), kCardQif);
-    const QString notes = WriteFile(FDir->filePath(QStringLiteral("notes.qif")), "just some notes\n");
+    const QString bank = WriteFile(FEnv->Path(QStringLiteral("bank.qif")), kBankQif);
+    const QString card = WriteFile(FEnv->Path(QStringLiteral("card.qif")), kCardQif);
+    const QString notes = WriteFile(FEnv->Path(QStringLiteral("notes.qif")), "just some notes\n");
     auto w = NewWindow();
     ShowAndSettle(*w);
     auto *status = Find<QLabel>(*w, "laStatus");
@@ -1323,28 +1287,28 @@ void tst_fmMain::statusTellsTheOutcome()
     QCOMPARE(status->text(), QStringLiteral("No transactions found in notes.qif"));
     QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 0);
     // One transaction is not "1 transactions".
-    const QString one = WriteFile(FDir->filePath(QStringLiteral("one.qif")),
+    const QString one = WriteFile(FEnv->Path(QStringLiteral("one.qif")),
                                   "!Type:Bank\nD01/02/2024\nT-5.00\nPShop\n^\n");
     FOpenAnswer = {one};
     Find<QPushButton>(*w, "btReadFile")->click();
     QCOMPARE(status->text(), QStringLiteral("Loaded 1 transaction from one.qif"));
-    FSaveAnswer = FDir->filePath(QStringLiteral("one.qfx"));
+    FSaveAnswer = FEnv->Path(QStringLiteral("one.qfx"));
     Find<QPushButton>(*w, "btSave")->click();
     QCOMPARE(status->text(), QStringLiteral("Saved 1 transaction to one.qfx"));
 }
 
 void tst_fmMain::saveNeverProposesAnInputFile()
 {
-    QCOMPARE(TfmMain::ProposedOutputName(FDir->path(), FDir->filePath("bank.qif"), {FDir->filePath("bank.qif")}),
+    QCOMPARE(TfmMain::ProposedOutputName(FEnv->Path(), FEnv->Path("bank.qif"), {FEnv->Path("bank.qif")}),
              QStringLiteral("bank.qfx"));
-    QCOMPARE(TfmMain::ProposedOutputName(FDir->path(), FDir->filePath("bank.qfx"), {FDir->filePath("bank.qfx")}),
+    QCOMPARE(TfmMain::ProposedOutputName(FEnv->Path(), FEnv->Path("bank.qfx"), {FEnv->Path("bank.qfx")}),
              QStringLiteral("bank-1.qfx"));
     // Two inputs in the way, in any letter case.
-    QCOMPARE(TfmMain::ProposedOutputName(FDir->path(), FDir->filePath("a.qbo"),
-                                         {FDir->filePath("A.QFX"), FDir->filePath("a-1.qfx")}),
+    QCOMPARE(TfmMain::ProposedOutputName(FEnv->Path(), FEnv->Path("a.qbo"),
+                                         {FEnv->Path("A.QFX"), FEnv->Path("a-1.qfx")}),
              QStringLiteral("a-2.qfx"));
     // Another folder's file of that name is no input.
-    QCOMPARE(TfmMain::ProposedOutputName(FDir->filePath("out"), FDir->filePath("bank.qfx"), {FDir->filePath("bank.qfx")}),
+    QCOMPARE(TfmMain::ProposedOutputName(FEnv->Path("out"), FEnv->Path("bank.qfx"), {FEnv->Path("bank.qfx")}),
              QStringLiteral("bank.qfx"));
 }
 
@@ -1363,15 +1327,15 @@ void tst_fmMain::replacingAFileIsAskedAboutTheNameWritten()
     QFETCH(QString, answer);
     QFETCH(int, reply);
     QFETCH(bool, replaced);
-    const QString existing = WriteFile(FDir->filePath(QStringLiteral("out1.qfx")), "old");
+    const QString existing = WriteFile(FEnv->Path(QStringLiteral("out1.qfx")), "old");
     QString bank;
     auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &bank);
-    FSaveAnswer = FDir->filePath(answer);
-    FMessageAnswer = reply;
+    FSaveAnswer = FEnv->Path(answer);
+    FEnv->AnswerMessages(reply);
     Find<QPushButton>(*w, "btSave")->click();
     QVERIFY(!FSaveRequests.first().ConfirmOverwrite);
-    QCOMPARE(FMessageTexts.size(), 1);
-    QVERIFY(FMessageTexts.first().contains(QDir::toNativeSeparators(existing)));
+    QCOMPARE(FEnv->MessageTexts().size(), 1);
+    QVERIFY(FEnv->MessageTexts().first().contains(QDir::toNativeSeparators(existing)));
     QCOMPARE(ReadBytes(existing) != "old", replaced);
 }
 

@@ -12,6 +12,8 @@
 #include "support/fmConverterFirstNotice.h"
 #include "support/platform/KnownFolders.h"
 
+#include "TestEnvironment.h"
+
 #include <QtTest>
 #include <QtWidgets>
 
@@ -77,23 +79,18 @@ private slots:
     void aboutBoxEncodesTheVersion();
 
 private:
-    QString DataFolder() const { return FDir->filePath(QStringLiteral("config/Brinmoor/Fenwray/")); }
+    QString DataFolder() const { return FEnv->Path(QStringLiteral("config/Brinmoor/Fenwray/")); }
     std::unique_ptr<TfmMain> NewWindow();
 
-    std::unique_ptr<QTemporaryDir> FDir;
-    std::optional<TScopedShellOpenHandler> FShell;
-    QStringList FOpened;
+    std::optional<TTestEnvironment> FEnv;
     QStringList FEvents; // notices and dialogs, in order
 };
 
 void tst_fmMainLanguages::init()
 {
-    FDir = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", FDir->filePath(QStringLiteral("config")).toLocal8Bit());
+    FEnv.emplace();
     SetUserLocaleOverride(QStringLiteral("en_US"));
-    FOpened.clear();
     FEvents.clear();
-    FShell.emplace([this](const QString &target) { FOpened << target; });
     TFileDialogs::SetOpenHandler([this](QWidget *, const TFileDialogRequest &) {
         FEvents << QStringLiteral("open dialog");
         return QStringList();
@@ -103,17 +100,7 @@ void tst_fmMainLanguages::init()
 
 void tst_fmMainLanguages::cleanup()
 {
-    FreeTranslator();
-    SetUserLocaleOverride(QString());
-    TFileDialogs::Reset();
-    TConverterFirstNotice::SetShowHandler({});
-    FShell.reset();
-    // Texts that outlive a window go back to English for the next test.
-    THintHelper::ResetHintTexts();
-    TParsedTransactionView::Settings().Reset();
-    TfmMain::Texts() = TfmMain::TTexts();
-    TConversionWorkflow::Texts() = TConversionWorkflow::TTexts();
-    FDir.reset();
+    FEnv.reset();
 }
 
 std::unique_ptr<TfmMain> tst_fmMainLanguages::NewWindow()
@@ -315,8 +302,8 @@ void tst_fmMainLanguages::helpOpensTheGuideWithoutAWebSite()
     QDialog *notice = TConverterFirstNotice::Build(w.get());
     notice->findChild<QPushButton *>(QStringLiteral("btOpenGuide"))->click();
     delete notice;
-    QCOMPARE(FOpened.size(), 2);
-    for (const QString &opened : FOpened) {
+    QCOMPARE(FEnv->Opened().size(), 2);
+    for (const QString &opened : FEnv->Opened()) {
         QVERIFY2(opened.endsWith(QLatin1String("guide/index.html")), qPrintable(opened));
         QVERIFY(QFileInfo::exists(opened));
     }
@@ -341,9 +328,9 @@ void tst_fmMainLanguages::aboutBoxEncodesTheVersion()
     QCOMPARE(box.laVersion->text(), QStringLiteral("Version 1.0.0.0-Partner Shop & Co"));
     QCOMPARE(box.www->text(), QStringLiteral("https://www.brinmoor.example/fenwray/"));
     QTest::mouseClick(box.www, Qt::LeftButton);
-    QCOMPARE(FOpened, QStringList{QStringLiteral("https://www.brinmoor.example/fenwray/?version=1.0.0.0-Partner%20Shop%20%26%20Co")});
-    QVERIFY(QUrl(FOpened.first()).isValid());
-    QCOMPARE(QUrl(FOpened.first()).query(QUrl::FullyDecoded), QStringLiteral("version=1.0.0.0-Partner Shop & Co"));
+    QCOMPARE(FEnv->Opened(), QStringList{QStringLiteral("https://www.brinmoor.example/fenwray/?version=1.0.0.0-Partner%20Shop%20%26%20Co")});
+    QVERIFY(QUrl(FEnv->Opened().first()).isValid());
+    QCOMPARE(QUrl(FEnv->Opened().first()).query(QUrl::FullyDecoded), QStringLiteral("version=1.0.0.0-Partner Shop & Co"));
 }
 
 QTEST_MAIN(tst_fmMainLanguages)

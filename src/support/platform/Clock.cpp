@@ -29,6 +29,16 @@ void SetFixed(const QDateTime &localNow, int utcOffsetSeconds)
     gFixedOffset = utcOffsetSeconds;
 }
 
+TFixedMoment Fixed()
+{
+    return {gFixedNow, gFixedOffset};
+}
+
+void SetFixedMoment(const TFixedMoment &moment)
+{
+    SetFixed(moment.LocalNow, moment.UtcOffsetSeconds);
+}
+
 void Reset()
 {
     gFixedNow = QDateTime();

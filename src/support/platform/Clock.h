@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Scoped.h"
+
 #include <QDateTime>
 
 // The one clock of the program. Tests fix it so that "this year", the
@@ -17,13 +19,22 @@ int UtcOffsetSeconds();
 void SetFixed(const QDateTime &localNow, int utcOffsetSeconds = 0);
 void Reset();
 
+// The fixed moment; an invalid LocalNow when the system clock runs.
+struct TFixedMoment
+{
+    QDateTime LocalNow;
+    int UtcOffsetSeconds = 0;
+};
+TFixedMoment Fixed();
+void SetFixedMoment(const TFixedMoment &moment);
+
 } // namespace Clock
 
-class TScopedClock
+class TScopedClock : public TScoped<Clock::TFixedMoment>
 {
 public:
-    TScopedClock(const QDateTime &localNow, int utcOffsetSeconds = 0) { Clock::SetFixed(localNow, utcOffsetSeconds); }
-    ~TScopedClock() { Clock::Reset(); }
-    TScopedClock(const TScopedClock &) = delete;
-    TScopedClock &operator=(const TScopedClock &) = delete;
+    TScopedClock(const QDateTime &localNow, int utcOffsetSeconds = 0)
+        : TScoped(Clock::Fixed, Clock::SetFixedMoment, {localNow, utcOffsetSeconds})
+    {
+    }
 };

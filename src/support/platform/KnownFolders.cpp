@@ -142,6 +142,16 @@ void SetSpecialFolderOverride(TSpecialFolder id, const QString &path)
         Overrides().insert(int(id), path);
 }
 
+QString SpecialFolderOverride(TSpecialFolder id)
+{
+    return Overrides().value(int(id));
+}
+
+QString ExecutablePathOverride()
+{
+    return ExecutableOverride();
+}
+
 void SetExecutablePathOverride(const QString &path)
 {
     ExecutableOverride() = path;

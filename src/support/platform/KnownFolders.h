@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Scoped.h"
+
 #include <QString>
 
 // The folders the program keeps its settings and files in, and the path of
@@ -40,24 +42,25 @@ QString WithTrailingSeparator(const QString &folder);
 // restores it.
 void SetSpecialFolderOverride(TSpecialFolder id, const QString &path);
 void SetExecutablePathOverride(const QString &path);
+// The paths in place of the system's; empty when there is none.
+QString SpecialFolderOverride(TSpecialFolder id);
+QString ExecutablePathOverride();
 
-class TScopedSpecialFolder
+class TScopedSpecialFolder : public TScoped<QString>
 {
 public:
-    TScopedSpecialFolder(TSpecialFolder id, const QString &path) : FId(id) { SetSpecialFolderOverride(id, path); }
-    ~TScopedSpecialFolder() { SetSpecialFolderOverride(FId, QString()); }
-    TScopedSpecialFolder(const TScopedSpecialFolder &) = delete;
-    TScopedSpecialFolder &operator=(const TScopedSpecialFolder &) = delete;
-
-private:
-    TSpecialFolder FId;
+    TScopedSpecialFolder(TSpecialFolder id, const QString &path)
+        : TScoped([id] { return SpecialFolderOverride(id); },
+                  [id](const QString &p) { SetSpecialFolderOverride(id, p); }, path)
+    {
+    }
 };
 
-class TScopedExecutablePath
+class TScopedExecutablePath : public TScoped<QString>
 {
 public:
-    explicit TScopedExecutablePath(const QString &path) { SetExecutablePathOverride(path); }
-    ~TScopedExecutablePath() { SetExecutablePathOverride(QString()); }
-    TScopedExecutablePath(const TScopedExecutablePath &) = delete;
-    TScopedExecutablePath &operator=(const TScopedExecutablePath &) = delete;
+    explicit TScopedExecutablePath(const QString &path)
+        : TScoped(ExecutablePathOverride, SetExecutablePathOverride, path)
+    {
+    }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Scoped.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -46,14 +48,8 @@ void InitLocaleFactsFromSystem();
 int AnsiCodePageForLanguage(const QString &languageCode);
 
 // Sets facts for the life of a scope and restores the previous ones.
-class TScopedLocaleFacts
+class TScopedLocaleFacts : public TScoped<TLocaleFacts>
 {
 public:
-    explicit TScopedLocaleFacts(const TLocaleFacts &facts) : FSaved(SetLocaleFacts(facts)) {}
-    ~TScopedLocaleFacts() { SetLocaleFacts(FSaved); }
-    TScopedLocaleFacts(const TScopedLocaleFacts &) = delete;
-    TScopedLocaleFacts &operator=(const TScopedLocaleFacts &) = delete;
-
-private:
-    TLocaleFacts FSaved;
+    explicit TScopedLocaleFacts(const TLocaleFacts &facts) : TScoped(LocaleFacts(), facts) {}
 };
