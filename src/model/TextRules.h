@@ -10,6 +10,9 @@ namespace TextRules {
 
 inline bool IsTrimmed(QChar c) { return c.unicode() <= 32; }
 
+// The digits 0 to 9 only; other scripts' digits are no part of a number here.
+inline bool IsAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
 inline QStringView Trim(QStringView s)
 {
     qsizetype b = 0;
@@ -27,14 +30,14 @@ inline QString Trim(const QString &s)
     return t.size() == s.size() ? s : t.toString();
 }
 
-inline QString AsciiUpper(const QString &s)
+inline QString AsciiUpper(QString s)
 {
-    QString r = s;
-    for (QChar &c : r) {
-        if (c.unicode() >= 'a' && c.unicode() <= 'z')
-            c = QChar(c.unicode() - 32);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c >= u'a' && c <= u'z')
+            s[i] = QChar(char16_t(c - 32));
     }
-    return r;
+    return s;
 }
 
 } // namespace TextRules
