@@ -42,12 +42,6 @@ const QString &AsciiTag(char16_t first, char16_t second)
     return second ? kTwo[second] : one[first];
 }
 
-QString FileNamePart(const QString &path)
-{
-    const qsizetype p = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.mid(p + 1);
-}
-
 QString WithoutBlanks(const QString &s)
 {
     if (std::none_of(s.begin(), s.end(), TextRules::IsTrimmed))
@@ -138,7 +132,7 @@ public:
                const TImportItemCallback &view, const TImportCategoryItemCallback &viewCategory,
                const TImportMemorizedItemCallback &viewMemorized, const QString &dateFormat,
                const QString &currency)
-        : FLines(lines), FFileName(FileNamePart(fileName)), FLoad(load), FView(view),
+        : FLines(lines), FFileName(TextRules::FileNamePart(fileName)), FLoad(load), FView(view),
           FViewCategory(viewCategory), FViewMemorized(viewMemorized), FDateFormat(dateFormat),
           FCurrency(currency)
     {

@@ -36,53 +36,6 @@ void Widen(TDate &minDate, TDate &maxDate, TDate d)
         maxDate = d;
 }
 
-bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
-
-// A number such as "-1234.56" with the locale's decimal separator and no
-// thousands separators; blanks around it are allowed.
-bool ReadPlainNumber(const QString &text, QChar decimalSeparator, double &value)
-{
-    const QString s = TextRules::Trim(text);
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    QString c;
-    c.reserve(n);
-    if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
-        c += s.at(i++);
-    int digits = 0;
-    while (i < n && IsDigit(s.at(i))) {
-        c += s.at(i++);
-        ++digits;
-    }
-    if (i < n && s.at(i) == decimalSeparator) {
-        c += QLatin1Char('.');
-        ++i;
-        while (i < n && IsDigit(s.at(i))) {
-            c += s.at(i++);
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return false;
-    if (i < n && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
-        c += QLatin1Char('e');
-        ++i;
-        if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
-            c += s.at(i++);
-        if (i == n || !IsDigit(s.at(i)))
-            return false;
-        while (i < n && IsDigit(s.at(i)))
-            c += s.at(i++);
-    }
-    if (i != n)
-        return false;
-    bool ok = false;
-    const double v = c.toDouble(&ok);
-    if (ok)
-        value = v;
-    return ok;
-}
-
 } // namespace
 
 const QList<TParsedAccount *> &AccountRegistry()
@@ -245,7 +198,7 @@ void TParsedAccount::ResolveDateRange() const
 void TParsedAccount::ApplyBalance(bool FromBeginning, bool Backwards)
 {
     double value = 0.0;
-    if (ReadPlainNumber(FRawBalance, LocaleFacts().DecimalSeparator, value))
+    if (TextRules::ReadPlainNumber(FRawBalance, LocaleFacts().DecimalSeparator, value))
         FBalance = value;
     double running = FBalance;
     const QList<TParsedTransaction *> &list = Transactions();

@@ -5,7 +5,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <string>
 
 namespace {
 
@@ -17,40 +16,6 @@ void ReplaceFirst(QString &t, QLatin1StringView from, QLatin1StringView to)
     const qsizetype p = t.indexOf(from);
     if (p >= 0)
         t.replace(p, from.size(), to);
-}
-
-// Optional sign, digits, at most one decimal separator, digits; at least one
-// digit. Thousands separators and exponents are not accepted.
-bool ReadPlainNumber(const QString &t, QChar decimal, double &number)
-{
-    std::string ascii;
-    ascii.reserve(size_t(t.size()));
-    qsizetype i = 0;
-    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+'))) {
-        if (t.at(i) == QLatin1Char('-'))
-            ascii.push_back('-');
-        ++i;
-    }
-    bool seenDecimal = false;
-    bool seenDigit = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (TextRules::IsAsciiDigit(c)) {
-            ascii.push_back(char(c.unicode()));
-            seenDigit = true;
-        } else if (c == decimal && !seenDecimal) {
-            ascii.push_back('.');
-            seenDecimal = true;
-        } else {
-            return false;
-        }
-    }
-    if (!seenDigit)
-        return false;
-    const char *first = ascii.data();
-    const char *last = ascii.data() + ascii.size();
-    const auto res = std::from_chars(first, last, number, std::chars_format::fixed);
-    return res.ec == std::errc() && res.ptr == last && std::isfinite(number);
 }
 
 // "-642.40", the form nearly every amount of a statement file has: an
@@ -71,7 +36,7 @@ bool ReadSimpleAmount(QStringView s, double &value)
     bool seenDot = false;
     for (; i < n; ++i) {
         const char16_t c = s.at(i).unicode();
-        if (c >= u'0' && c <= u'9') {
+        if (TextRules::IsAsciiDigit(c)) {
             ascii[i] = char(c);
         } else if (c == u'.' && !seenDot && i > firstDigit && i + 1 < n) {
             ascii[i] = '.';
@@ -274,11 +239,12 @@ bool ReadFullAmount(const QString &s, double &value)
     DropTrailingText(t, D);
 
     value = 0;
+    // An exponent makes "1E5" a reference number rather than an amount.
     if (t.isEmpty() || (t.size() == 1 && t.at(0) == D) || t.contains(QLatin1Char('E'), Qt::CaseInsensitive))
         return false;
     double number = 0;
     // The cap keeps account and reference numbers out, whatever their sign.
-    if (!ReadPlainNumber(t, D, number) || std::fabs(number) > MaxAmount)
+    if (!TextRules::ReadPlainNumber(t, D, number) || std::fabs(number) > MaxAmount)
         return false;
     if (inParentheses && number > 0)
         number = -number;

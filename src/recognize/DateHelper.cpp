@@ -123,7 +123,7 @@ bool IsPlainSlashedDate(const QString &s, std::array<QStringView, 3> &parts)
     bool nonZero = false;
     for (qsizetype i = 0; i <= n; ++i) {
         const char16_t c = i < n ? s.at(i).unicode() : u'/';
-        if (c >= u'0' && c <= u'9') {
+        if (TextRules::IsAsciiDigit(c)) {
             nonZero = nonZero || c != u'0';
             continue;
         }
