@@ -7,7 +7,7 @@
 #include "formats/QIFParser.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
-#include "model/PayeeRules.h"
+#include "recognize/PayeeRules.h"
 #include "recognize/DateHelper.h"
 #include "app/RunMode.h"
 #include "support/CurrencyList.h"

@@ -7,6 +7,7 @@
 #include "model/ParsedTransaction.h"
 #include "model/Security.h"
 #include "recognize/AmountHelper.h"
+#include "recognize/MemoEnhancement.h"
 #include "support/platform/LocaleFacts.h"
 
 #include <QList>
@@ -625,13 +626,13 @@ public:
             const bool newestFirst =
                 transactions.size() >= 2 && transactions.first()->Date() > transactions.last()->Date();
             if (newestFirst)
-                account->ApplyBalance(true, true);
+                account->ApplyBalance(true, true, LocaleFacts().DecimalSeparator);
             else
-                account->ApplyBalance(false, false);
+                account->ApplyBalance(false, false, LocaleFacts().DecimalSeparator);
             account->PopulateSecurities();
             for (qsizetype i = 0; i < transactions.size(); ++i) {
                 TParsedTransaction *t = transactions.at(i);
-                t->EnhanceMemo();
+                EnhanceMemo(*t);
                 if (viewCallback)
                     viewCallback(t);
                 if (loadCallback && !loadCallback(1, int(i)))

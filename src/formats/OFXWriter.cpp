@@ -3,7 +3,7 @@
 #include "formats/OFXDocumentBytes.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
-#include "model/PayeeRules.h"
+#include "recognize/PayeeRules.h"
 #include "model/Security.h"
 #include "model/TextRules.h"
 #include "support/platform/Clock.h"

@@ -11,6 +11,7 @@
 #include "recognize/AmountHelper.h"
 #include "recognize/DateHelper.h"
 #include "support/platform/Clock.h"
+#include "support/platform/LocaleFacts.h"
 
 #include <QHash>
 
@@ -305,7 +306,7 @@ private:
         // balance after it, the same running sum the reader stored while
         // reading, and no different from an account that the end of the
         // file closes.
-        account->ApplyBalance(false, false);
+        account->ApplyBalance(false, false, LocaleFacts().DecimalSeparator);
     }
 
     void ReadAccountField(const TTagView &tv)

@@ -3,7 +3,6 @@
 #include "model/ParsedTransaction.h"
 #include "model/Security.h"
 #include "model/TextRules.h"
-#include "support/platform/LocaleFacts.h"
 
 namespace {
 
@@ -195,10 +194,10 @@ void TParsedAccount::ResolveDateRange() const
     FRangeStale = false;
 }
 
-void TParsedAccount::ApplyBalance(bool FromBeginning, bool Backwards)
+void TParsedAccount::ApplyBalance(bool FromBeginning, bool Backwards, QChar DecimalSeparator)
 {
     double value = 0.0;
-    if (TextRules::ReadPlainNumber(FRawBalance, LocaleFacts().DecimalSeparator, value))
+    if (TextRules::ReadPlainNumber(FRawBalance, DecimalSeparator, value))
         FBalance = value;
     double running = FBalance;
     const QList<TParsedTransaction *> &list = Transactions();
