@@ -1,5 +1,10 @@
 #pragma once
 
+#include "app/LoadResult.h"
+#include "app/MainSettings.h"
+#include "app/SaveResult.h"
+#include "app/SourceLines.h"
+#include "app/StatementText.h"
 #include "app/WidestTexts.h"
 #include "recognize/DateHelper.h"
 
@@ -17,103 +22,8 @@ class TOFXDocumentBytes;
 class TParsedAccount;
 class TParsedTransaction;
 class TTextPieces;
-class TStorage;
-
-// The values of the output panel: what goes into the QFX file besides the
-// transactions. The window shows and edits them; the conversion reads them.
-struct TOutputSettings
-{
-    QString Target;                 // target program, by text; unknown means the first
-    QString IntuBid = QStringLiteral("3000");
-    QStringList IntuBidHistory;     // most recent first, at most 10
-    QString AccountType = QStringLiteral("CHECKING");
-    QString AccountNumber = QStringLiteral("10000001");
-    QString Currency = QStringLiteral("USD");
-    double Balance = 0.0;           // end balance; not persisted
-    QString BankID;
-    QString BranchID;
-    QString Encoding = QStringLiteral("Western");
-    bool PayeeMemoDuplicate = true;
-    bool DeterministicReference = false;
-    bool StandardInvestments = false;  // investment aggregates instead of STMTTRN
-    bool OpenAfterSave = false;
-
-    static QStringList Encodings();    // "Western", "Unicode", "Hebrew", "Japanese"
-    // code in upper case when the currency list has it, else the list's first entry.
-    static QString ListedCurrency(const QString &code);
-    static QStringList AccountTypes(); // "CHECKING", "SAVINGS", "CREDIT CARD", "CREDITLINE", "INVESTMENT"
-    static QStringList Targets();      // the writer's target list
-    // Position of Target in Targets(); 0 when it is not there.
-    int TargetIndex() const;
-
-    void SetUS();     // currency USD, INTU.BID 3000
-    void SetCanada(); // currency CAD, INTU.BID 2
-    // Canada for the country "ca", else US.
-    void ApplyCountryRule(const QString &country);
-    // Leaving the INTU.BID box: trims it and puts a new value first in the history.
-    void RememberIntuBid();
-};
-
-// Everything of the main window that the settings file keeps, except the
-// window's own position and size.
-struct TMainSettings
-{
-    TOutputSettings Output;
-    QString InputDateFormat = QStringLiteral("M/D/Y");
-    QStringList PayeeMapping;       // lines "original=new value"
-    QString LoadPath;               // written only when not empty
-    QString SavePath;               // written only when not empty
-    QString CurrentProfile;         // removed from the file when empty
-    bool NoBodyDetection = false;   // carried unchanged
-    int CreditCardSwitch = 0;       // carried unchanged
-
-    static QStringList InputDateFormats(); // "M/D/Y", "D/M/Y", "Y/M/D"
-
-    // Reads the keys; values missing from the file keep the defaults, the
-    // country rule deciding currency and INTU.BID ("ca" gives Canada).
-    void Read(TStorage &store, const QString &defaultCountry);
-    void Write(TStorage &store) const;
-};
 
 enum class TSortDirection { None, Ascending, Descending };
-
-// What loading one statement file came to. The window and the command line
-// each say it in their own way; nothing looks at the wording.
-struct TLoadResult
-{
-    enum class TStatus {
-        Read,             // read; Transactions may still be 0
-        Missing,          // no such file
-        Folder,           // the name is a folder
-        Unreadable,       // could not be opened or read (SystemError says why)
-        NotAStatement,    // an extension the program does not read
-        ReaderError,      // a reader gave up (SystemError says why); what it read before stays
-    };
-    QString FileName;
-    TStatus Status = TStatus::Read;
-    QString SystemError;
-    int Transactions = 0; // transactions the file added
-    int Dated = 0;        // of them, those with a date: a text file that only
-                          // looks like QIF ("Remember the rent") gives records
-                          // without one
-
-    bool Ok() const { return Status == TStatus::Read; }
-    explicit operator bool() const { return Ok(); }
-    // Why the file was not read, in English for the command line.
-    QString Reason() const;
-};
-
-// What saving the QFX file came to.
-struct TSaveResult
-{
-    QString FileName;
-    bool Written = false;
-    QString SystemError;  // why it was not written
-    int Transactions = 0; // transactions written
-    int Accounts = 0;     // accounts they belong to
-
-    explicit operator bool() const { return Written; }
-};
 
 // The GUI-free half of the main window: the transaction list and its rows
 // (display order, check marks), loading and dispatch by extension, the date
@@ -153,24 +63,19 @@ public:
     void LeaveToProcessEnd();
     static bool IsAcceptedExtension(const QString &fileName);
     // The lines of the file read last (the raw view).
-    const QStringList &SourceLines() const { return FSourceLines; }
-    void ClearSourceLines() { FSourceLines.clear(); }
+    const TSourceLines &SourceLines() const { return FSourceLines; }
+    void ClearSourceLines() { FSourceLines = TSourceLines(); }
     // Off in the quiet conversion, which has no raw view to fill.
     void SetKeepSourceLines(bool keep) { FKeepSourceLines = keep; }
 
-    // A byte-order mark selects UTF-8 or UTF-16; without one, valid UTF-8
-    // is read as such and anything else in the locale's ANSI code page.
+    // A statement file's text, as TStatementText reads it.
     static QStringList DecodeLines(const QByteArray &bytes);
     static bool ReadLines(const QString &fileName, QStringList &lines);
-    // The whole file as one decoded text, by the same rules as DecodeLines.
     static QString DecodeText(const QByteArray &bytes);
-    // error, when given, receives the system's words for a failure.
     static bool ReadText(const QString &fileName, QString &text, QString *error = nullptr);
     static bool ReadBytes(const QString &fileName, QByteArray &bytes, QString *error = nullptr);
-    // The same text, decoded a piece at a time as it is reached: each piece
-    // is cut after the first line feed from pieceBytes bytes on. A UTF-16
-    // file, or one with a line of megabytes, comes as one piece.
-    static std::unique_ptr<TTextPieces> DecodeInPieces(QByteArray bytes, qsizetype pieceBytes = 64 * 1024);
+    static std::unique_ptr<TTextPieces> DecodeInPieces(QByteArray bytes,
+                                                       qsizetype pieceBytes = TStatementText::kPieceBytes);
 
     // The reader callbacks.
     void AddTransactionCallback(TParsedTransaction *T);
@@ -308,6 +213,13 @@ private:
     };
     void PrepareOFXAccountTypeTo(QStringList &lines, std::initializer_list<int> kinds, TOFXDocumentBytes *bytes,
                                  const TFlush &flush, TTally *tally = nullptr);
+    // A file's text as the readers take it, in pieces; with the raw view
+    // the whole text is one piece, kept for the view as well.
+    bool ReadSource(const QString &fileName, std::unique_ptr<TTextPieces> &pieces, QString &error);
+    // False for an extension no reader takes.
+    bool RunReader(const QString &fileName, TTextPieces &pieces);
+    // Counts the transactions from the index from on into result.
+    void CountAdded(size_t from, TLoadResult &result) const;
     // The kind written for accounts of unknown kind, from the account-type box.
     int DefaultAccountKind() const;
     void RescanDates();
@@ -320,7 +232,7 @@ private:
     int FCheckedCount = 0;
     int FSortColumn = 0;
     TSortDirection FSortDirection = TSortDirection::Ascending;
-    QStringList FSourceLines;
+    TSourceLines FSourceLines;
     bool FKeepSourceLines = true;
     TProgressHandler FProgressHandler;
     bool FStopLoading = false;
@@ -328,7 +240,7 @@ private:
     bool FLoadReplaces = false;
     size_t FLoadStart = 0;
     std::vector<TParsedTransaction *> FSetAside;
-    QStringList FSourceBefore;
+    TSourceLines FSourceBefore;
     TDateHelperState FDatesBefore;
     QChar FSystemDecimalSeparator;
     QString FLoadingFileName;

@@ -62,8 +62,15 @@ void TCurrencyBox::paintEvent(QPaintEvent *)
     QStylePainter painter(this);
     QStyleOptionComboBox option;
     initStyleOption(&option);
-    if (currentIndex() >= 0)
-        option.currentText = DisplayText(currentText());
+    if (currentIndex() >= 0) {
+        // A narrow panel shows "USD - United States Do…", not a text cut
+        // mid-letter; the whole text is the tooltip.
+        const QString full = DisplayText(currentText());
+        const QRect room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        option.currentText = fontMetrics().elidedText(full, Qt::ElideRight, room.width() - 4);
+        if (toolTip() != full)
+            setToolTip(full);
+    }
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }

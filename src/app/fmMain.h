@@ -96,6 +96,11 @@ public:
         QString ReplaceFile = QStringLiteral("%1 already exists.\nDo you want to replace it?"); // 10510
         QString StatementFiles = QStringLiteral("Statements");                                // 10511
         QString LoadFailed = QStringLiteral("Loading %1 failed");                             // 10512
+        // The same outcomes for exactly one transaction.
+        QString LoadedOneSingle = QStringLiteral("Loaded 1 transaction from %1");             // 10513
+        QString LoadedManySingle = QStringLiteral("Loaded 1 transaction from %1 files");      // 10514
+        QString SavedSingle = QStringLiteral("Saved 1 transaction to %1");                    // 10515
+        QString LoadingCountSingle = QStringLiteral("Loading %1: 1 transaction");             // 10516
     };
     static TTexts &Texts();
 

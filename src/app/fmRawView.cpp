@@ -13,13 +13,13 @@ class TRawView::TLinesModel : public QAbstractListModel
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void SetLines(const QStringList &lines)
+    void SetLines(const TSourceLines &lines)
     {
         beginResetModel();
         FLines = lines;
         endResetModel();
     }
-    const QStringList &Lines() const { return FLines; }
+    const TSourceLines &Lines() const { return FLines; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -34,7 +34,7 @@ public:
     }
 
 private:
-    QStringList FLines;
+    TSourceLines FLines;
 };
 
 TRawView::TRawView(QWidget *parent) : QListView(parent), FModel(new TLinesModel(this))
@@ -49,21 +49,19 @@ TRawView::TRawView(QWidget *parent) : QListView(parent), FModel(new TLinesModel(
     setWordWrap(false);
 }
 
-void TRawView::SetLines(const QStringList &lines)
+void TRawView::SetLines(const TSourceLines &lines)
 {
     FModel->SetLines(lines);
     // Every line gets the width of the longest, which a fixed-width font
     // gives without measuring each; the view then scrolls sideways instead
     // of cutting long lines short.
-    qsizetype longest = 1;
-    for (const QString &line : lines)
-        longest = std::max(longest, line.size());
+    const qsizetype longest = std::max<qsizetype>(1, lines.Longest());
     const QFontMetrics metrics(font());
     const qsizetype width = std::min<qsizetype>(longest * metrics.horizontalAdvance(QLatin1Char('M')) + 8, 1000000);
     setGridSize(QSize(int(width), metrics.height() + 2));
 }
 
-const QStringList &TRawView::Lines() const
+const TSourceLines &TRawView::Lines() const
 {
     return FModel->Lines();
 }

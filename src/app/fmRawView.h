@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/SourceLines.h"
+
 #include <QListView>
-#include <QStringList>
 
 class QAbstractListModel;
 
@@ -14,9 +15,9 @@ class TRawView : public QListView
 public:
     explicit TRawView(QWidget *parent = nullptr);
 
-    void SetLines(const QStringList &lines);
+    void SetLines(const TSourceLines &lines);
     void Clear() { SetLines({}); }
-    const QStringList &Lines() const;
+    const TSourceLines &Lines() const;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -137,6 +137,10 @@ private slots:
         QTest::newRow("cr alone ends lines") << QByteArray("a\rb\r\rc") << 1252
                                              << QStringList{QStringLiteral("a"), QStringLiteral("b"), QString(),
                                                             QStringLiteral("c")};
+        QTest::newRow("line ends of each kind at the end")
+            << QByteArray("a\r\n\r\nb\n\rc\r") << 1252
+            << QStringList{QStringLiteral("a"), QString(), QStringLiteral("b"), QString(), QStringLiteral("c")};
+        QTest::newRow("a lone line end") << QByteArray("\n") << 1252 << QStringList{QString()};
         QTest::newRow("empty") << QByteArray() << 1252 << QStringList();
     }
 
@@ -149,6 +153,16 @@ private slots:
         facts.AnsiCodePage = codePage;
         TScopedLocaleFacts scoped(facts);
         QCOMPARE(TConversionWorkflow::DecodeLines(bytes), lines);
+        // The raw view's index of the same text finds the same lines.
+        const TSourceLines indexed(TStatementText::DecodeText(bytes));
+        QStringList shown;
+        for (qsizetype i = 0; i < indexed.size(); ++i)
+            shown << indexed.at(i);
+        QCOMPARE(shown, lines);
+        qsizetype longest = 0;
+        for (const QString &line : lines)
+            longest = std::max(longest, line.size());
+        QCOMPARE(indexed.Longest(), longest);
     }
 
     void decodeInPieces_data()

@@ -1322,6 +1322,15 @@ void tst_fmMain::statusTellsTheOutcome()
     Find<QPushButton>(*w, "btReadFile")->click();
     QCOMPARE(status->text(), QStringLiteral("No transactions found in notes.qif"));
     QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 0);
+    // One transaction is not "1 transactions".
+    const QString one = WriteFile(FDir->filePath(QStringLiteral("one.qif")),
+                                  "!Type:Bank\nD01/02/2024\nT-5.00\nPShop\n^\n");
+    FOpenAnswer = {one};
+    Find<QPushButton>(*w, "btReadFile")->click();
+    QCOMPARE(status->text(), QStringLiteral("Loaded 1 transaction from one.qif"));
+    FSaveAnswer = FDir->filePath(QStringLiteral("one.qfx"));
+    Find<QPushButton>(*w, "btSave")->click();
+    QCOMPARE(status->text(), QStringLiteral("Saved 1 transaction to one.qfx"));
 }
 
 void tst_fmMain::saveNeverProposesAnInputFile()

@@ -1,0 +1,266 @@
+#include "app/ConversionWorkflow.h"
+
+#include "app/FileNames.h"
+#include "formats/LineSource.h"
+#include "formats/OFXParser.h"
+#include "formats/QIFParser.h"
+#include "model/ParsedAccount.h"
+#include "model/ParsedTransaction.h"
+#include "recognize/DateHelper.h"
+#include "support/platform/Memory.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <exception>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+QString Extension(const QString &fileName)
+{
+    return QFileInfo(fileName).suffix().toUpper();
+}
+
+// Missing, Folder, or Read for a name that is there to be read.
+TLoadResult::TStatus ExistenceOf(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.exists())
+        return TLoadResult::TStatus::Missing;
+    return info.isDir() ? TLoadResult::TStatus::Folder : TLoadResult::TStatus::Read;
+}
+
+const QSet<QString> &OfxExtensions()
+{
+    static const QSet<QString> extensions = {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("OFC"),
+                                             QStringLiteral("QBO"), QStringLiteral("ASO")};
+    return extensions;
+}
+
+const QSet<QString> &QifExtensions()
+{
+    static const QSet<QString> extensions = {QStringLiteral("QIF"), QStringLiteral("QMTF")};
+    return extensions;
+}
+
+} // namespace
+
+bool TConversionWorkflow::IsAcceptedExtension(const QString &fileName)
+{
+    static const QSet<QString> accepted = {QStringLiteral("QBO"), QStringLiteral("QIF"), QStringLiteral("OFX"),
+                                           QStringLiteral("QFX")};
+    return accepted.contains(Extension(fileName));
+}
+
+QStringList TConversionWorkflow::DecodeLines(const QByteArray &bytes)
+{
+    return TStatementText::DecodeLines(bytes);
+}
+
+bool TConversionWorkflow::ReadLines(const QString &fileName, QStringList &lines)
+{
+    return TStatementText::ReadLines(fileName, lines);
+}
+
+QString TConversionWorkflow::DecodeText(const QByteArray &bytes)
+{
+    return TStatementText::DecodeText(bytes);
+}
+
+bool TConversionWorkflow::ReadText(const QString &fileName, QString &text, QString *error)
+{
+    return TStatementText::ReadText(fileName, text, error);
+}
+
+bool TConversionWorkflow::ReadBytes(const QString &fileName, QByteArray &bytes, QString *error)
+{
+    return TStatementText::ReadBytes(fileName, bytes, error);
+}
+
+std::unique_ptr<TTextPieces> TConversionWorkflow::DecodeInPieces(QByteArray bytes, qsizetype pieceBytes)
+{
+    return TStatementText::DecodeInPieces(std::move(bytes), pieceBytes);
+}
+
+TLoadResult TConversionWorkflow::LoadStatementFile(const QString &fileName)
+{
+    TLoadResult result;
+    result.FileName = fileName;
+    result.Status = ExistenceOf(fileName);
+    if (result.Ok() && !IsAcceptedExtension(fileName))
+        result.Status = TLoadResult::TStatus::NotAStatement;
+    if (!result.Ok())
+        return result;
+    try {
+        result = LoadFile(fileName);
+    } catch (const std::exception &e) {
+        result.Status = TLoadResult::TStatus::ReaderError;
+        result.SystemError = QString::fromLocal8Bit(e.what());
+        return result;
+    } catch (...) {
+        result.Status = TLoadResult::TStatus::ReaderError;
+        result.SystemError = QStringLiteral("Unknown error");
+        return result;
+    }
+    UpdateTransactionsView();
+    return result;
+}
+
+bool TConversionWorkflow::LoadingProgress(int mode, int progress)
+{
+    if (FProgressHandler)
+        FProgressHandler(mode, progress);
+    return !FStopLoading;
+}
+
+int TConversionWorkflow::CountRecordMarks(const QString &text, bool ofx)
+{
+    // QIF records end with "^" at the start of a line; OFX transactions
+    // open with <STMTTRN> (banking) or <INVTRAN> (investment).
+    if (ofx)
+        return int(text.count(u"<STMTTRN>") + text.count(u"<INVTRAN>"));
+    return int(text.count(u"\n^") + (text.startsWith(u'^') ? 1 : 0));
+}
+
+void TConversionWorkflow::BeginLoad(bool replace)
+{
+    FStopLoading = false;
+    FLoadReplaces = replace;
+    FSourceBefore = FSourceLines;
+    FDatesBefore = TDateHelper::State();
+    if (replace)
+        FSetAside = std::exchange(FTransactions, {});
+    FLoadStart = FTransactions.size();
+}
+
+void TConversionWorkflow::EndLoad(bool keep)
+{
+    if (keep) {
+        UpdateTransactionsView();
+        DestroyList(FSetAside);
+    } else {
+        std::vector<TParsedTransaction *> read(FTransactions.begin() + std::ptrdiff_t(FLoadStart), FTransactions.end());
+        FTransactions.resize(FLoadStart);
+        DestroyList(read);
+        if (FLoadReplaces)
+            FTransactions = std::exchange(FSetAside, {});
+        TDateHelper::State() = FDatesBefore;
+        FSourceLines = FSourceBefore;
+    }
+    FSetAside.clear();
+    FSourceBefore = TSourceLines();
+    FStopLoading = false;
+    FExpectedItems = 0;
+    ReleaseFreedMemory();
+}
+
+TLoadResult TConversionWorkflow::LoadFile(const QString &fileName)
+{
+    TLoadResult result;
+    result.FileName = fileName;
+    result.Status = ExistenceOf(fileName);
+    if (!result.Ok())
+        return result;
+    FLoadingFileName = fileName;
+    // The raw view's old lines go before the new file is read: assigned,
+    // not cleared, since clear() would keep the old list's capacity, and a
+    // reload would otherwise hold the old lines and the new text at once.
+    FSourceLines = TSourceLines();
+    const size_t before = FTransactions.size();
+    std::unique_ptr<TTextPieces> pieces;
+    if (!ReadSource(fileName, pieces, result.SystemError)) {
+        result.Status = TLoadResult::TStatus::Unreadable;
+        return result;
+    }
+    if (!RunReader(fileName, *pieces)) {
+        result.Status = TLoadResult::TStatus::NotAStatement;
+        return result;
+    }
+    RescanDates();
+    CountAdded(before, result);
+    return result;
+}
+
+bool TConversionWorkflow::ReadSource(const QString &fileName, std::unique_ptr<TTextPieces> &pieces, QString &error)
+{
+    // Without the raw view the file is decoded a piece at a time as the
+    // readers go, and never sits in memory as one text or a list of lines.
+    if (!FKeepSourceLines) {
+        QByteArray bytes;
+        if (!ReadBytes(fileName, bytes, &error))
+            return false;
+        pieces = DecodeInPieces(std::move(bytes));
+        return true;
+    }
+    // With it, the readers and the view share one decoded text.
+    QString text;
+    if (!ReadText(fileName, text, &error))
+        return false;
+    if (FProgressHandler)
+        FExpectedItems = CountRecordMarks(text, !QifExtensions().contains(Extension(fileName)));
+    FSourceLines = TSourceLines(text);
+    pieces = TStatementText::WholeText(std::move(text));
+    return true;
+}
+
+bool TConversionWorkflow::RunReader(const QString &fileName, TTextPieces &pieces)
+{
+    const TLoadCallback progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
+    const TImportItemCallback add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
+    const QString ext = Extension(fileName);
+    if (OfxExtensions().contains(ext)) {
+        TOFXParser::ParsePieces(pieces, fileName, progress, add);
+        return true;
+    }
+    if (!QifExtensions().contains(ext))
+        return false;
+    // The reader's reset request only ever means "drop what you have".
+    const TImportResetCallback reset = [this] { ClearListView(); };
+    TQIFParser::ParsePieces(pieces, fileName, progress, add, {}, {}, reset, QString(), QString());
+    return true;
+}
+
+void TConversionWorkflow::CountAdded(size_t from, TLoadResult &result) const
+{
+    for (size_t i = from; i < FTransactions.size(); ++i) {
+        ++result.Transactions;
+        if (FTransactions[i]->Date() != 0)
+            ++result.Dated;
+    }
+}
+
+TLoadResult TConversionWorkflow::ReloadFile(const QString &fileName)
+{
+    if (IsExistingFile(fileName))
+        ClearListView();
+    const TLoadResult result = LoadFile(fileName);
+    UpdateTransactionsView();
+    return result;
+}
+
+void TConversionWorkflow::RescanDates()
+{
+    if (!TDateHelper::RescanNeeded())
+        return;
+    TDateHelper::SetConfirmedAsPreferredDateFormat();
+    for (TParsedTransaction *T : FTransactions) {
+        TDate d = 0;
+        if (TDateHelper::ConvertDate(T->RawDate(), d, 0))
+            T->SetDate(d);
+    }
+    RefreshAccountDateRanges();
+}
+
+void TConversionWorkflow::RefreshAccountDateRanges()
+{
+    // Setting a date only widens its account's range; after dates moved
+    // the writer's DTSTART and DTEND must come from the dates as they are.
+    std::unordered_set<TParsedAccount *> seen;
+    for (TParsedTransaction *T : FTransactions) {
+        TParsedAccount *A = T->Account();
+        if (A && seen.insert(A).second)
+            A->RefreshMinMaxDate();
+    }
+}

@@ -1,0 +1,207 @@
+#include "app/ConversionWorkflow.h"
+
+#include "app/ParsedTransactionView.h"
+#include "model/ParsedTransaction.h"
+#include "recognize/PayeeRules.h"
+#include "support/platform/LocaleFacts.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// Values that sort as numbers; every other column sorts by its cell text.
+bool NumericKey(const TParsedTransaction *T, int kind, double &value)
+{
+    using V = TParsedTransactionView;
+    switch (kind) {
+    case V::ckRowNumber: value = T->Row(); return true;
+    case V::ckDate: value = T->Date(); return true;
+    case V::ckAmount: value = T->Amount(); return true;
+    case V::ckWithdrawal: value = T->AmountOut(); return true;
+    case V::ckDeposit: value = T->AmountIn(); return true;
+    case V::ckPrice: value = T->Price(); return true;
+    case V::ckQuantity: value = T->Quantity(); return true;
+    case V::ckCommission: value = T->Commission(); return true;
+    default: return false;
+    }
+}
+
+bool IsNumericKind(int kind)
+{
+    using V = TParsedTransactionView;
+    switch (kind) {
+    case V::ckRowNumber:
+    case V::ckDate:
+    case V::ckAmount:
+    case V::ckWithdrawal:
+    case V::ckDeposit:
+    case V::ckPrice:
+    case V::ckQuantity:
+    case V::ckCommission:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Exactly compared: -0.00 and 0.00 are equal.
+int CompareNumbers(double a, double b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+QCollator CellCollator()
+{
+    // The C locale collates by code point and its sort keys keep letter
+    // case; the root collation of English sorts like a user expects.
+    QLocale locale(LocaleFacts().LanguageCode);
+    if (locale.language() == QLocale::C)
+        locale = QLocale(QLocale::English);
+    QCollator collator{locale};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+// The rows' positions, in the order a stable sort by the column's numbers
+// gives (factor -1 reverses it). The keys are computed once per row, not
+// once per comparison.
+template <class TRows>
+std::vector<size_t> NumericOrder(const TRows &rows, int kind, int factor)
+{
+    const size_t n = rows.size();
+    std::vector<double> keys(n);
+    for (size_t i = 0; i < n; ++i)
+        NumericKey(rows[i].T, kind, keys[i]);
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return factor * CompareNumbers(keys[a], keys[b]) < 0; });
+    return order;
+}
+
+// The rank of each sort key among all of them; keys that collate equal
+// share one.
+std::vector<int> RanksOf(const std::vector<QCollatorSortKey> &keys)
+{
+    std::vector<int> byKey(keys.size());
+    std::iota(byKey.begin(), byKey.end(), 0);
+    std::sort(byKey.begin(), byKey.end(), [&](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    std::vector<int> rank(keys.size());
+    for (size_t r = 0; r < byKey.size(); ++r) {
+        const bool same = r > 0 && keys[size_t(byKey[r - 1])].compare(keys[size_t(byKey[r])]) == 0;
+        rank[size_t(byKey[r])] = same ? rank[size_t(byKey[r - 1])] : int(r);
+    }
+    return rank;
+}
+
+// As NumericOrder, by the column's cell texts. A column repeats few texts
+// (payees, types, accounts): each distinct text gets one sort key, the
+// distinct texts are ranked, and the rows compare by rank.
+template <class TRows>
+std::vector<size_t> TextOrder(const TRows &rows, int column, int factor)
+{
+    const QCollator collator = CellCollator();
+    const size_t n = rows.size();
+    QHash<QString, int> distinctOf;
+    std::vector<QCollatorSortKey> keys;
+    std::vector<int> textOf(n);
+    for (size_t i = 0; i < n; ++i) {
+        const QString text = TParsedTransactionView::ColumnValue(rows[i].T, column);
+        auto it = distinctOf.constFind(text);
+        if (it == distinctOf.constEnd()) {
+            it = distinctOf.insert(text, int(keys.size()));
+            keys.push_back(collator.sortKey(text));
+        }
+        textOf[i] = *it;
+    }
+    const std::vector<int> rank = RanksOf(keys);
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return factor * (rank[size_t(textOf[a])] - rank[size_t(textOf[b])]) < 0;
+    });
+    return order;
+}
+
+} // namespace
+
+void TConversionWorkflow::UpdateTransactionsView()
+{
+    FRows.clear();
+    FRows.reserve(FTransactions.size());
+    int row = 0;
+    for (TParsedTransaction *T : FTransactions) {
+        T->SetRow(++row);
+        FRows.push_back({T, true});
+    }
+    FCheckedCount = int(FRows.size());
+    RepopulateItems();
+}
+
+void TConversionWorkflow::RepopulateItems()
+{
+    const QStringList &mapping = FSettings.PayeeMapping;
+    FWidest.Clear();
+    for (const TRow &r : FRows) {
+        r.T->SetMappedPayee(mapping.isEmpty() ? r.T->Payee() : MapPayee(r.T->Payee(), mapping));
+        FWidest.Add(r.T);
+    }
+}
+
+void TConversionWorkflow::SetRowChecked(int row, bool checked)
+{
+    TRow &r = FRows[size_t(row)];
+    if (r.Checked == checked)
+        return;
+    r.Checked = checked;
+    FCheckedCount += checked ? 1 : -1;
+}
+
+void TConversionWorkflow::SetAllChecked(bool checked)
+{
+    for (TRow &r : FRows)
+        r.Checked = checked;
+    FCheckedCount = checked ? int(FRows.size()) : 0;
+}
+
+std::vector<TParsedTransaction *> TConversionWorkflow::PrepareTransactionList() const
+{
+    std::vector<TParsedTransaction *> list;
+    list.reserve(size_t(FCheckedCount));
+    for (const TRow &r : FRows) {
+        if (r.Checked)
+            list.push_back(r.T);
+    }
+    return list;
+}
+
+void TConversionWorkflow::ClickColumn(int column)
+{
+    TSortDirection direction = TSortDirection::Ascending;
+    if (column == FSortColumn && FSortDirection == TSortDirection::Ascending)
+        direction = TSortDirection::Descending;
+    SortRows(column, direction);
+}
+
+void TConversionWorkflow::SortRows(int column, TSortDirection direction)
+{
+    FSortColumn = column;
+    FSortDirection = direction;
+    if (direction == TSortDirection::None || FRows.size() < 2)
+        return;
+    const int factor = direction == TSortDirection::Ascending ? 1 : -1;
+    const int kind = TParsedTransactionView::KindOfColumn(column);
+    const std::vector<size_t> order =
+        IsNumericKind(kind) ? NumericOrder(FRows, kind, factor) : TextOrder(FRows, column, factor);
+    std::vector<TRow> sorted;
+    sorted.reserve(order.size());
+    for (size_t i : order)
+        sorted.push_back(FRows[i]);
+    FRows.swap(sorted);
+}

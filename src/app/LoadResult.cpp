@@ -1,0 +1,15 @@
+#include "app/LoadResult.h"
+
+QString TLoadResult::Reason() const
+{
+    switch (Status) {
+    case TStatus::Read: return Dated == 0 ? QStringLiteral("no transactions found") : QString();
+    case TStatus::Missing: return QStringLiteral("No such file or directory");
+    case TStatus::Folder: return QStringLiteral("Is a directory");
+    case TStatus::Unreadable: return SystemError.isEmpty() ? QStringLiteral("cannot be read") : SystemError;
+    case TStatus::NotAStatement:
+        return QStringLiteral("not a statement file (the program reads .qif, .ofx, .qfx and .qbo files)");
+    case TStatus::ReaderError: return SystemError;
+    }
+    return QString();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// What loading one statement file came to. The window and the command line
+// each say it in their own way; nothing looks at the wording.
+struct TLoadResult
+{
+    enum class TStatus {
+        Read,             // read; Transactions may still be 0
+        Missing,          // no such file
+        Folder,           // the name is a folder
+        Unreadable,       // could not be opened or read (SystemError says why)
+        NotAStatement,    // an extension the program does not read
+        ReaderError,      // a reader gave up (SystemError says why); what it read before stays
+    };
+    QString FileName;
+    TStatus Status = TStatus::Read;
+    QString SystemError;
+    int Transactions = 0; // transactions the file added
+    int Dated = 0;        // of them, those with a date: a text file that only
+                          // looks like QIF ("Remember the rent") gives records
+                          // without one
+
+    bool Ok() const { return Status == TStatus::Read; }
+    explicit operator bool() const { return Ok(); }
+    // Why the file was not read, in English for the command line.
+    QString Reason() const;
+};

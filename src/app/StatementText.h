@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TTextPieces;
+
+// The text of a statement file. A byte-order mark selects UTF-8 or UTF-16;
+// without one, valid UTF-8 is read as such and anything else in the
+// locale's ANSI code page.
+class TStatementText
+{
+public:
+    static constexpr qsizetype kPieceBytes = 64 * 1024;
+
+    static QStringList DecodeLines(const QByteArray &bytes);
+    static bool ReadLines(const QString &fileName, QStringList &lines);
+    // The whole file as one decoded text, by the same rules as DecodeLines.
+    static QString DecodeText(const QByteArray &bytes);
+    // error, when given, receives the system's words for a failure.
+    static bool ReadText(const QString &fileName, QString &text, QString *error = nullptr);
+    static bool ReadBytes(const QString &fileName, QByteArray &bytes, QString *error = nullptr);
+    // The same text, decoded a piece at a time as it is reached: each piece
+    // is cut after the first line feed from pieceBytes bytes on. A UTF-16
+    // file, or one with a line of megabytes, comes as one piece.
+    static std::unique_ptr<TTextPieces> DecodeInPieces(QByteArray bytes, qsizetype pieceBytes = kPieceBytes);
+    // A decoded text handed over as one piece.
+    static std::unique_ptr<TTextPieces> WholeText(QString text);
+    // Splits decoded text at CR LF, LF or CR; a final line end adds no empty line.
+    static QStringList SplitLines(const QString &text);
+};

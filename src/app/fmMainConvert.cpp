@@ -1,0 +1,78 @@
+#include "app/fmMain.h"
+
+#include "app/FileNames.h"
+#include "app/fmFileDialogs.h"
+#include "app/fmTransactionModel.h"
+#include "support/Dialogs.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <algorithm>
+
+void TfmMain::btSaveClick()
+{
+    if (FLoading)
+        return;
+    ApplyPayeeMappingIfChanged();
+    if (FWorkflow.CheckedCount() == 0)
+        return;
+    const QString boxText = FileBoxShowsHint() ? QString() : edFileName->text().trimmed();
+    const QString folder = FSaveInitialDir.isEmpty() ? FolderPart(boxText) : FSaveInitialDir;
+    TFileDialogRequest request;
+    request.Title = Texts().SaveTitle;
+    request.InitialDir = folder;
+    request.FileName = ProposedOutputName(folder, boxText, FLoadedFiles);
+    request.Filter = QStringLiteral("(*.qfx)|*.qfx");
+    request.DefaultSuffix = QStringLiteral("qfx");
+    // The name is changed to .qfx after the dialog, so the question about
+    // replacing a file is asked here, about the name that will be written.
+    request.ConfirmOverwrite = false;
+    const QString chosen = TFileDialogs::GetSaveFileName(this, request);
+    if (chosen.isEmpty())
+        return;
+    const QString fileName = TConversionWorkflow::ForceQfxExtension(chosen);
+    if (QFileInfo::exists(fileName) && !AskYesNo(Texts().ReplaceFile.arg(QDir::toNativeSeparators(fileName))))
+        return;
+
+    TakeOutputSettings();
+    FWorkflow.ApplyOutputSettings();
+    const TSaveResult saved = FWorkflow.SaveOFXFile(fileName);
+    FWorkflow.RestoreDecimalSeparator();
+    if (!saved)
+        ShowMessageBox(TConversionWorkflow::Texts().CannotSave, mbOK, TMsgIcon::Error);
+    else if (ckOpenAfterSave->isChecked())
+        ShellOpen(fileName);
+    // The writer may have cleaned check numbers.
+    FModel->TextsChanged();
+    // The next dialog starts where a file was written, not where writing failed.
+    if (saved) {
+        FSaveFileName = fileName;
+        FSaveInitialDir = QFileInfo(fileName).absolutePath();
+        const QString name = QFileInfo(fileName).fileName();
+        SetStatus(saved.Transactions == 1 ? Texts().SavedSingle.arg(name)
+                                          : Texts().Saved.arg(GroupedCount(saved.Transactions), name));
+    } else {
+        SetStatus(Texts().NotSaved);
+    }
+}
+
+QString TfmMain::ProposedOutputName(const QString &folder, const QString &fileBoxText, const QStringList &inputs)
+{
+    // A .qfx statement would be offered as its own output: the name gets a
+    // number until it names none of the files loaded.
+    const QString proposed = TConversionWorkflow::ProposedSaveName(fileBoxText);
+    const QString stem = QFileInfo(proposed).completeBaseName();
+    const QDir dir(folder);
+    auto isInput = [&](const QString &name) {
+        const QString path = QFileInfo(dir.filePath(name)).absoluteFilePath();
+        return std::any_of(inputs.begin(), inputs.end(),
+                           [&](const QString &in) { return QString::compare(in, path, Qt::CaseInsensitive) == 0; });
+    };
+    QString name = proposed;
+    for (int n = 1; isInput(name); ++n)
+        name = stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".qfx");
+    return name;
+}

@@ -1,0 +1,79 @@
+#include "app/fmMain.h"
+
+#include "app/FileNames.h"
+#include "app/fmFileDialogs.h"
+#include "support/platform/KnownFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+
+bool TfmMain::FileBoxShowsHint() const
+{
+    return edFileName->text().trimmed() == Texts().FileBoxHint;
+}
+
+void TfmMain::edFileNameEnter()
+{
+    if (edFileName->text() == Texts().FileBoxHint)
+        edFileName->clear();
+    QFont font = edFileName->font();
+    font.setItalic(false);
+    edFileName->setFont(font);
+    edFileName->setPalette(QPalette());
+}
+
+void TfmMain::edFileNameExit()
+{
+    if (!edFileName->text().isEmpty())
+        return;
+    QFont font = edFileName->font();
+    font.setItalic(true);
+    edFileName->setFont(font);
+    QPalette palette = edFileName->palette();
+    palette.setColor(QPalette::Text, palette.color(QPalette::Disabled, QPalette::Text));
+    edFileName->setPalette(palette);
+    edFileName->setText(Texts().FileBoxHint);
+}
+
+void TfmMain::edFileNameKeyPress()
+{
+    const QString name = edFileName->text();
+    if (!IsExistingFile(name)) {
+        btReadFileClick();
+        return;
+    }
+    // Another kind of file leaves the rows as they are, and says so.
+    if (!TConversionWorkflow::IsAcceptedExtension(name)) {
+        SetStatus(Texts().NotStatement.arg(QFileInfo(name).fileName()));
+        return;
+    }
+    LoadFiles({name}, true);
+}
+
+void TfmMain::btReadFileClick()
+{
+    if (FLoading)
+        return;
+    TFileDialogRequest request;
+    request.Title = Texts().OpenTitle;
+    // Every statement type first, then the QIF and all-files entries.
+    request.Filter = Texts().StatementFiles + QStringLiteral("|*.QIF;*.OFX;*.QFX;*.QBO|")
+                     + QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|%1 (*.*)|*.*").arg(Texts().AllFiles);
+    const QString text = edFileName->text().trimmed();
+    if (text != Texts().FileBoxHint) {
+        if (FOpenInitialDir.isEmpty()) {
+            const QString folder = FolderPart(text);
+            FOpenInitialDir = (!folder.isEmpty() && QDir(folder).exists()) ? folder : DownloadsFolder();
+        }
+        FOpenFileName = NamePart(text);
+    } else if (FOpenInitialDir.isEmpty()) {
+        FOpenInitialDir = DownloadsFolder();
+    }
+    request.InitialDir = FOpenInitialDir;
+    request.FileName = FOpenFileName;
+    const QStringList files = TFileDialogs::GetOpenFileNames(this, request);
+    if (files.isEmpty())
+        return;
+    LoadChosenFiles(files);
+}

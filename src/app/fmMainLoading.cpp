@@ -1,0 +1,184 @@
+#include "app/fmMain.h"
+
+#include "app/FileNames.h"
+#include "app/fmRawView.h"
+#include "app/fmTransactionGrid.h"
+#include "app/fmTransactionModel.h"
+#include "support/Dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <QUrl>
+
+#include <exception>
+
+namespace {
+
+QStringList DroppedStatementFiles(const QMimeData *mime)
+{
+    QStringList files;
+    if (!mime || !mime->hasUrls())
+        return files;
+    for (const QUrl &url : mime->urls()) {
+        const QString path = url.toLocalFile();
+        if (IsExistingFile(path) && TConversionWorkflow::IsAcceptedExtension(path))
+            files << path;
+    }
+    return files;
+}
+
+} // namespace
+
+void TfmMain::LoadChosenFiles(const QStringList &files)
+{
+    LoadFiles(files, true);
+}
+
+bool TfmMain::LoadStatementFile(const QString &fileName)
+{
+    if (!IsExistingFile(fileName) || !TConversionWorkflow::IsAcceptedExtension(fileName))
+        return true;
+    return LoadFiles({fileName}, false);
+}
+
+bool TfmMain::LoadFiles(const QStringList &files, bool replace)
+{
+    if (FLoading)
+        return false;
+    const QString boxBefore = edFileName->text();
+    const bool hintBefore = FileBoxShowsHint();
+    const qsizetype loadedBefore = FLoadedFiles.size();
+    QPointer<QWidget> focusBefore = QApplication::focusWidget();
+    FLoading = true;
+    ShowLoadingControls(true);
+    FWorkflow.BeginLoad(replace);
+    const int before = FWorkflow.TransactionCount();
+    QStringList read;
+    QString error;
+    for (const QString &file : files) {
+        const QString name = QDir::toNativeSeparators(file);
+        edFileNameEnter();
+        edFileName->setText(name);
+        FOpenInitialDir = QFileInfo(file).absolutePath();
+        FOpenFileName = QFileInfo(file).fileName();
+        if (!IsExistingFile(name) || !TConversionWorkflow::IsAcceptedExtension(name))
+            continue;
+        FLoadingName = QFileInfo(file).fileName();
+        SetStatus(Texts().Loading.arg(FLoadingName));
+        FProgress->setRange(0, 0);
+        FProgress->setAccessibleName(laStatus->text());
+        // The status is painted before the file is read.
+        QCoreApplication::processEvents();
+        if (FWorkflow.LoadingStopped())
+            break;
+        // An error that escapes a reader (memory running out on a huge
+        // file) ends this command with a message instead of the program;
+        // the transactions read before it stay.
+        try {
+            FWorkflow.LoadFile(name);
+        } catch (const std::exception &e) {
+            error = QString::fromLocal8Bit(e.what());
+        } catch (...) {
+            error = QStringLiteral("Unknown error");
+        }
+        if (!error.isEmpty() || FWorkflow.LoadingStopped())
+            break;
+        read << FLoadingName;
+        FLoadedFiles << QFileInfo(file).absoluteFilePath();
+    }
+    const bool cancelled = error.isEmpty() && FWorkflow.LoadingStopped();
+    const int count = FWorkflow.TransactionCount() - before;
+    FWorkflow.EndLoad(!cancelled);
+    FLoading = false;
+    ShowLoadingControls(false);
+    if (focusBefore && focusBefore->isEnabled())
+        focusBefore->setFocus();
+    if (cancelled) {
+        // The rows never changed; the file box names what they show.
+        edFileName->setText(boxBefore);
+        if (hintBefore && QApplication::focusWidget() != edFileName) {
+            edFileName->clear();
+            edFileNameExit();
+        }
+        FLoadedFiles.resize(loadedBefore);
+        SetStatus(Texts().LoadCancelled);
+    } else {
+        if (replace)
+            FLoadedFiles = FLoadedFiles.mid(FLoadedFiles.size() - read.size());
+        ShowSource();
+        ShowRows();
+        if (!error.isEmpty())
+            SetStatus(Texts().LoadFailed.arg(FLoadingName));
+        else if (!read.isEmpty() && count == 0)
+            SetStatus(Texts().NoneFound.arg(read.join(QStringLiteral(", "))));
+        else if (read.size() == 1 && count == 1)
+            SetStatus(Texts().LoadedOneSingle.arg(read.constFirst()));
+        else if (read.size() == 1)
+            SetStatus(Texts().LoadedOne.arg(GroupedCount(count), read.constFirst()));
+        else if (!read.isEmpty() && count == 1)
+            SetStatus(Texts().LoadedManySingle.arg(GroupedCount(int(read.size()))));
+        else if (!read.isEmpty())
+            SetStatus(Texts().LoadedMany.arg(GroupedCount(count), GroupedCount(int(read.size()))));
+    }
+    if (!error.isEmpty())
+        ShowMessageBox(error, mbOK, TMsgIcon::Error);
+    if (FCloseAfterLoad)
+        QTimer::singleShot(0, this, &QWidget::close);
+    return error.isEmpty() && !cancelled;
+}
+
+void TfmMain::cbInputDateFormatChange()
+{
+    // Only a file that is there is read again: with no file loaded, the
+    // selector has nothing to reload, and the box may hold its hint text.
+    const QString name = edFileName->text();
+    if (!IsExistingFile(name))
+        return;
+    LoadFiles({name}, true);
+}
+
+void TfmMain::ClearListView()
+{
+    FLoadedFiles.clear();
+    FWorkflow.ClearListView();
+    FWorkflow.ClearSourceLines();
+    FModel->RowsRebuilt();
+    meFileSource->Clear();
+}
+
+void TfmMain::ShowSource()
+{
+    meFileSource->SetLines(FWorkflow.SourceLines());
+}
+
+void TfmMain::ShowRows()
+{
+    FModel->RowsRebuilt();
+    lvImport->ShowSortIndicator();
+    lvImport->FitColumns();
+}
+
+void TfmMain::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!FLoading && !DroppedStatementFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TfmMain::dropEvent(QDropEvent *event)
+{
+    const QStringList files = DroppedStatementFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Deferred, so the source application is not kept waiting while we load.
+    QTimer::singleShot(0, this, [this, files] { LoadChosenFiles(files); });
+}

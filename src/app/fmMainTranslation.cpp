@@ -1,0 +1,220 @@
+#include "app/fmMain.h"
+
+#include "app/HintHelper.h"
+#include "app/OutputChecks.h"
+#include "app/ParsedTransactionView.h"
+#include "app/fmPreview.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Controls whose text a key sets, by object name. A key may set several
+// (10038 is the Help menu and the help panel's button).
+struct TTextTarget
+{
+    quint16 Key;
+    const char *Name;
+};
+
+const TTextTarget TextTargets[] = {
+    {10003, "btReadFile"},
+    {10011, "ckSelectAll"},
+    {10015, "tsTransactions"},
+    {10016, "tsSource"},
+    {10029, "mnFile"},
+    {10030, "mnLoad"},
+    {10031, "mnSave"},
+    {10032, "mnExit"},
+    {10036, "mnLanguage"},
+    {10037, "mnAddEditTranslation"},
+    {10038, "mnHelp"},
+    {10038, "btHint"},
+    {10039, "mnAbout"},
+    {10040, "mnOnlineHelp"},
+    {10046, "mnCheckForUpdates"},
+    {10048, "Submitselectedtranslation1"},
+    {10070, "laOFXAccountType"},
+    {10071, "laOFXBankID"},
+    {10084, "ckOpenAfterSave"},
+    {10101, "tsRawView"},
+    {10205, "btChangeAmountSign"},
+    {10210, "laOFXAccountNumber"},
+    {10411, "tsPayeeMapping"},
+    {10412, "laTarget"},
+    {10413, "btLookUpINTUBID"},
+    {10420, "laBranchID"},
+    {10422, "laInputDateFormat"},
+    {10423, "laYear"},
+    {10432, "laOFXBalance"},
+    {10433, "laOFXCurrency"},
+    {10434, "ckPayeeMemoDuplicate"},
+    {10435, "ckDeterministicReference"},
+    {10436, "btSave"},
+    {10437, "OpenMappingFolder1"},
+    {10438, "laOFXEncoding"},
+    {10550, "ckStandardInvestments"},
+    {10551, "tsPreview"},
+    {10600, "laINTUBID"},
+    {10601, "btSetUSINTUBID"},
+    {10602, "btSetCanadaINTUBID"},
+};
+
+// Labels of boxes end with a colon whether or not the language file's text
+// has one ("Target", "Account #:").
+QString LabelText(const QString &value)
+{
+    if (value.endsWith(QLatin1Char(':')) || value.endsWith(QChar(0xFF1A)))
+        return value;
+    return value + QLatin1Char(':');
+}
+
+// Menu titles and items keep a keyboard shortcut when the text brings none.
+QString MenuTitle(const QString &value)
+{
+    return value.contains(QLatin1Char('&')) ? value : QLatin1Char('&') + value;
+}
+
+} // namespace
+
+void TfmMain::Translate(quint16 key, const QString &value)
+{
+    // Texts held outside the window: the grid's captions and the hints.
+    TParsedTransactionView::Translate(key, value);
+    THintHelper::SetHintText(key, value);
+    if (value.isEmpty())
+        return;
+    switch (key) {
+    case 10043:
+        Texts().OpenTitle = value;
+        return;
+    case 10044:
+        Texts().SaveTitle = value;
+        return;
+    case 10063:
+        TConversionWorkflow::Texts().CannotSave = value;
+        return;
+    case 10066:
+        Texts().AllFiles = value;
+        return;
+    case 10500: Texts().Cancel = value; btCancelLoad->setText(value); return;
+    case 10501: Texts().Loading = value; return;
+    case 10502: Texts().LoadingCount = value; return;
+    case 10503: Texts().LoadedOne = value; return;
+    case 10504: Texts().LoadedMany = value; return;
+    case 10505: Texts().NoneFound = value; return;
+    case 10506: Texts().LoadCancelled = value; return;
+    case 10507: Texts().NotStatement = value; return;
+    case 10508: Texts().Saved = value; return;
+    case 10509: Texts().NotSaved = value; return;
+    case 10510: Texts().ReplaceFile = value; return;
+    case 10511: Texts().StatementFiles = value; return;
+    case 10512: Texts().LoadFailed = value; return;
+    case 10513: Texts().LoadedOneSingle = value; return;
+    case 10514: Texts().LoadedManySingle = value; return;
+    case 10515: Texts().SavedSingle = value; return;
+    case 10516: Texts().LoadingCountSingle = value; return;
+    case 10211: {
+        // The box showing the old language's hint shows the new one, and
+        // still counts as empty: the old hint must not pass for a file name.
+        const bool showsHint = FileBoxShowsHint();
+        Texts().FileBoxHint = value;
+        if (showsHint)
+            edFileName->setText(value);
+        return;
+    }
+    case 10603:
+        edOFXBankID->lineEdit()->setPlaceholderText(value);
+        edOFXBankID->setToolTip(value);
+        return;
+    case 10604:
+        cbBranchID->lineEdit()->setPlaceholderText(value);
+        cbBranchID->setToolTip(value);
+        return;
+    case 10605:
+        // A sentence, not a box's label: no colon is added.
+        if (auto *forms = findChild<QLabel *>(QStringLiteral("laPayeeMappingForms")))
+            forms->setText(value);
+        return;
+    default:
+        break;
+    }
+    // The preview's notes and the output checks' warnings, 10552 on.
+    QString *const notes[] = {&TfmPreview::Texts().MoreLines,        &TfmPreview::Texts().NothingChecked,
+                              &TOutputChecks::Texts().BankIDDigits,  &TOutputChecks::Texts().BankIDChecksum,
+                              &TOutputChecks::Texts().IntuBidDigits, &TOutputChecks::Texts().AccountCharacters,
+                              &TOutputChecks::Texts().AccountLength, &TOutputChecks::Texts().CurrencyUnknown};
+    if (key >= 10552 && key < 10552 + std::size(notes)) {
+        *notes[key - 10552] = value;
+        ShowOutputWarnings();
+        return;
+    }
+    for (const TTextTarget &target : TextTargets) {
+        if (target.Key == key)
+            SetControlText(target.Name, value);
+    }
+}
+
+void TfmMain::SetControlText(const char *name, const QString &value)
+{
+    QObject *object = findChild<QObject *>(QLatin1String(name));
+    if (auto *label = qobject_cast<QLabel *>(object)) {
+        label->setText(LabelText(value));
+    } else if (auto *button = qobject_cast<QAbstractButton *>(object)) {
+        button->setText(value);
+    } else if (auto *menu = qobject_cast<QMenu *>(object)) {
+        menu->setTitle(MenuTitle(value));
+    } else if (auto *action = qobject_cast<QAction *>(object)) {
+        action->setText(MenuTitle(value));
+    } else if (auto *page = qobject_cast<QWidget *>(object)) {
+        // A tab's page sits in the tab widget's stack.
+        QWidget *stack = page->parentWidget();
+        if (auto *tabs = qobject_cast<QTabWidget *>(stack ? stack->parentWidget() : nullptr))
+            tabs->setTabText(tabs->indexOf(page), value);
+    }
+}
+
+void TfmMain::PostTranslate()
+{
+    PopulateColumnHeader();
+    SetHint(QString(), false);
+    NameControlsAfterLabels();
+    // Another language's labels and check boxes may be longer: the output
+    // panel widens instead of cutting them (it scrolls only vertically);
+    // its boxes give up width first.
+    QWidget *panel = sbOutput->widget();
+    auto *grid = panel ? qobject_cast<QGridLayout *>(panel->layout()) : nullptr;
+    if (!grid)
+        return;
+    int labels = 0;
+    int wholeRows = 0;
+    for (int i = 0; i < grid->count(); ++i) {
+        int row, column, rowSpan, columnSpan;
+        grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        QWidget *w = grid->itemAt(i)->widget();
+        if (!w)
+            continue;
+        if (qobject_cast<QLabel *>(w) && column == 0)
+            labels = std::max(labels, w->sizeHint().width());
+        else if (columnSpan > 1)
+            wholeRows = std::max(wholeRows, w->sizeHint().width());
+    }
+    const QMargins m = grid->contentsMargins();
+    const int boxes = 12 * fontMetrics().averageCharWidth();
+    const int needed = std::max(labels + grid->horizontalSpacing() + boxes, wholeRows) + m.left() + m.right()
+                       + sbOutput->verticalScrollBar()->sizeHint().width() + 4;
+    sbOutput->setMinimumWidth(std::max(sbOutput->minimumWidth(), needed));
+}
