@@ -16,6 +16,8 @@
 class TDateHelper
 {
 public:
+    // The current load session's state (TLoadSession), else the one kept
+    // between loads.
     static TDateHelperState &State();
 
     // Recognises s. An empty aDateFormat means the preferred order; a

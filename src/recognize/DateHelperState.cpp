@@ -2,6 +2,7 @@
 
 #include "model/TextRules.h"
 #include "recognize/DateHelper.h"
+#include "recognize/LoadSession.h"
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
 
@@ -40,6 +41,8 @@ TDateHelperState TDateHelperState::StartUp()
 
 TDateHelperState &TDateHelper::State()
 {
+    if (TLoadSession *session = TLoadSession::Current())
+        return session->Dates();
     static TDateHelperState state = TDateHelperState::StartUp();
     return state;
 }
