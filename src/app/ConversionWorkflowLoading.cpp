@@ -184,6 +184,13 @@ TLoadResult TConversionWorkflow::LoadFile(const QString &fileName)
         result.Status = TLoadResult::TStatus::NotAStatement;
         return result;
     }
+    // A disk that fails part way through is a file that could not be read,
+    // not a shorter statement.
+    result.SystemError = TStatementText::ReadFailure(*pieces);
+    if (!result.SystemError.isEmpty()) {
+        result.Status = TLoadResult::TStatus::Unreadable;
+        return result;
+    }
     RescanDates();
     CountAdded(before, result);
     return result;
@@ -194,11 +201,8 @@ bool TConversionWorkflow::ReadSource(const QString &fileName, std::unique_ptr<TT
     // Without the raw view the file is decoded a piece at a time as the
     // readers go, and never sits in memory as one text or a list of lines.
     if (!FKeepSourceLines) {
-        QByteArray bytes;
-        if (!ReadBytes(fileName, bytes, &error))
-            return false;
-        pieces = DecodeInPieces(std::move(bytes));
-        return true;
+        pieces = TStatementText::ReadInPieces(fileName, error);
+        return pieces != nullptr;
     }
     // With it, the readers and the view share one decoded text.
     QString text;

@@ -131,6 +131,138 @@ private:
     bool FGiven = false;
 };
 
+// Takes the first count bytes away and moves the rest to the front of the
+// same buffer: QByteArray::remove would only move its start forward, and the
+// buffer would grow with every block appended behind.
+void DropFront(QByteArray &bytes, qsizetype count)
+{
+    char *data = bytes.data();
+    std::memmove(data, data + count, size_t(bytes.size() - count));
+    bytes.resize(bytes.size() - count);
+}
+
+// A file decoded a piece at a time as it is read from disk, so that neither
+// its bytes nor its text are ever held whole. Pieces are cut after the first
+// line feed from a given size on, as TBytePieces cuts them.
+class TFilePieces : public TTextPieces
+{
+public:
+    TFilePieces(std::unique_ptr<QFile> file, TDecoding decoding, qsizetype pieceBytes)
+        : FFile(std::move(file)), FDecoding(decoding), FPieceBytes(std::max<qsizetype>(1, pieceBytes))
+    {
+        Rewind();
+    }
+
+    bool Next(QString &piece) override
+    {
+        qsizetype end = -1;
+        // Where no line feed was found before: a line of megabytes is
+        // searched once, not again with every block added.
+        qsizetype searched = 0;
+        while (end < 0) {
+            if (FPending.size() >= FPieceBytes)
+                end = FPending.indexOf('\n', std::max(FPieceBytes - 1, searched));
+            if (end >= 0)
+                break;
+            searched = FPending.size();
+            if (!ReadBlock()) {
+                if (FPending.isEmpty())
+                    return false;
+                end = FPending.size() - 1;
+            }
+        }
+        piece = DecodePart(FPending, FDecoding.Kind, 0, end + 1, FFirst);
+        DropFront(FPending, end + 1);
+        FFirst = false;
+        return true;
+    }
+
+    void Rewind() override
+    {
+        FPending.clear();
+        FFirst = true;
+        FAtEnd = !FFile->seek(FDecoding.From);
+        if (FAtEnd)
+            FError = FFile->errorString();
+    }
+
+    QString Error() const { return FError; }
+
+private:
+    // Appends the next block of the file; false at its end or on an error.
+    bool ReadBlock()
+    {
+        if (FAtEnd)
+            return false;
+        const qsizetype had = FPending.size();
+        FPending.resize(had + FPieceBytes);
+        const qint64 got = FFile->read(FPending.data() + had, FPieceBytes);
+        FPending.resize(had + std::max<qint64>(0, got));
+        if (got < 0)
+            FError = FFile->errorString();
+        FAtEnd = got <= 0;
+        return got > 0;
+    }
+
+    const std::unique_ptr<QFile> FFile;
+    const TDecoding FDecoding;
+    const qsizetype FPieceBytes;
+    QByteArray FPending;
+    bool FFirst = true;
+    bool FAtEnd = false;
+    QString FError;
+};
+
+// A line this long is not worth reading in pieces (an OFX file on one line).
+constexpr qsizetype kLongLine = 4 << 20;
+
+// Reads a file a block at a time to tell how it is decoded, by the rules of
+// ChooseDecoding: valid UTF-8 is checked between line feeds, which are
+// never part of a longer sequence. Stops early, with longLine set, at a
+// line longer than kLongLine.
+bool ChooseFileDecoding(QFile &file, TDecoding &decoding, bool &longLine, QString &error)
+{
+    longLine = false;
+    const QByteArray head = file.peek(3);
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        decoding = ChooseDecoding(head);
+        return true;
+    }
+    const qsizetype from = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (!file.seek(from)) {
+        error = file.errorString();
+        return false;
+    }
+    constexpr qsizetype kBlock = 1 << 20;
+    QByteArray pending;
+    bool valid = true;
+    for (;;) {
+        const qsizetype had = pending.size();
+        pending.resize(had + kBlock);
+        const qint64 got = file.read(pending.data() + had, kBlock);
+        if (got < 0) {
+            error = file.errorString();
+            return false;
+        }
+        pending.resize(had + got);
+        // The last line feed among the bytes just read; a long line waits
+        // whole for its end.
+        const qsizetype feed = QByteArrayView(pending).sliced(had).lastIndexOf('\n');
+        const qsizetype cut = got == 0 ? pending.size() : feed < 0 ? 0 : had + feed + 1;
+        if (cut == 0 && pending.size() > kLongLine) {
+            longLine = true;
+            return true;
+        }
+        if (valid && cut > 0)
+            valid = IsValidUtf8(QByteArray::fromRawData(pending.constData(), cut));
+        DropFront(pending, cut);
+        if (got == 0)
+            break;
+    }
+    decoding = {valid ? TDecoding::Utf8 : TDecoding::Ansi, from};
+    return true;
+}
+
 // The length of the longest line, counting line feeds only.
 qsizetype LongestLine(const QByteArray &bytes)
 {
@@ -188,10 +320,40 @@ std::unique_ptr<TTextPieces> TStatementText::DecodeInPieces(QByteArray bytes, qs
     // A piece holds at least one whole line, and while it is read the file's
     // bytes are kept as well: a file of a few very long lines (OFX on one
     // line) is decoded whole and its bytes let go at once instead.
-    constexpr qsizetype kLongLine = 4 << 20;
     if (decoding.Kind == TDecoding::Utf16LE || decoding.Kind == TDecoding::Utf16BE || LongestLine(bytes) > kLongLine)
         return WholeText(DecodeText(std::exchange(bytes, QByteArray())));
     return std::make_unique<TBytePieces>(std::move(bytes), decoding, pieceBytes);
+}
+
+std::unique_ptr<TTextPieces> TStatementText::ReadInPieces(const QString &fileName, QString &error,
+                                                          qsizetype pieceBytes)
+{
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::ReadOnly)) {
+        error = file->errorString();
+        return nullptr;
+    }
+    TDecoding decoding{};
+    bool longLine = false;
+    if (!ChooseFileDecoding(*file, decoding, longLine, error))
+        return nullptr;
+    // UTF-16 is decoded whole, since a line feed may be half of a character,
+    // and so is a file of very long lines.
+    if (longLine || decoding.Kind == TDecoding::Utf16LE || decoding.Kind == TDecoding::Utf16BE) {
+        QByteArray bytes;
+        if (!file->seek(0) || (bytes = file->readAll(), file->error() != QFileDevice::NoError)) {
+            error = file->errorString();
+            return nullptr;
+        }
+        return DecodeInPieces(std::move(bytes), pieceBytes);
+    }
+    return std::make_unique<TFilePieces>(std::move(file), decoding, pieceBytes);
+}
+
+QString TStatementText::ReadFailure(const TTextPieces &pieces)
+{
+    const auto *file = dynamic_cast<const TFilePieces *>(&pieces);
+    return file ? file->Error() : QString();
 }
 
 bool TStatementText::ReadLines(const QString &fileName, QStringList &lines)

@@ -29,6 +29,14 @@ public:
     static std::unique_ptr<TTextPieces> DecodeInPieces(QByteArray bytes, qsizetype pieceBytes = kPieceBytes);
     // A decoded text handed over as one piece.
     static std::unique_ptr<TTextPieces> WholeText(QString text);
+    // The same pieces read from the file as they are reached, so that the
+    // file's bytes are never held whole; null when the file cannot be read,
+    // with the system's words in error. A file of UTF-16 is read whole.
+    static std::unique_ptr<TTextPieces> ReadInPieces(const QString &fileName, QString &error,
+                                                     qsizetype pieceBytes = kPieceBytes);
+    // The system's words for a read that failed part way through pieces of
+    // ReadInPieces; empty when all went well.
+    static QString ReadFailure(const TTextPieces &pieces);
     // Splits decoded text at CR LF, LF or CR; a final line end adds no empty line.
     static QStringList SplitLines(const QString &text);
 };

@@ -172,6 +172,9 @@ private slots:
         QTest::newRow("utf-8 mark at a line start") << QByteArray("PA\n\xEF\xBB\xBFPB\n") << 1252 << QStringList();
         QTest::newRow("two-byte code page, lead byte before a line feed")
             << QByteArray("P\x93\xfa\n\x81\n^\n") << 932 << QStringList();
+        // An OFX file on one line is read whole, however it is asked for.
+        QTest::newRow("a line of megabytes")
+            << QByteArray(5 << 20, 'x').append("\xC3\xA9\n^") << 1252 << QStringList();
     }
 
     // Pieces of any size read as the whole text: each ends after a line
@@ -187,19 +190,31 @@ private slots:
         Q_UNUSED(lines);
         const QString whole = TConversionWorkflow::DecodeText(bytes);
         QVERIFY(!bytes.contains("\xEF\xBB\xBFPB") || whole.contains(QStringLiteral("\uFEFFPB")));
+        // The same pieces, cut from the bytes or read from the file a block
+        // at a time.
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("s.qif")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
         for (const qsizetype size : {1, 2, 5, 64 * 1024}) {
-            const std::unique_ptr<TTextPieces> pieces = TConversionWorkflow::DecodeInPieces(bytes, size);
-            for (int pass = 0; pass < 2; ++pass) {
-                QString joined;
-                QString piece;
-                while (pieces->Next(piece)) {
-                    if (!joined.isEmpty())
-                        QVERIFY2(joined.endsWith(QLatin1Char('\n')), qPrintable(joined));
-                    joined += piece;
+            QString error;
+            std::unique_ptr<TTextPieces> fromFile = TStatementText::ReadInPieces(file.fileName(), error, size);
+            QVERIFY2(fromFile, qPrintable(error));
+            std::unique_ptr<TTextPieces> fromBytes = TConversionWorkflow::DecodeInPieces(bytes, size);
+            for (TTextPieces *pieces : {fromBytes.get(), fromFile.get()}) {
+                for (int pass = 0; pass < 2; ++pass) {
+                    QString joined;
+                    QString piece;
+                    while (pieces->Next(piece)) {
+                        if (!joined.isEmpty())
+                            QVERIFY2(joined.endsWith(QLatin1Char('\n')), qPrintable(joined));
+                        joined += piece;
+                    }
+                    QCOMPARE(joined, whole);
+                    pieces->Rewind();
                 }
-                QCOMPARE(joined, whole);
-                pieces->Rewind();
             }
+            QVERIFY(TStatementText::ReadFailure(*fromFile).isEmpty());
         }
     }
 
