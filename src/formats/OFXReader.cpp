@@ -6,6 +6,7 @@
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "model/Security.h"
+#include "model/TextRules.h"
 #include "recognize/AmountHelper.h"
 #include "recognize/MemoEnhancement.h"
 #include "support/platform/LocaleFacts.h"
@@ -22,22 +23,6 @@
 
 namespace {
 
-bool IsBlankOrControl(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
-
-QStringView TrimmedView(QStringView s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && IsBlankOrControl(s[b]))
-        ++b;
-    while (e > b && IsBlankOrControl(s[e - 1]))
-        --e;
-    return s.sliced(b, e - b);
-}
-
 // Position of c in s from from on, or -1. Tags and values are short: a plain
 // loop beats the general search the views fall back on for one character.
 qsizetype IndexOf(QStringView s, char16_t c, qsizetype from = 0)
@@ -48,13 +33,6 @@ qsizetype IndexOf(QStringView s, char16_t c, qsizetype from = 0)
             return i;
     }
     return -1;
-}
-
-// The name part of a path written with either kind of separator.
-QString FileNamePart(const QString &path)
-{
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return cut < 0 ? path : path.sliced(cut + 1);
 }
 
 // A non-empty view that points into piece.
@@ -157,7 +135,7 @@ public:
             const qsizetype open = IndexOf(FRest, u'<', searched);
             if (open >= 0) {
                 lasting = !FInBuffer;
-                const QStringView value = TrimmedView(FRest.first(open));
+                const QStringView value = TextRules::Trim(FRest.first(open));
                 FRest = FRest.sliced(open);
                 return value;
             }
@@ -170,7 +148,7 @@ public:
                 more = NextTrimmedLine(line);
             if (!more || line.front() == QLatin1Char('<')) {
                 lasting = !FInBuffer;
-                const QStringView value = TrimmedView(FRest);
+                const QStringView value = TextRules::Trim(FRest);
                 FRest = line;
                 FInBuffer = false;
                 return value;
@@ -185,7 +163,7 @@ private:
     {
         if (!FLines.Next(line))
             return false;
-        line = TrimmedView(line);
+        line = TextRules::Trim(line);
         return true;
     }
 
@@ -421,7 +399,7 @@ bool IsInvestmentAggregate(QStringView name)
 bool AllDigits(QStringView s)
 {
     for (const QChar c : s) {
-        if (c.unicode() < u'0' || c.unicode() > u'9')
+        if (!TextRules::IsAsciiDigit(c))
             return false;
     }
     return true;
@@ -435,7 +413,7 @@ int NumberAt(QStringView s, qsizetype from, qsizetype length)
     const QStringView part = s.sliced(from, std::min(length, s.size() - from));
     int number = 0;
     for (const QChar c : part) {
-        if (c.unicode() < u'0' || c.unicode() > u'9')
+        if (!TextRules::IsAsciiDigit(c))
             return 0;
         number = number * 10 + (c.unicode() - u'0');
     }
@@ -997,7 +975,7 @@ int Parse(TLineSource &&lines, const QString &fileName, const TLoadCallback &loa
         loadCallback(0, 0);
     const TEndReport endReport(loadCallback);
 
-    TOFXReadState state(FileNamePart(fileName));
+    TOFXReadState state(TextRules::FileNamePart(fileName));
     TOFXTokenizer tokens(lines);
     lines.SetDropHandler([&](QStringView piece) {
         tokens.KeepBeyond(piece);
