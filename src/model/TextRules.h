@@ -28,7 +28,9 @@ inline QStringView Trim(QStringView s)
         ++b;
     while (e > b && IsTrimmed(s.at(e - 1)))
         --e;
-    return s.mid(b, e - b);
+    // sliced, not mid: the bounds are known, and readers trim every line of
+    // files of millions.
+    return s.sliced(b, e - b);
 }
 
 inline QString Trim(const QString &s)

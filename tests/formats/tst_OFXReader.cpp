@@ -349,6 +349,11 @@ private slots:
             << QStringLiteral("<OFX></STMTRS><ACCTID>X<STMTTRN><TRNAMT>-1</STMTTRN></CCSTMTRS>") << 0 << "";
         QTest::newRow("transaction outside statement") << QStringLiteral("<OFX><STMTTRN><TRNAMT>5</STMTTRN>") << 0
                                                        << "";
+        // Account facts belong to the open statement; after its end they
+        // describe nothing, and the closed account keeps its own.
+        QTest::newRow("account tags after the statement end")
+            << QStringLiteral("<OFX>") + stmt.arg("A", t) + QStringLiteral("<ACCTID>Z<ACCTTYPE>SAVINGS") << 1
+            << "A 1 Bank  n=1";
         // QBO card statements name the card of each transaction; each change
         // of card number starts an account, also back to an earlier one.
         const QString card = QStringLiteral("<STMTTRN><TRNAMT>-1<CCACCTTO><ACCTID>%1</CCACCTTO></STMTTRN>");

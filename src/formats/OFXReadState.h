@@ -1,0 +1,214 @@
+#pragma once
+
+#include "formats/OFXDate.h"
+#include "formats/OFXTagTable.h"
+#include "formats/OFXTokenizer.h"
+#include "formats/TextPool.h"
+#include "model/Date.h"
+#include "recognize/AmountHelper.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <string>
+#include <unordered_map>
+
+class TParsedAccount;
+class TParsedTransaction;
+
+// State of one reading: the accounts read so far and the open statement,
+// transaction and security record. Each tag goes to its handler through one
+// table (OFXReadState.cpp); the handlers live by their subject in
+// OFXStatementTags.cpp, OFXTransactionTags.cpp, OFXInvestmentTags.cpp and
+// OFXSecurityTags.cpp.
+class TOFXReadState
+{
+public:
+    explicit TOFXReadState(const QString &fileName);
+
+    TOFXReadState(const TOFXReadState &) = delete;
+    TOFXReadState &operator=(const TOFXReadState &) = delete;
+
+    int Finished() const { return FFinished; }
+
+    // The piece of text that kept views may point into goes: they become
+    // copies.
+    void KeepBeyond(QStringView piece);
+
+    // tag as the tokenizer gives it; lasting: value outlives the reading and
+    // may be kept as a view.
+    void Handle(QStringView tag, QStringView value, bool lasting);
+
+    // The accounts in file order, once the text is read.
+    const QList<TParsedAccount *> &Accounts() const { return FAccounts; }
+    // An account can end up empty without a statement end, for instance in
+    // a file cut short; it is dropped like one closed empty.
+    void DropEmptyAccounts();
+    void DiscardCurrentIfEmpty();
+
+private:
+    // The transaction fields collected between a transaction's start and end.
+    enum TField : int {
+        fTrnType,
+        fDtPosted,
+        fDtUser,
+        fDtSettle,
+        fDtTrade,
+        fAmount,
+        fFitId,
+        fName,
+        fMemo,
+        fCheckNum,
+        fUniqueId,
+        fUniqueIdType,
+        fUnits,
+        fUnitPrice,
+        fMarkup,
+        fCommission,
+        fFees,
+        fOptSellType,
+        fOptBuyType,
+        FieldCount
+    };
+
+    // One tag as its handler sees it: the tag in upper case, the value after
+    // it, and the row's field.
+    struct TTag
+    {
+        QStringView Name;
+        QStringView Value;
+        bool Lasting = false;
+        int Field = -1;
+    };
+    using THandler = void (TOFXReadState::*)(const TTag &);
+    // Most tags mean something only inside a statement; outside one they
+    // are passed over.
+    enum class TScope : quint8 { Anywhere, Statement };
+    struct TTagRow
+    {
+        THandler Handler = nullptr;
+        TScope Scope = TScope::Statement;
+        int Field = -1;
+    };
+    enum class TStatementKind : quint8 { Bank, Card, Investment };
+    enum class TToAccount : quint8 { None, Card, Bank };
+
+    static const TOFXTagTable<TTagRow> &TagRows();
+
+    // Statements and the facts of their account.
+    void BankStatementStart(const TTag &);
+    void CardStatementStart(const TTag &);
+    void InvestmentStatementStart(const TTag &);
+    void TransactionListStart(const TTag &);
+    void StatementEnd(const TTag &);
+    void AccountId(const TTag &tag);
+    void CardToAccountStart(const TTag &);
+    void BankToAccountStart(const TTag &);
+    void ToAccountEnd(const TTag &);
+    void BankId(const TTag &tag);
+    void BranchId(const TTag &tag);
+    void AccountType(const TTag &tag);
+    void IntuBid(const TTag &tag);
+    void Organization(const TTag &tag);
+    void OrganizationId(const TTag &tag);
+    void Currency(const TTag &tag);
+    void LedgerBalanceStart(const TTag &);
+    void LedgerBalanceEnd(const TTag &);
+    void BalanceAmount(const TTag &tag);
+    void OpenStatement(TStatementKind kind);
+    void CloseStatement();
+    void SwitchCardNumber(const QString &card);
+
+    // Bank and card transactions, and the fields every transaction shares.
+    void TransactionStart(const TTag &);
+    void TransactionEnd(const TTag &);
+    void FieldValue(const TTag &tag);
+    void StoreField(int field, QStringView value, bool lasting);
+    void StartTransaction();
+    void FinishTransaction();
+    void SetDates(TParsedTransaction &t) const;
+    void SetAmount(TParsedTransaction &t) const;
+    void SetTexts(TParsedTransaction &t);
+    void ClearFields();
+
+    // Investment transactions: their aggregates and figures.
+    const TTagRow *InvestmentRowOf(QStringView tag);
+    void InvestmentStart(const TTag &tag);
+    void SetInvestmentFacts(TParsedTransaction &t) const;
+
+    // The security list.
+    void SecurityListStart(const TTag &);
+    void SecurityInfoEnd(const TTag &);
+    void SecurityListEnd(const TTag &);
+    void SecurityName(const TTag &tag);
+    void Ticker(const TTag &tag);
+    void UniqueId(const TTag &tag);
+    void UniqueIdType(const TTag &tag);
+    void RegisterSecurity();
+    void ClearSecurity();
+
+    QStringView Field(int field) const { return FFields[size_t(field)].View; }
+    bool Has(int field) const { return !Field(field).isEmpty(); }
+    TDate DateOf(int field) const { return OFXDateOf(Field(field)); }
+    double AmountOf(int field) const { return StrToAmount(Field(field)); }
+    QString TextOf(int field) const { return Field(field).toString(); }
+    // Transaction types are a handful of words, and payees and memos come
+    // back again and again in a statement.
+    QString SharedTextOf(int field) { return FSharedTexts.Get(Field(field)); }
+    // Only payees and memos are decoded; a FITID stays as written.
+    QString DecodedTextOf(int field)
+    {
+        QString text = SharedTextOf(field);
+        OFXDecodeAmpersands(text);
+        return text;
+    }
+
+    const QString FFileName;
+    const QChar FDecimalSeparator;
+    const TOFXTagTable<TTagRow> &FRows;
+
+    QList<TParsedAccount *> FAccounts;
+    TParsedAccount *FCurrent = nullptr;
+    static constexpr size_t MaxRememberedTags = 1024;
+    // Tags outside the table, by their text: the row of an investment
+    // aggregate, or nullptr.
+    std::unordered_map<std::u16string, const TTagRow *, TTextHash, std::equal_to<>> FOtherTags;
+
+    bool FInStatement = false;
+    bool FCardStatement = false;
+    bool FInTransaction = false;
+    bool FInLedgerBalance = false;
+    bool FInSecurityList = false;
+    TToAccount FToAccount = TToAccount::None;
+
+    struct TFieldText
+    {
+        QStringView View;
+        QString Copy;
+    };
+    std::array<TFieldText, FieldCount> FFields;
+    TTextPool FSharedTexts;
+    QString FInvestmentAction;
+
+    QString FSecurityId;
+    QString FSecurityIdType;
+    QString FSecurityName;
+    QString FSecurityTicker;
+
+    int FFinished = 0;
+};
+
+// Inline, as the tokenizer's steps are: the reading loop calls it for every
+// tag.
+inline void TOFXReadState::Handle(QStringView tag, QStringView value, bool lasting)
+{
+    const std::u16string_view key(tag.utf16(), size_t(tag.size()));
+    const TTagRow *row = FRows.Find(key);
+    if (!row)
+        row = InvestmentRowOf(tag);
+    if (!row || (row->Scope == TScope::Statement && !FInStatement))
+        return;
+    (this->*row->Handler)(TTag{tag, value, lasting, row->Field});
+}

@@ -1,0 +1,220 @@
+#pragma once
+
+#include "formats/LineSource.h"
+#include "model/TextRules.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <string>
+
+// The statement text after the <OFX> marker, cut into tags and the values
+// that follow them. Lines are trimmed and read as if joined without a
+// separator, so a file written on one line, one tag per line or with a value
+// broken over two lines reads the same. Tags and values are views into the
+// lines; only a tag or value that goes on over a line end is copied, into a
+// buffer that keeps a read position instead of erasing what was read and
+// drops the read part only when a new line is appended and the read part is
+// the larger one, so the work stays linear however the lines are cut.
+class TOFXTokenizer
+{
+public:
+    // Skips the header: the SGML header lines or XML declarations before the
+    // marker are not read.
+    explicit TOFXTokenizer(TLineSource &lines);
+
+    bool AtEnd() const;
+
+    // The piece of text that the unread text may point into goes: what is
+    // unread of it moves into the buffer.
+    void KeepBeyond(QStringView piece);
+
+    // The next tag with its angle brackets, letters a to z in upper case.
+    // False when this step only dropped text that belongs to no tag (a stray
+    // ">" and what stands before it). Valid until the next call.
+    bool NextTag(QStringView &tag);
+
+    // The trimmed text up to the next "<", which stays for the next tag.
+    // Valid until the next call of NextTag; lasting, a view into the lines
+    // that outlives the reading, unless it was joined from two lines.
+    QStringView NextValue(bool &lasting);
+
+private:
+    void SkipHeader();
+    bool NextTrimmedLine(QStringView &line);
+    bool NextLineAfterBlanks(QStringView &line);
+    void Join(QStringView line);
+    QStringView SetUpperAscii(QStringView source);
+
+    TLineSource &FLines;
+    // The unread text: a view into the current line, or into FBuffer.
+    QStringView FRest;
+    bool FInBuffer = false;
+    QString FBuffer;
+    std::u16string FTag;
+};
+
+// Position of c in s from from on, or -1. Tags and values are short: a plain
+// loop beats the general search the views fall back on for one character.
+inline qsizetype OFXIndexOf(QStringView s, char16_t c, qsizetype from = 0)
+{
+    const char16_t *p = s.utf16();
+    for (qsizetype i = from; i < s.size(); ++i) {
+        if (p[i] == c)
+            return i;
+    }
+    return -1;
+}
+
+// A non-empty view that points into piece.
+inline bool OFXWithin(QStringView view, QStringView piece)
+{
+    return !view.isEmpty() && view.data() >= piece.data() && view.data() < piece.data() + piece.size();
+}
+
+// The tokenizer runs once per tag of files of millions of tags: its steps are
+// inline, so that the reading loop keeps the unread text at hand.
+inline bool TOFXTokenizer::AtEnd() const
+{
+    return FRest.isEmpty() && FLines.AtEnd();
+}
+
+inline void TOFXTokenizer::KeepBeyond(QStringView piece)
+{
+    if (FInBuffer || !OFXWithin(FRest, piece))
+        return;
+    FBuffer.resize(0);
+    FBuffer.append(FRest);
+    FRest = FBuffer;
+    FInBuffer = true;
+}
+
+inline bool TOFXTokenizer::NextTag(QStringView &tag)
+{
+    // What was searched is not searched again when a line is joined on:
+    // FRest up to searched holds no ">", and its first "<" is at open.
+    qsizetype searched = 0;
+    qsizetype open = -1;
+    for (;;) {
+        const qsizetype close = OFXIndexOf(FRest, u'>', searched);
+        if (close >= 0) {
+            // Only the text before the ">" is searched for the "<", so a
+            // run of stray ">" is dropped in linear time.
+            if (open < 0)
+                open = OFXIndexOf(FRest.first(close), u'<', searched);
+            const bool found = open >= 0;
+            if (found)
+                tag = SetUpperAscii(FRest.sliced(open, close + 1 - open));
+            FRest = FRest.sliced(close + 1);
+            return found;
+        }
+        if (open < 0)
+            open = OFXIndexOf(FRest, u'<', searched);
+        // Text without a "<" is dropped whatever follows it; only a tag
+        // cut by a line end needs the next line joined on.
+        if (open < 0) {
+            FRest = {};
+            FInBuffer = false;
+            searched = 0;
+            if (!NextTrimmedLine(FRest))
+                return false;
+            continue;
+        }
+        searched = FRest.size();
+        QStringView line;
+        if (!NextTrimmedLine(line)) {
+            // No more lines: the end of the text stands in for the
+            // missing ">" of a truncated tag.
+            tag = SetUpperAscii(FRest.sliced(open));
+            FRest = {};
+            return true;
+        }
+        Join(line);
+    }
+}
+
+inline QStringView TOFXTokenizer::NextValue(bool &lasting)
+{
+    qsizetype searched = 0;
+    for (;;) {
+        const qsizetype open = OFXIndexOf(FRest, u'<', searched);
+        if (open >= 0) {
+            lasting = !FInBuffer;
+            const QStringView value = TextRules::Trim(FRest.first(open));
+            FRest = FRest.sliced(open);
+            return value;
+        }
+        // The value reaches the end of its line: a next line that starts
+        // with a tag ends it there, as does the end of the text, and only
+        // a line going on with text is joined on.
+        QStringView line;
+        if (!NextLineAfterBlanks(line) || line.front() == QLatin1Char('<')) {
+            lasting = !FInBuffer;
+            const QStringView value = TextRules::Trim(FRest);
+            FRest = line;
+            FInBuffer = false;
+            return value;
+        }
+        searched = FRest.size();
+        Join(line);
+    }
+}
+
+inline bool TOFXTokenizer::NextTrimmedLine(QStringView &line)
+{
+    if (!FLines.Next(line))
+        return false;
+    line = TextRules::Trim(line);
+    return true;
+}
+
+// The next line that holds more than blanks; false at the end of the text.
+inline bool TOFXTokenizer::NextLineAfterBlanks(QStringView &line)
+{
+    bool more = NextTrimmedLine(line);
+    while (more && line.isEmpty())
+        more = NextTrimmedLine(line);
+    return more;
+}
+
+// Appends line to the unread text, which from then on is in the buffer.
+inline void TOFXTokenizer::Join(QStringView line)
+{
+    qsizetype pos = 0;
+    if (!FInBuffer) {
+        FBuffer.resize(0);
+        FBuffer.append(FRest);
+        FInBuffer = true;
+    } else {
+        pos = FRest.data() - FBuffer.constData();
+        if (pos > 0 && pos >= FBuffer.size() - pos) {
+            FBuffer.remove(0, pos);
+            pos = 0;
+        }
+    }
+    FBuffer.append(line);
+    FRest = QStringView(FBuffer).sliced(pos);
+}
+
+inline QStringView TOFXTokenizer::SetUpperAscii(QStringView source)
+{
+    // Grown only, never cut: a tag of a few letters costs no resizing.
+    if (FTag.size() < size_t(source.size()))
+        FTag.resize(size_t(source.size()));
+    char16_t *out = FTag.data();
+    for (const QChar c : source) {
+        const char16_t u = c.unicode();
+        *out++ = (u >= u'a' && u <= u'z') ? char16_t(u - 32) : u;
+    }
+    return QStringView(FTag.data(), source.size());
+}
+
+// Tag name without "<", "</" and ">".
+QStringView OFXTagName(QStringView tag);
+
+// The one entity statements are read with: "<NAME>AT&amp;T" is "AT&T".
+inline void OFXDecodeAmpersands(QString &text)
+{
+    if (text.contains(QLatin1Char('&')))
+        text.replace(QLatin1StringView("&amp;"), QLatin1StringView("&"), Qt::CaseInsensitive);
+}
