@@ -13,8 +13,6 @@
 
 #include <QList>
 
-#include <algorithm>
-
 namespace {
 
 // Calls loadCallback(2, 0) however the reading ends.
