@@ -8,6 +8,7 @@
 #include "app/WidestTexts.h"
 #include "formats/OFXDocumentWriter.h"
 #include "recognize/DateHelper.h"
+#include "recognize/LoadSession.h"
 
 #include <QByteArray>
 #include <QString>
@@ -231,7 +232,8 @@ private:
     size_t FLoadStart = 0;
     std::vector<TParsedTransaction *> FSetAside;
     TSourceLines FSourceBefore;
-    TDateHelperState FDatesBefore;
+    // What the load in progress learns; null between loads.
+    std::unique_ptr<TLoadSession> FLoadSession;
     QChar FSystemDecimalSeparator;
     QString FLoadingFileName;
 };

@@ -129,7 +129,8 @@ void TConversionWorkflow::BeginLoad(bool replace)
     FStopLoading = false;
     FLoadReplaces = replace;
     FSourceBefore = FSourceLines;
-    FDatesBefore = TDateHelper::State();
+    FLoadSession.reset();
+    FLoadSession = std::make_unique<TLoadSession>(TDateHelper::State());
     if (replace)
         FSetAside = std::exchange(FTransactions, {});
     FLoadStart = FTransactions.size();
@@ -137,6 +138,12 @@ void TConversionWorkflow::BeginLoad(bool replace)
 
 void TConversionWorkflow::EndLoad(bool keep)
 {
+    if (FLoadSession) {
+        const TDateHelperState learned = FLoadSession->Dates();
+        FLoadSession.reset();
+        if (keep)
+            TDateHelper::State() = learned;
+    }
     if (keep) {
         UpdateTransactionsView();
         DestroyList(FSetAside);
@@ -146,7 +153,6 @@ void TConversionWorkflow::EndLoad(bool keep)
         DestroyList(read);
         if (FLoadReplaces)
             FTransactions = std::exchange(FSetAside, {});
-        TDateHelper::State() = FDatesBefore;
         FSourceLines = FSourceBefore;
     }
     FSetAside.clear();

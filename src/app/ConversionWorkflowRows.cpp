@@ -2,7 +2,7 @@
 
 #include "app/ParsedTransactionView.h"
 #include "model/ParsedTransaction.h"
-#include "model/PayeeRules.h"
+#include "recognize/PayeeRules.h"
 #include "support/platform/LocaleFacts.h"
 
 #include <QCollator>

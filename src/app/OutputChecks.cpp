@@ -2,6 +2,7 @@
 
 #include "app/ConversionWorkflow.h"
 #include "formats/OFXWriter.h"
+#include "model/TextRules.h"
 #include "support/CurrencyList.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ constexpr qsizetype kAccountIDLimit = 22;
 
 bool AllDigits(const QString &s)
 {
-    return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), TextRules::IsAsciiDigit);
 }
 
 } // namespace
@@ -60,7 +61,7 @@ QList<TOutputWarning> TOutputChecks::Check(const TOutputSettings &settings)
     // every other character that is not a digit with them.
     const QString account = settings.AccountNumber.trimmed();
     const bool foreign = std::any_of(account.cbegin(), account.cend(), [](QChar c) {
-        return !(c >= u'0' && c <= u'9') && c != u'-' && !c.isSpace();
+        return !TextRules::IsAsciiDigit(c) && c != u'-' && !c.isSpace();
     });
     if (foreign)
         warnings.append({TOutputWarning::AccountNumber, account, texts.AccountCharacters});

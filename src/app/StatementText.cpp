@@ -1,6 +1,7 @@
 #include "app/StatementText.h"
 
 #include "formats/LineSource.h"
+#include "model/TextRules.h"
 #include "support/platform/CodePages.h"
 #include "support/platform/LocaleFacts.h"
 
@@ -282,28 +283,7 @@ qsizetype LongestLine(const QByteArray &bytes)
 
 QStringList TStatementText::DecodeLines(const QByteArray &bytes)
 {
-    return SplitLines(DecodeText(bytes));
-}
-
-// Splits decoded text at CR LF, LF or CR; a final line end adds no empty line.
-QStringList TStatementText::SplitLines(const QString &text)
-{
-    QStringList lines;
-    const qsizetype n = text.size();
-    const QChar *p = text.constData();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i].unicode();
-        if (c != u'\n' && c != u'\r')
-            continue;
-        lines << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines << text.mid(start);
-    return lines;
+    return TextRules::SplitLines(DecodeText(bytes));
 }
 
 QString TStatementText::DecodeText(const QByteArray &bytes)
@@ -362,7 +342,7 @@ bool TStatementText::ReadLines(const QString &fileName, QStringList &lines)
     QString text;
     if (!ReadText(fileName, text))
         return false;
-    lines = SplitLines(text);
+    lines = TextRules::SplitLines(text);
     return true;
 }
 

@@ -37,6 +37,4 @@ public:
     // The system's words for a read that failed part way through pieces of
     // ReadInPieces; empty when all went well.
     static QString ReadFailure(const TTextPieces &pieces);
-    // Splits decoded text at CR LF, LF or CR; a final line end adds no empty line.
-    static QStringList SplitLines(const QString &text);
 };

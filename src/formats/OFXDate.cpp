@@ -1,6 +1,7 @@
 #include "formats/OFXDate.h"
 
 #include "formats/OFXTokenizer.h"
+#include "model/TextRules.h"
 
 #include <algorithm>
 
@@ -9,7 +10,7 @@ namespace {
 bool AllDigits(QStringView s)
 {
     for (const QChar c : s) {
-        if (c.unicode() < u'0' || c.unicode() > u'9')
+        if (!TextRules::IsAsciiDigit(c))
             return false;
     }
     return true;
@@ -23,7 +24,7 @@ int NumberAt(QStringView s, qsizetype from, qsizetype length)
     const QStringView part = s.sliced(from, std::min(length, s.size() - from));
     int number = 0;
     for (const QChar c : part) {
-        if (c.unicode() < u'0' || c.unicode() > u'9')
+        if (!TextRules::IsAsciiDigit(c))
             return 0;
         number = number * 10 + (c.unicode() - u'0');
     }

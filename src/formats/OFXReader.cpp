@@ -7,19 +7,13 @@
 
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
+#include "model/TextRules.h"
+#include "recognize/MemoEnhancement.h"
+#include "support/platform/LocaleFacts.h"
 
 #include <QList>
 
-#include <algorithm>
-
 namespace {
-
-// The name part of a path written with either kind of separator.
-QString FileNamePart(const QString &path)
-{
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return cut < 0 ? path : path.sliced(cut + 1);
-}
 
 // Calls loadCallback(2, 0) however the reading ends.
 class TEndReport
@@ -72,13 +66,13 @@ void DeliverAccount(TParsedAccount *account, const TLoadCallback &loadCallback,
     // statements that list the newest first are walked backwards.
     const bool newestFirst = transactions.size() >= 2 && transactions.first()->Date() > transactions.last()->Date();
     if (newestFirst)
-        account->ApplyBalance(true, true);
+        account->ApplyBalance(true, true, LocaleFacts().DecimalSeparator);
     else
-        account->ApplyBalance(false, false);
+        account->ApplyBalance(false, false, LocaleFacts().DecimalSeparator);
     account->PopulateSecurities();
     for (qsizetype i = 0; i < transactions.size(); ++i) {
         TParsedTransaction *t = transactions.at(i);
-        t->EnhanceMemo();
+        EnhanceMemo(*t);
         if (viewCallback)
             viewCallback(t);
         if (loadCallback && !loadCallback(1, int(i)))
@@ -103,7 +97,7 @@ int Parse(TLineSource &&lines, const QString &fileName, const TLoadCallback &loa
         loadCallback(0, 0);
     const TEndReport endReport(loadCallback);
 
-    TOFXReadState state(FileNamePart(fileName));
+    TOFXReadState state(TextRules::FileNamePart(fileName));
     ReadTags(lines, state, loadCallback);
     Deliver(state, loadCallback, viewCallback);
     return state.Finished();

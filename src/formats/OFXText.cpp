@@ -75,7 +75,7 @@ QString DigitsOf(const QString &s)
     QString digits;
     digits.reserve(s.size());
     for (const QChar c : s) {
-        if (c.unicode() >= '0' && c.unicode() <= '9')
+        if (TextRules::IsAsciiDigit(c))
             digits += c;
     }
     return digits;

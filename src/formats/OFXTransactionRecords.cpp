@@ -6,7 +6,7 @@
 #include "formats/OFXStatementFrame.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
-#include "model/PayeeRules.h"
+#include "recognize/PayeeRules.h"
 #include "model/TextRules.h"
 
 using OFXText::LeftChars;

@@ -11,6 +11,7 @@
 #include "recognize/AmountHelper.h"
 #include "recognize/DateHelper.h"
 #include "support/platform/Clock.h"
+#include "support/platform/LocaleFacts.h"
 
 #include <QHash>
 
@@ -40,12 +41,6 @@ const QString &AsciiTag(char16_t first, char16_t second)
         return t;
     }();
     return second ? kTwo[second] : one[first];
-}
-
-QString FileNamePart(const QString &path)
-{
-    const qsizetype p = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return path.mid(p + 1);
 }
 
 QString WithoutBlanks(const QString &s)
@@ -138,7 +133,7 @@ public:
                const TImportItemCallback &view, const TImportCategoryItemCallback &viewCategory,
                const TImportMemorizedItemCallback &viewMemorized, const QString &dateFormat,
                const QString &currency)
-        : FLines(lines), FFileName(FileNamePart(fileName)), FLoad(load), FView(view),
+        : FLines(lines), FFileName(TextRules::FileNamePart(fileName)), FLoad(load), FView(view),
           FViewCategory(viewCategory), FViewMemorized(viewMemorized), FDateFormat(dateFormat),
           FCurrency(currency)
     {
@@ -311,7 +306,7 @@ private:
         // balance after it, the same running sum the reader stored while
         // reading, and no different from an account that the end of the
         // file closes.
-        account->ApplyBalance(false, false);
+        account->ApplyBalance(false, false, LocaleFacts().DecimalSeparator);
     }
 
     void ReadAccountField(const TTagView &tv)

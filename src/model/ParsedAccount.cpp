@@ -3,7 +3,6 @@
 #include "model/ParsedTransaction.h"
 #include "model/Security.h"
 #include "model/TextRules.h"
-#include "support/platform/LocaleFacts.h"
 
 namespace {
 
@@ -34,53 +33,6 @@ void Widen(TDate &minDate, TDate &maxDate, TDate d)
         minDate = d;
     if (d > maxDate)
         maxDate = d;
-}
-
-bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
-
-// A number such as "-1234.56" with the locale's decimal separator and no
-// thousands separators; blanks around it are allowed.
-bool ReadPlainNumber(const QString &text, QChar decimalSeparator, double &value)
-{
-    const QString s = TextRules::Trim(text);
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    QString c;
-    c.reserve(n);
-    if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
-        c += s.at(i++);
-    int digits = 0;
-    while (i < n && IsDigit(s.at(i))) {
-        c += s.at(i++);
-        ++digits;
-    }
-    if (i < n && s.at(i) == decimalSeparator) {
-        c += QLatin1Char('.');
-        ++i;
-        while (i < n && IsDigit(s.at(i))) {
-            c += s.at(i++);
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return false;
-    if (i < n && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
-        c += QLatin1Char('e');
-        ++i;
-        if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
-            c += s.at(i++);
-        if (i == n || !IsDigit(s.at(i)))
-            return false;
-        while (i < n && IsDigit(s.at(i)))
-            c += s.at(i++);
-    }
-    if (i != n)
-        return false;
-    bool ok = false;
-    const double v = c.toDouble(&ok);
-    if (ok)
-        value = v;
-    return ok;
 }
 
 } // namespace
@@ -242,10 +194,10 @@ void TParsedAccount::ResolveDateRange() const
     FRangeStale = false;
 }
 
-void TParsedAccount::ApplyBalance(bool FromBeginning, bool Backwards)
+void TParsedAccount::ApplyBalance(bool FromBeginning, bool Backwards, QChar DecimalSeparator)
 {
     double value = 0.0;
-    if (ReadPlainNumber(FRawBalance, LocaleFacts().DecimalSeparator, value))
+    if (TextRules::ReadPlainNumber(FRawBalance, DecimalSeparator, value))
         FBalance = value;
     double running = FBalance;
     const QList<TParsedTransaction *> &list = Transactions();

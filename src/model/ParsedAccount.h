@@ -78,9 +78,10 @@ public:
     void RefreshMinMaxDate();
     // Running balances: the first transaction visited (the first when
     // FromBeginning, else the last) gets the balance, which starts from
-    // RawBalance when that reads as a number, else from Balance; the value
-    // goes down by each amount when FromBeginning equals Backwards, else up.
-    void ApplyBalance(bool FromBeginning, bool Backwards);
+    // RawBalance when that reads as a plain number with DecimalSeparator,
+    // else from Balance; the value goes down by each amount when
+    // FromBeginning equals Backwards, else up.
+    void ApplyBalance(bool FromBeginning, bool Backwards, QChar DecimalSeparator);
     // Security name and ticker of each transaction from the security registry.
     void PopulateSecurities();
     // AccountID, SubAccountID when that is empty, both joined by "-" when they differ.

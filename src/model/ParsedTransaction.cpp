@@ -3,43 +3,8 @@
 #include "model/ParsedAccount.h"
 #include "model/Security.h"
 #include "model/TextRules.h"
-#include "recognize/MatchHelper.h"
 
 #include <cmath>
-
-namespace {
-
-// Phrases that banks put in the payee of card and transfer transactions
-// while the shop or sender stands in the memo.
-const QString &CardAndTransferPhrases()
-{
-    static const QString phrases = QStringLiteral(
-        "\"DEBIT PURCHASE\",\"DEBIT CARD PURCHASE\",\"Mobile Purchase Sign Based\","
-        "\"DEBIT PIN PURCHASE\",\"POS PURCHASE\",\"BILL PAYMENT\",\"ACH ELECTRONIC CREDIT\","
-        "\"OTHER DECREASE\",\"INCOMING WIRE TRANSFER\"");
-    return phrases;
-}
-
-bool HasBlankRun(const QString &s)
-{
-    return s.contains(QLatin1String("  "));
-}
-
-void ReduceBlankRuns(QString &s)
-{
-    if (!HasBlankRun(s))
-        return;
-    QString r;
-    r.reserve(s.size());
-    for (QChar c : std::as_const(s)) {
-        if (c == QLatin1Char(' ') && !r.isEmpty() && r.back() == QLatin1Char(' '))
-            continue;
-        r += c;
-    }
-    s = r;
-}
-
-} // namespace
 
 TParsedTransaction::TParsedTransaction(TParsedAccount *anAccount)
 {
@@ -115,6 +80,12 @@ void TParsedTransaction::SetMappedPayee(const QString &v)
         FMappedIsPayee = false;
     }
     FTouched = true;
+}
+
+void TParsedTransaction::RewritePayee(const QString &v)
+{
+    KeepMappedPayee();
+    FPayee = v;
 }
 
 void TParsedTransaction::KeepMappedPayee()
@@ -247,34 +218,6 @@ QString TParsedTransaction::ParentAccountName() const
 {
     const TParsedAccount *parent = FAccount ? FAccount->ParentAccount() : nullptr;
     return parent ? parent->AccountName() : QString();
-}
-
-void TParsedTransaction::EnhanceMemo()
-{
-    // Every transaction of an OFX file comes here: the phrase list is
-    // parsed once and the payee normalised once for both of its tests.
-    static const QStringList phrases = TMatchHelper::Keywords(CardAndTransferPhrases());
-    const QString payee = TMatchHelper::NormalizeText(FPayee);
-    if (TMatchHelper::MatchNormalized(payee, phrases, true, false)) {
-        // "POS PURCHASE" / "STARBUCKS 123": the memo is the payee.
-        KeepMappedPayee();
-        FPayee = FMemo;
-    } else if (TMatchHelper::MatchNormalized(payee, phrases, false, true) && !FMemo.isEmpty()
-               && FPayee != FMemo) {
-        // "POS PURCHASE 0415" / "SHELL": the shop first, the bank's words kept in the memo.
-        KeepMappedPayee();
-        const QString oldPayee = FPayee;
-        FPayee = FMemo;
-        FMemo = FMemo + QLatin1Char(' ') + oldPayee;
-    } else if (FPayee != FMemo
-               && TMatchHelper::MatchNormalized(TMatchHelper::NormalizeText(FMemo), phrases, false, true)) {
-        FMemo = FPayee + QLatin1Char(' ') + FMemo;
-    }
-    if (HasBlankRun(FPayee)) {
-        KeepMappedPayee();
-        ReduceBlankRuns(FPayee);
-    }
-    ReduceBlankRuns(FMemo);
 }
 
 void TParsedTransaction::PopulateSecurityByName()

@@ -158,10 +158,11 @@ public:
     QString ParentAccountID() const;
     QString ParentAccountName() const;
 
-    // Card and transfer transactions name the bank's phrase as payee and the
-    // shop in the memo ("POS PURCHASE" / "SHELL 1234"): puts the shop first.
-    // Stores directly, without touching the transaction or MappedPayee.
-    void EnhanceMemo();
+    // Payee and memo as a recogniser rewrites them after the record was
+    // read: stored directly, without touching the transaction, setting
+    // HasMemo, or changing what MappedPayee gives.
+    void RewritePayee(const QString &v);
+    void RewriteMemo(const QString &v) { FMemo = v; }
     // Security fields from the security registry, by name (QIF) or by type
     // and identifier (OFX). Store directly, without touching.
     void PopulateSecurityByName();

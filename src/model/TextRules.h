@@ -1,14 +1,24 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
-// The two text rules that statement files need everywhere: trimming drops
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+// The small text rules that statement files need everywhere: trimming drops
 // every character from code 0 to 32 at both ends (tabs, stray CR, NUL
-// padding), and plain upper case touches the letters a to z only.
+// padding), plain upper case touches the letters a to z only, digits are
+// the ASCII ones, and lines end at CR LF, LF or CR.
 namespace TextRules {
 
 inline bool IsTrimmed(QChar c) { return c.unicode() <= 32; }
+
+// The digits 0 to 9 only; other scripts' digits are no part of a number here.
+inline bool IsAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
 inline QStringView Trim(QStringView s)
 {
@@ -29,14 +39,92 @@ inline QString Trim(const QString &s)
     return t.size() == s.size() ? s : t.toString();
 }
 
-inline QString AsciiUpper(const QString &s)
+inline QString AsciiUpper(QString s)
 {
-    QString r = s;
-    for (QChar &c : r) {
-        if (c.unicode() >= 'a' && c.unicode() <= 'z')
-            c = QChar(c.unicode() - 32);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c >= u'a' && c <= u'z')
+            s[i] = QChar(char16_t(c - 32));
     }
-    return r;
+    return s;
+}
+
+// The name part of a path written with either kind of separator.
+inline QString FileNamePart(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return cut < 0 ? path : path.sliced(cut + 1);
+}
+
+// Splits text at CR LF, LF or CR; a final line end adds no empty line.
+inline QStringList SplitLines(const QString &text)
+{
+    QStringList lines;
+    const qsizetype n = text.size();
+    const QChar *p = text.constData();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c != u'\n' && c != u'\r')
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+// A plain number such as "-1234.56" or "1.5E3": an optional sign, digits
+// with at most one decimal separator, and an optional exponent; no
+// thousands separators. Blanks around it are allowed. False, leaving value
+// as it was, for anything else and for a number out of the double range.
+inline bool ReadPlainNumber(QStringView text, QChar decimalSeparator, double &value)
+{
+    const QStringView s = Trim(text);
+    const qsizetype n = s.size();
+    std::string ascii;
+    ascii.reserve(size_t(n));
+    qsizetype i = 0;
+    if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-'))) {
+        if (s.at(i) == QLatin1Char('-'))
+            ascii.push_back('-');
+        ++i;
+    }
+    int digits = 0;
+    const auto takeDigits = [&] {
+        for (; i < n && IsAsciiDigit(s.at(i)); ++i, ++digits)
+            ascii.push_back(char(s.at(i).unicode()));
+    };
+    takeDigits();
+    if (i < n && s.at(i) == decimalSeparator) {
+        ascii.push_back('.');
+        ++i;
+        takeDigits();
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
+        ascii.push_back('e');
+        ++i;
+        if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
+            ascii.push_back(char(s.at(i++).unicode()));
+        if (i == n || !IsAsciiDigit(s.at(i)))
+            return false;
+        for (; i < n && IsAsciiDigit(s.at(i)); ++i)
+            ascii.push_back(char(s.at(i).unicode()));
+    }
+    if (i != n)
+        return false;
+    double number = 0;
+    const char *last = ascii.data() + ascii.size();
+    const auto res = std::from_chars(ascii.data(), last, number, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != last || !std::isfinite(number))
+        return false;
+    value = number;
+    return true;
 }
 
 } // namespace TextRules

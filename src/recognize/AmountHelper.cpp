@@ -1,85 +1,21 @@
 #include "recognize/AmountHelper.h"
 
+#include "model/TextRules.h"
 #include "support/platform/LocaleFacts.h"
 
 #include <charconv>
 #include <cmath>
-#include <string>
 
 namespace {
 
 constexpr int MaxAmountLength = 120;
 constexpr double MaxAmount = 999999999999.99;
 
-bool IsControlOrBlank(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
-
-QString TrimControls(const QString &s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && IsControlOrBlank(s.at(b)))
-        ++b;
-    while (e > b && IsControlOrBlank(s.at(e - 1)))
-        --e;
-    return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
-}
-
-void UpperAsciiInPlace(QString &s)
-{
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const char16_t c = s.at(i).unicode();
-        if (c >= u'a' && c <= u'z')
-            s[i] = QChar(char16_t(c - 32));
-    }
-}
-
 void ReplaceFirst(QString &t, QLatin1StringView from, QLatin1StringView to)
 {
     const qsizetype p = t.indexOf(from);
     if (p >= 0)
         t.replace(p, from.size(), to);
-}
-
-bool IsDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
-
-// Optional sign, digits, at most one decimal separator, digits; at least one
-// digit. Thousands separators and exponents are not accepted.
-bool ReadPlainNumber(const QString &t, QChar decimal, double &number)
-{
-    std::string ascii;
-    ascii.reserve(size_t(t.size()));
-    qsizetype i = 0;
-    if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+'))) {
-        if (t.at(i) == QLatin1Char('-'))
-            ascii.push_back('-');
-        ++i;
-    }
-    bool seenDecimal = false;
-    bool seenDigit = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        if (IsDigit(c)) {
-            ascii.push_back(char(c.unicode()));
-            seenDigit = true;
-        } else if (c == decimal && !seenDecimal) {
-            ascii.push_back('.');
-            seenDecimal = true;
-        } else {
-            return false;
-        }
-    }
-    if (!seenDigit)
-        return false;
-    const char *first = ascii.data();
-    const char *last = ascii.data() + ascii.size();
-    const auto res = std::from_chars(first, last, number, std::chars_format::fixed);
-    return res.ec == std::errc() && res.ptr == last && std::isfinite(number);
 }
 
 // "-642.40", the form nearly every amount of a statement file has: an
@@ -100,7 +36,7 @@ bool ReadSimpleAmount(QStringView s, double &value)
     bool seenDot = false;
     for (; i < n; ++i) {
         const char16_t c = s.at(i).unicode();
-        if (c >= u'0' && c <= u'9') {
+        if (TextRules::IsAsciiDigit(c)) {
             ascii[i] = char(c);
         } else if (c == u'.' && !seenDot && i > firstDigit && i + 1 < n) {
             ascii[i] = '.';
@@ -119,26 +55,21 @@ bool ReadSimpleAmount(QStringView s, double &value)
     return true;
 }
 
-} // namespace
-
-// Every form but the plain one.
-static bool ReadFullAmount(const QString &s, double &value)
+// "-12.50" as "–12.50", with an en dash of code page 1252 read as a code
+// point; "--", "+" and parentheses go (the caller noted the parentheses).
+void DropSignMarks(QString &t)
 {
-    const QChar D = LocaleFacts().DecimalSeparator;
-
-    QString t = TrimControls(s);
-    UpperAsciiInPlace(t);
-    const bool inParentheses = t.contains(QLatin1Char('(')) && t.contains(QLatin1Char(')'));
-
-    // An en dash of code page 1252 read as a code point.
     t.replace(QChar(0x0096), QLatin1Char('-'));
     t.remove(QLatin1StringView("--"));
     t.remove(QLatin1Char('+'));
     t.remove(QLatin1Char('('));
     t.remove(QLatin1Char(')'));
+}
 
-    // Currency codes and symbols; "â‚¬" and "Â" are the UTF-8 bytes of the
-    // euro and pound signs read as code page 1252.
+// "USD 1,000", "€ 1.234,56"; "â‚¬" and "Â" are the UTF-8 bytes of the euro
+// and pound signs read as code page 1252.
+void DropCurrencyMarks(QString &t)
+{
     static const QString currencyMarks[] = {
         QStringLiteral("US$"), QStringLiteral("USD"), QStringLiteral("GBP"), QStringLiteral("EUR"),
         QString::fromUtf8("\xC3\xA2\xE2\x80\x9A\xC2\xAC"), QStringLiteral("$"), QString(QChar(0x20AC)),
@@ -149,10 +80,13 @@ static bool ReadFullAmount(const QString &s, double &value)
         if (t.contains(mark.at(0)))
             t.remove(mark);
     }
+}
 
-    // Bank debit and credit markers: "12.50 DR", "100 OD", "12.50D", "100DB"
-    // are debits, "12.50 CR" is a debit on a card statement, a lone "C" is a
-    // credit and simply dropped.
+// Bank debit and credit markers: "12.50 DR", "100 OD", "12.50D", "100DB"
+// are debits, "12.50 CR" is a debit on a card statement, a lone "C" is a
+// credit and simply dropped.
+void DebitMarksToMinus(QString &t)
+{
     if (t.endsWith(QLatin1StringView(" DR")))
         t.replace(QLatin1StringView(" DR"), QLatin1StringView("-"));
     if (t.endsWith(QLatin1StringView("OD")))
@@ -171,49 +105,73 @@ static bool ReadFullAmount(const QString &s, double &value)
         ReplaceFirst(t, QLatin1StringView("CR"), QLatin1StringView("-"));
     if (t.endsWith(QLatin1StringView("DB")))
         ReplaceFirst(t, QLatin1StringView("DB"), QLatin1StringView("-"));
+}
 
-    // "R 100,00" (rand), "KT" and Swiss "1'234.50" grouping.
+// "R 100,00" (rand), "KT" and Swiss "1'234.50" grouping.
+void DropLocalMarks(QString &t)
+{
     t.remove(QLatin1Char('R'));
     t.remove(QLatin1StringView("KT"));
     t.remove(QChar(0x00A0));
     t.remove(QLatin1Char('\''));
+}
 
-    // A comma before the last two digits is a decimal comma: "1.234,56".
-    qsizetype n = t.size();
-    if (n >= 3 && t.at(n - 3) == QLatin1Char(',')) {
-        qsizetype commaAt = n - 3;
-        for (qsizetype i = 0; i < n - 3; ++i) {
-            if (t.at(i) == QLatin1Char('.'))
-                --commaAt;
-        }
-        t.remove(QLatin1Char('.'));
-        t[commaAt] = QLatin1Char('.');
+// "1.234,56": a comma before the last two digits is a decimal comma, and
+// the dots before it group thousands.
+void DecimalCommaToDot(QString &t)
+{
+    const qsizetype n = t.size();
+    if (n < 3 || t.at(n - 3) != QLatin1Char(','))
+        return;
+    qsizetype commaAt = n - 3;
+    for (qsizetype i = 0; i < n - 3; ++i) {
+        if (t.at(i) == QLatin1Char('.'))
+            --commaAt;
     }
+    t.remove(QLatin1Char('.'));
+    t[commaAt] = QLatin1Char('.');
+}
 
-    // "1.234.56" cannot be one amount ("1,234.56" can).
-    n = t.size();
-    if (n >= 3 && t.at(n - 3) == QLatin1Char('.') && t.indexOf(QLatin1Char('.')) < n - 3) {
-        const qsizetype firstComma = t.indexOf(QLatin1Char(','));
-        if (firstComma < 0 || firstComma < n - 3)
-            return false;
-    }
+// "1.234.56" cannot be one amount ("1,234.56" can).
+bool HasTwoDecimalDots(const QString &t)
+{
+    const qsizetype n = t.size();
+    if (n < 3 || t.at(n - 3) != QLatin1Char('.') || t.indexOf(QLatin1Char('.')) >= n - 3)
+        return false;
+    const qsizetype firstComma = t.indexOf(QLatin1Char(','));
+    return firstComma < 0 || firstComma < n - 3;
+}
 
-    if (n > 0 && n < MaxAmountLength && t.endsWith(QLatin1Char('-'))) {
+// "12.50-".
+void TrailingMinusToFront(QString &t)
+{
+    if (t.size() > 0 && t.size() < MaxAmountLength && t.endsWith(QLatin1Char('-'))) {
         t.chop(1);
         t.prepend(QLatin1Char('-'));
     }
+}
 
+// "AMOUNT: 12.50": the text before the number goes.
+void DropLeadingText(QString &t)
+{
     qsizetype start = 0;
     while (start < t.size()) {
         const QChar c = t.at(start);
-        if (IsDigit(c) || c == QLatin1Char('+') || c == QLatin1Char(',') || c == QLatin1Char('-') || c == QLatin1Char('.'))
+        if (TextRules::IsAsciiDigit(c) || c == QLatin1Char('+') || c == QLatin1Char(',') || c == QLatin1Char('-')
+            || c == QLatin1Char('.'))
             break;
         ++start;
     }
-    t = TrimControls(t.mid(start));
+    t = TextRules::Trim(t.mid(start));
+}
 
-    // Which of "." and "," groups thousands.
-    n = t.size();
+// Which of ".", "," and " " groups thousands: the first of "." and ","
+// does when both occur; "1 234,56" groups with blanks; "12,5" and
+// "1,2345" are decimals, "1,234" is a thousands group. Leaves a "." as the
+// decimal separator.
+void ResolveGrouping(QString &t)
+{
+    const qsizetype n = t.size();
     const qsizetype dp = t.indexOf(QLatin1Char('.'));
     const qsizetype cp = t.indexOf(QLatin1Char(','));
     const qsizetype bp = t.indexOf(QLatin1Char(' '));
@@ -226,13 +184,16 @@ static bool ReadFullAmount(const QString &s, double &value)
         t.remove(QLatin1Char(' '));
         t.replace(QLatin1Char(','), QLatin1Char('.'));
     } else if (cp >= 0 && dp < 0) {
-        // "12,5" and "1,2345" are decimals, "1,234" is a thousands group.
         const qsizetype following = n - cp - 1;
         if (following == 1 || following == 2 || following == 4)
             t.replace(QLatin1Char(','), QLatin1Char('.'));
     }
+}
 
-    // Into the user's number format.
+// Into the user's number format: the other separators go, the "." becomes
+// the decimal separator D.
+void ToDecimalSeparator(QString &t, QChar D)
+{
     if (D != QLatin1Char(' '))
         t.remove(QLatin1Char(' '));
     if (D != QLatin1Char(','))
@@ -242,29 +203,56 @@ static bool ReadFullAmount(const QString &s, double &value)
         if (p >= 0)
             t[p] = D;
     }
+}
 
+// "12.50 EUR OK": what follows the number goes.
+void DropTrailingText(QString &t, QChar D)
+{
     qsizetype end = t.size();
     while (end > 0) {
         const QChar c = t.at(end - 1);
-        if (IsDigit(c) || c == QLatin1Char('-') || c == QLatin1Char('E') || c == QLatin1Char('e') || c == D)
+        if (TextRules::IsAsciiDigit(c) || c == QLatin1Char('-') || c == QLatin1Char('E') || c == QLatin1Char('e')
+            || c == D)
             break;
         --end;
     }
     t.truncate(end);
+}
+
+// Every form but the plain one.
+bool ReadFullAmount(const QString &s, double &value)
+{
+    const QChar D = LocaleFacts().DecimalSeparator;
+    QString t = TextRules::AsciiUpper(TextRules::Trim(s));
+    const bool inParentheses = t.contains(QLatin1Char('(')) && t.contains(QLatin1Char(')'));
+    DropSignMarks(t);
+    DropCurrencyMarks(t);
+    DebitMarksToMinus(t);
+    DropLocalMarks(t);
+    DecimalCommaToDot(t);
+    if (HasTwoDecimalDots(t))
+        return false;
+    TrailingMinusToFront(t);
+    DropLeadingText(t);
+    ResolveGrouping(t);
+    ToDecimalSeparator(t, D);
+    DropTrailingText(t, D);
 
     value = 0;
+    // An exponent makes "1E5" a reference number rather than an amount.
     if (t.isEmpty() || (t.size() == 1 && t.at(0) == D) || t.contains(QLatin1Char('E'), Qt::CaseInsensitive))
         return false;
-
     double number = 0;
     // The cap keeps account and reference numbers out, whatever their sign.
-    if (!ReadPlainNumber(t, D, number) || std::fabs(number) > MaxAmount)
+    if (!TextRules::ReadPlainNumber(t, D, number) || std::fabs(number) > MaxAmount)
         return false;
     if (inParentheses && number > 0)
         number = -number;
     value = number == 0 ? 0.0 : number;
     return true;
 }
+
+} // namespace
 
 bool TryStrToAmount(const QString &s, double &value)
 {

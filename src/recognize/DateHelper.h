@@ -1,26 +1,9 @@
 #pragma once
 
+#include "recognize/DateHelperState.h"
+
 #include <QString>
 #include <QStringList>
-
-// The process-wide state of the date recogniser. A plain struct so that a
-// test sets and restores all of it at once (TScopedDateHelperState).
-struct TDateHelperState
-{
-    // Orders are "m/d/y", "d/m/y" or "y/m/d"; they are told apart by their
-    // first letter.
-    QString PreferredDateFormat;   // tried first
-    QString ConfirmedDateFormat;   // order of the last unambiguous date
-    int CurrentYear = 0;           // two-digit years are judged against it
-    int DefaultYear = 0;           // given to dates written without a year
-    bool DotsAsSeparators = true;  // "." may separate the parts of a date
-
-    // The start-up state: this year (Clock::Now()) for both years, and the
-    // preferred order from the system's short date format (a format that
-    // starts with the year gives "m/d/y").
-    static TDateHelperState StartUp();
-    void Reset() { *this = StartUp(); }
-};
 
 // Recognises the dates of bank exports: "01/15/2024", "15.01.2024",
 // "2024-01-15", "Jan 15, 2024", "15-JAN-24", "Monday 15th January 2024",
@@ -33,6 +16,8 @@ struct TDateHelperState
 class TDateHelper
 {
 public:
+    // The current load session's state (TLoadSession), else the one kept
+    // between loads.
     static TDateHelperState &State();
 
     // Recognises s. An empty aDateFormat means the preferred order; a

@@ -1,6 +1,7 @@
 #include "support/MyApp.h"
 
 #include "BuildVersion.h"
+#include "model/TextRules.h"
 #include "support/Dialogs.h"
 #include "support/platform/AppPaths.h"
 #include "support/platform/KnownFolders.h"
@@ -35,16 +36,7 @@ QString OriginSuffix(const QString &folder)
     QString text = utf8(head);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    qsizetype end = 0;
-    while (end < text.size() && text[end] != QLatin1Char('\r') && text[end] != QLatin1Char('\n'))
-        ++end;
-    const QString line = text.left(qMin<qsizetype>(end, 50));
-    qsizetype b = 0, e = line.size();
-    while (b < e && line[b].unicode() <= 32)
-        ++b;
-    while (e > b && line[e - 1].unicode() <= 32)
-        --e;
-    return line.mid(b, e - b);
+    return TextRules::Trim(TextRules::SplitLines(text).value(0).left(50));
 }
 
 QString VersionQuery(const QString &version)

@@ -1,5 +1,6 @@
 #include "support/Storage.h"
 
+#include "model/TextRules.h"
 #include "support/platform/Clock.h"
 #include "support/platform/KnownFolders.h"
 #include "support/platform/LocaleFacts.h"
@@ -18,18 +19,6 @@
 namespace {
 
 const QString MainSection = QStringLiteral("main");
-
-bool IsBlank(QChar c) { return c.unicode() <= 32; }
-
-QString TrimBlanks(QStringView s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.mid(b, e - b).toString();
-}
 
 bool IsQuote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
 
@@ -192,12 +181,12 @@ private:
 
     void ParseLine(QStringView line)
     {
-        const QString trimmed = TrimBlanks(line);
+        const QString trimmed = TextRules::Trim(line).toString();
         if (trimmed.startsWith(QLatin1Char('['))) {
             qsizetype close = trimmed.lastIndexOf(QLatin1Char(']'));
             if (close < 0)
                 close = trimmed.size();
-            const QString name = TrimBlanks(QStringView(trimmed).mid(1, close - 1));
+            const QString name = TextRules::Trim(QStringView(trimmed).mid(1, close - 1)).toString();
             if (!name.isEmpty()) {
                 FSections.append(TSection{name, {}, {}});
                 return;
@@ -205,8 +194,8 @@ private:
         }
         const qsizetype eq = trimmed.indexOf(QLatin1Char('='));
         if (!trimmed.startsWith(QLatin1Char(';')) && eq > 0) {
-            const QString key = TrimBlanks(QStringView(trimmed).left(eq));
-            QString value = TrimBlanks(QStringView(trimmed).mid(eq + 1));
+            const QString key = TextRules::Trim(QStringView(trimmed).left(eq)).toString();
+            QString value = TextRules::Trim(QStringView(trimmed).mid(eq + 1)).toString();
             // Values may be quoted to keep blanks at their ends: key=" x ".
             if (HasMatchingQuotes(value))
                 value = value.mid(1, value.size() - 2);
@@ -229,7 +218,7 @@ private:
         v.replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (v.isEmpty())
             return v;
-        if (IsBlank(v.front()) || IsBlank(v.back()) || HasMatchingQuotes(v))
+        if (TextRules::IsTrimmed(v.front()) || TextRules::IsTrimmed(v.back()) || HasMatchingQuotes(v))
             return QLatin1Char('"') + v + QLatin1Char('"');
         return v;
     }
@@ -547,7 +536,7 @@ int TStorage::ReadInteger(const QString &key, int defaultValue)
     if (!HasDocument())
         return defaultValue;
     bool ok = false;
-    const int value = TrimBlanks(Raw(key)).toInt(&ok, 10);
+    const int value = TextRules::Trim(Raw(key)).toInt(&ok, 10);
     return ok ? value : defaultValue;
 }
 
@@ -570,7 +559,7 @@ double TStorage::ReadDate(const QString &key, double defaultValue)
 {
     if (!HasDocument())
         return defaultValue;
-    const QString text = TrimBlanks(Raw(key));
+    const QString text = TextRules::Trim(Raw(key));
     if (text.isEmpty())
         return defaultValue;
     const QDate date = ParseShortDate(text, LocaleFacts());
@@ -589,7 +578,7 @@ double TStorage::ReadFloat(const QString &key, double defaultValue)
 {
     if (!HasDocument())
         return defaultValue;
-    QString text = TrimBlanks(Raw(key));
+    QString text = TextRules::Trim(Raw(key));
     if (text.isEmpty())
         return defaultValue;
     const QChar sep = LocaleFacts().DecimalSeparator;

@@ -1,6 +1,5 @@
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
-#include "support/platform/LocaleFacts.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -145,11 +144,6 @@ void tst_ParsedAccount::applyBalance()
     QFETCH(double, secondBalance);
     QFETCH(double, accountBalance);
 
-    TLocaleFacts facts = TLocaleFacts::EnglishUS();
-    facts.DecimalSeparator = decimalSeparator;
-    facts.ThousandSeparator = decimalSeparator == QChar('.') ? QChar(',') : QChar('.');
-    TScopedLocaleFacts scoped(facts);
-
     auto *a = new TParsedAccount("b.ofx");
     a->SetRawBalance(rawBalance);
     a->SetBalance(startBalance);
@@ -157,7 +151,7 @@ void tst_ParsedAccount::applyBalance()
     first->SetAmount(50);
     auto *second = new TParsedTransaction(a);
     second->SetAmount(-20);
-    a->ApplyBalance(fromBeginning, backwards);
+    a->ApplyBalance(fromBeginning, backwards, decimalSeparator);
     QCOMPARE(first->Balance(), firstBalance);
     QCOMPARE(second->Balance(), secondBalance);
     QCOMPARE(a->Balance(), accountBalance);

@@ -29,8 +29,6 @@ private slots:
     void price();
     void splitGetters();
     void accountFieldsPassThrough();
-    void enhanceMemo_data();
-    void enhanceMemo();
     void securitiesByName();
     void securitiesById();
 };
@@ -122,7 +120,6 @@ void tst_ParsedTransaction::touchedMark_data()
     QTest::newRow("explicit") << TChange([](TParsedTransaction &t) { t.SetTouched(); }) << true;
     QTest::newRow("raw investment action")
         << TChange([](TParsedTransaction &t) { t.SetRawInvestmentAction("Buy"); }) << false;
-    QTest::newRow("enhance memo") << TChange([](TParsedTransaction &t) { t.EnhanceMemo(); }) << false;
     QTest::newRow("split list") << TChange([](TParsedTransaction &t) { t.Split().append(nullptr); }) << false;
 }
 
@@ -260,48 +257,6 @@ void tst_ParsedTransaction::accountFieldsPassThrough()
     QCOMPARE(t->AccountType(), quint8(1));
     QCOMPARE(t->ParentAccountID(), QString());
     QCOMPARE(t->ParentAccountName(), QString());
-}
-
-void tst_ParsedTransaction::enhanceMemo_data()
-{
-    QTest::addColumn<QString>("payee");
-    QTest::addColumn<QString>("memo");
-    QTest::addColumn<QString>("newPayee");
-    QTest::addColumn<QString>("newMemo");
-
-    QTest::newRow("phrase alone: memo becomes payee")
-        << "POS PURCHASE" << "STARBUCKS 123" << "STARBUCKS 123" << "STARBUCKS 123";
-    QTest::newRow("phrase alone, other spelling")
-        << "debit card  Purchase:" << "SHELL" << "SHELL" << "SHELL";
-    QTest::newRow("phrase first: payee and memo swap")
-        << "POS PURCHASE 0415" << "SHELL" << "SHELL" << "SHELL POS PURCHASE 0415";
-    QTest::newRow("phrase first, no memo")
-        << "POS PURCHASE 0415" << "" << "POS PURCHASE 0415" << "";
-    QTest::newRow("memo starts with phrase")
-        << "ACME" << "BILL PAYMENT 55" << "ACME" << "ACME BILL PAYMENT 55";
-    QTest::newRow("same texts left alone")
-        << "BILL PAYMENT 55" << "BILL PAYMENT 55" << "BILL PAYMENT 55" << "BILL PAYMENT 55";
-    QTest::newRow("phrase not at start")
-        << "ATM POS PURCHASE" << "SHELL" << "ATM POS PURCHASE" << "SHELL";
-    QTest::newRow("blank runs reduced")
-        << "ACME   STORE" << "ref    9" << "ACME STORE" << "ref 9";
-}
-
-void tst_ParsedTransaction::enhanceMemo()
-{
-    QFETCH(QString, payee);
-    QFETCH(QString, memo);
-    QFETCH(QString, newPayee);
-    QFETCH(QString, newMemo);
-
-    TParsedTransaction t;
-    t.SetPayee(payee);
-    t.SetMemo(memo);
-    t.EnhanceMemo();
-    QCOMPARE(t.Payee(), newPayee);
-    QCOMPARE(t.Memo(), newMemo);
-    // The main window maps the payee again when it lists the transaction.
-    QCOMPARE(t.MappedPayee(), payee);
 }
 
 void tst_ParsedTransaction::securitiesByName()

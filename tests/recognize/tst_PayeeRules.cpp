@@ -1,4 +1,4 @@
-#include "model/PayeeRules.h"
+#include "recognize/PayeeRules.h"
 #include "recognize/DateHelper.h"
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"

@@ -1,4 +1,4 @@
-#include "model/PayeeRules.h"
+#include "recognize/PayeeRules.h"
 
 #include "model/TextRules.h"
 #include "recognize/DateHelper.h"

@@ -1,0 +1,12 @@
+#include "recognize/LoadSession.h"
+
+TLoadSession::TLoadSession(const TDateHelperState &dates) : FDates(dates), FOuter(FCurrent)
+{
+    FCurrent = this;
+}
+
+TLoadSession::~TLoadSession()
+{
+    if (FCurrent == this)
+        FCurrent = FOuter;
+}

@@ -1,0 +1,77 @@
+#include "recognize/DateHelper.h"
+#include "recognize/LoadSession.h"
+#include "support/platform/Clock.h"
+#include "support/platform/LocaleFacts.h"
+
+#include <QTest>
+
+namespace {
+
+// US English, 15 June 2026, and the start-up recogniser state they give.
+struct TPinned
+{
+    TScopedLocaleFacts Facts{TLocaleFacts::EnglishUS()};
+    TScopedClock Clock{QDateTime(QDate(2026, 6, 15), QTime(9, 0))};
+    TScopedDateHelperState State;
+};
+
+QString Confirmed()
+{
+    return TDateHelper::ConfirmedDateFormat();
+}
+
+} // namespace
+
+class TestLoadSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A day over 12 teaches the session, not the state kept between loads.
+    void learnsIntoItsOwnState()
+    {
+        TPinned pinned;
+        double date = 0;
+        {
+            TLoadSession session(TDateHelper::State());
+            QCOMPARE(TLoadSession::Current(), &session);
+            QVERIFY(TDateHelper::ConvertDate(QStringLiteral("15/01/2024"), date));
+            QCOMPARE(session.Dates().ConfirmedDateFormat, QStringLiteral("d/m/y"));
+            QVERIFY(TDateHelper::RescanNeeded());
+        }
+        QCOMPARE(TLoadSession::Current(), nullptr);
+        QCOMPARE(Confirmed(), QStringLiteral("m/d/y"));
+        QVERIFY(!TDateHelper::RescanNeeded());
+    }
+
+    // The session starts from the state it is given: a preferred order set
+    // before the load reads the load's ambiguous dates.
+    void startsFromTheGivenState()
+    {
+        TPinned pinned;
+        TDateHelper::SetPreferredDateFormat(QStringLiteral("d/m/y"));
+        TLoadSession session(TDateHelper::State());
+        double date = 0;
+        QVERIFY(TDateHelper::ConvertDate(QStringLiteral("03/04/2024"), date));
+        QCOMPARE(date, double(QDate(1899, 12, 30).daysTo(QDate(2024, 4, 3))) + 13.0 / 24.0);
+    }
+
+    // A session made inside another stands in for it until it ends.
+    void nested()
+    {
+        TPinned pinned;
+        TLoadSession outer(TDateHelper::State());
+        TDateHelper::SetDefaultYear(2001);
+        {
+            TLoadSession inner(TDateHelper::State());
+            QCOMPARE(TDateHelper::DefaultYear(), 2001);
+            TDateHelper::SetDefaultYear(2002);
+            QCOMPARE(outer.Dates().DefaultYear, 2001);
+        }
+        QCOMPARE(TLoadSession::Current(), &outer);
+        QCOMPARE(TDateHelper::DefaultYear(), 2001);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoadSession)
+#include "tst_LoadSession.moc"
