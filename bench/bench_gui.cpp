@@ -1,6 +1,6 @@
 // The main window with a big statement, on the offscreen platform: load and
-// show, sort by Amount, Name and Date, Change + / -, Convert. Prints the time of each step
-// and the process's peak and current memory after it.
+// show, sort by Amount, Name and Date, Change + / -, Convert. Prints the wall
+// and CPU time of each step and the process's peak and current memory after it.
 //   bench_gui [COUNT | FILE]     default: 100000 generated bank transactions
 #include "app/ParsedTransactionView.h"
 #include "app/fmFileDialogs.h"
@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -40,12 +41,23 @@ void Memory(double &peak, double &now)
     }
 }
 
+// The process's CPU seconds, user and system: on a busy machine a step's
+// CPU time stays near what it takes on an idle one, where its wall time
+// does not.
+double CpuSeconds()
+{
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
 void Report(const char *step, QElapsedTimer &clock)
 {
+    static double cpuBefore = 0;
     double peak = 0, now = 0;
     Memory(peak, now);
-    std::printf("%-22s %9.3f %9.1f %9.1f\n", step, clock.nsecsElapsed() / 1e9, peak, now);
+    const double cpu = CpuSeconds();
+    std::printf("%-22s %9.3f %9.1f %9.1f %9.3f\n", step, clock.nsecsElapsed() / 1e9, peak, now, cpu - cpuBefore);
     std::fflush(stdout);
+    cpuBefore = cpu;
     clock.restart();
 }
 
@@ -105,7 +117,7 @@ int main(int argc, char **argv)
         return DefaultButton(buttons);
     });
 
-    std::printf("%s\n%-22s %9s %9s %9s\n", qPrintable(file), "step", "seconds", "peakMB", "rssMB");
+    std::printf("%s\n%-22s %9s %9s %9s %9s\n", qPrintable(file), "step", "seconds", "peakMB", "rssMB", "cpu_s");
     QElapsedTimer clock;
     clock.start();
     TfmMain window;
