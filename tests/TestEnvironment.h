@@ -13,7 +13,8 @@
 // recorded), the date recogniser's state (start-up, month first), the
 // writer's settings, the grid's view settings, the account and security
 // registries, the texts a translation replaces, the update and institution
-// look-up settings, and the widgets' test seams.
+// look-up settings, the translation editor's texts and send settings, and
+// the widgets' test seams.
 
 #include "support/Dialogs.h"
 #include "support/Scoped.h"
@@ -44,6 +45,7 @@
 #ifdef FENWRAY_TEST_REACHES_GUI
 #include "app/fmFileDialogs.h"
 #include "app/fmMain.h"
+#include "i18n/fmSelfTranslate.h"
 #include "support/fmConverterFirstNotice.h"
 #endif
 
@@ -63,8 +65,7 @@ public:
     {
         PinFolders();
         Pin(LocaleFacts(), TLocaleFacts::EnglishUS());
-        Pin<Clock::TFixedMoment>(Clock::Fixed, Clock::SetFixedMoment,
-                                 {QDateTime(QDate(2024, 6, 15), QTime(12, 0)), 0});
+        PinClock(QDateTime(QDate(2024, 6, 15), QTime(12, 0)));
         PinDialogAnswers();
 #ifdef FENWRAY_TEST_REACHES_RECOGNIZE
         TDateHelperState dates = TDateHelperState::StartUp();
@@ -92,6 +93,7 @@ public:
 #endif
 #ifdef FENWRAY_TEST_REACHES_GUI
         Pin(TfmMain::Texts(), TfmMain::TTexts());
+        PinSelfTranslate();
         PinWidgetSeams();
 #endif
     }
@@ -121,6 +123,21 @@ public:
     void Pin(const typename TScoped<T>::TGetter &get, typename TScoped<T>::TSetter set, T value)
     {
         FPins.push_back(std::make_shared<TScoped<T>>(get, std::move(set), std::move(value)));
+    }
+
+    // The clock of one test: the local time it reads and its offset from UTC.
+    void PinClock(const QDateTime &localNow, int utcOffsetSeconds = 0)
+    {
+        Pin<Clock::TFixedMoment>(Clock::Fixed, Clock::SetFixedMoment, {localNow, utcOffsetSeconds});
+    }
+
+    // An environment variable of one test's own; an unset one comes back unset.
+    void PinEnv(const char *name, const QString &value)
+    {
+        using TEnv = std::pair<bool, QByteArray>;
+        Pin<TEnv>([name] { return TEnv(qEnvironmentVariableIsSet(name), qgetenv(name)); },
+                  [name](const TEnv &env) { env.first ? qputenv(name, env.second) : qunsetenv(name); },
+                  TEnv(true, value.toLocal8Bit()));
     }
 
     // Runs when the facts are put back, for a fact that keeps no getter.
@@ -175,15 +192,6 @@ private:
                      [id](const QString &path) { SetSpecialFolderOverride(id, path); }, Path(name) + QLatin1Char('/'));
     }
 
-    // An unset variable comes back unset.
-    void PinEnv(const char *name, const QString &value)
-    {
-        using TEnv = std::pair<bool, QByteArray>;
-        Pin<TEnv>([name] { return TEnv(qEnvironmentVariableIsSet(name), qgetenv(name)); },
-                  [name](const TEnv &env) { env.first ? qputenv(name, env.second) : qunsetenv(name); },
-                  TEnv(true, value.toLocal8Bit()));
-    }
-
     void PinDialogAnswers()
     {
         const std::shared_ptr<TAnswers> answers = FAnswers;
@@ -212,6 +220,14 @@ private:
             reset();
             TConverterFirstNotice::SetShowHandler({});
         });
+    }
+
+    // The translation editor starts in English with the usual send timeout.
+    void PinSelfTranslate()
+    {
+        Pin(TfmSelfTranslate::SendSettings(), TfmSelfTranslate::TSendSettings());
+        TfmSelfTranslate::ResetTexts();
+        AtRestore(TfmSelfTranslate::ResetTexts);
     }
 #endif
 

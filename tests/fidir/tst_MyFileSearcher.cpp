@@ -1,6 +1,8 @@
 #include "fidir/MyFileSearcher.h"
 #include "support/platform/KnownFolders.h"
 
+#include "TestEnvironment.h"
+
 #include <QtTest>
 
 namespace {
@@ -19,8 +21,16 @@ class tst_MyFileSearcher : public QObject
 {
     Q_OBJECT
 
+private:
+    std::optional<TTestEnvironment> FEnv;
+
 private slots:
-    void cleanup() { TMyFileSearcher::ResetSettings(); }
+    void init() { FEnv.emplace(); }
+    void cleanup()
+    {
+        TMyFileSearcher::ResetSettings();
+        FEnv.reset();
+    }
 
     // Paths are relative to a temporary folder holding two base folders,
     // "a/" and "b/", searched in that order.
@@ -101,11 +111,9 @@ private slots:
             QVERIFY(QDir().mkpath(home + QLatin1String(folder)));
         TScopedSpecialFolder profile(TSpecialFolder::UserProfile, home);
         TScopedSpecialFolder common(TSpecialFolder::CommonAppData, dir.filePath(QStringLiteral("common/")));
-        qputenv("WINEPREFIX", dir.filePath(QStringLiteral("prefix")).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", (home + QStringLiteral("data")).toLocal8Bit());
+        FEnv->PinEnv("WINEPREFIX", dir.filePath(QStringLiteral("prefix")));
+        FEnv->PinEnv("XDG_DATA_HOME", home + QStringLiteral("data"));
         const QStringList bases = TMyFileSearcher::SettingsFromEnvironment().BaseFolders;
-        qunsetenv("WINEPREFIX");
-        qunsetenv("XDG_DATA_HOME");
         const QString programData = QStringLiteral("/drive_c/ProgramData/");
         QCOMPARE(bases, QStringList({
                             dir.filePath(QStringLiteral("prefix")) + programData,

@@ -5,7 +5,8 @@
 #include "fidir/MyFileSearcher.h"
 #include "fidir/fmFiDir.h"
 #include "support/Dialogs.h"
-#include "support/fmConverterFirstNotice.h"
+
+#include "TestEnvironment.h"
 
 #include <QtTest>
 #include <QtWidgets>
@@ -63,6 +64,7 @@ class tst_fmFiDir : public QObject
 private:
     QTemporaryDir FDir;
     QString FFile;
+    std::optional<TTestEnvironment> FEnv;
 
 private slots:
     void initTestCase()
@@ -71,13 +73,16 @@ private slots:
         QVERIFY(!FFile.isEmpty());
     }
 
-    void init() { TMyFileSearcher::Settings() = TMyFileSearcher::TSettings{}; }
+    void init()
+    {
+        FEnv.emplace();
+        TMyFileSearcher::Settings() = TMyFileSearcher::TSettings{};
+    }
 
     void cleanup()
     {
         delete TfmFiDir::Instance();
-        TMyFileSearcher::ResetSettings();
-        TFileDialogs::Reset();
+        FEnv.reset();
     }
 
     // The rows are rebuilt once, after the typing stops; the header lines
@@ -225,13 +230,7 @@ private slots:
     // Bank ID into its INTU.BID box; Close leaves the box as it was.
     void lookUpButtonOfTheMainWindow()
     {
-        QTemporaryDir config;
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-        TScopedMessageBoxHandler messages([](const QString &, int buttons, TMsgIcon, const QString &) {
-            return DefaultButton(buttons);
-        });
         TFileDialogs::SetOpenHandler([](QWidget *, const TFileDialogRequest &) { return QStringList(); });
-        TConverterFirstNotice::SetShowHandler([](QDialog *) {});
         TfmMain::SetIntuBidLookup(&TfmFiDir::LookupINTUBID);
         TMyFileSearcher::Settings().ChosenFile = FFile;
         {
@@ -255,8 +254,6 @@ private slots:
             lookUp->click();
             QCOMPARE(bid->currentText(), QStringLiteral("5520"));
         }
-        TfmMain::SetIntuBidLookup({});
-        TConverterFirstNotice::SetShowHandler({});
     }
 
     // A screen reader can name every control.

@@ -6,6 +6,8 @@
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
 
+#include "TestEnvironment.h"
+
 #include <QtTest>
 
 #include <functional>
@@ -188,8 +190,7 @@ class TestOFXReader : public QObject
     Q_OBJECT
 
 private:
-    TScopedLocaleFacts FLocale{TLocaleFacts::EnglishUS()};
-    TScopedClock FClock{QDateTime(QDate(2024, 6, 15), QTime(10, 0)), 0};
+    std::optional<TTestEnvironment> FEnv;
     QList<TParsedTransaction *> FReceived;
     QList<QPair<int, int>> FCalls;
     std::function<bool(int, int)> FAnswer;
@@ -217,14 +218,27 @@ private:
         return out.join(QStringLiteral(" | "));
     }
 
-private slots:
-    void cleanup()
+    // What the reads so far left: transactions, reports and accounts.
+    void Forget()
     {
         qDeleteAll(FReceived);
         FReceived.clear();
         FCalls.clear();
         FAnswer = nullptr;
         ClearAccountRegistry();
+    }
+
+private slots:
+    void init()
+    {
+        FEnv.emplace();
+        FEnv->PinClock(QDateTime(QDate(2024, 6, 15), QTime(10, 0)));
+    }
+
+    void cleanup()
+    {
+        Forget();
+        FEnv.reset();
     }
 
     void layoutDoesNotMatter_data()
@@ -630,12 +644,12 @@ private slots:
             return true;
         };
         const TImportItemCallback receive = [this](TParsedTransaction *t) { FReceived.append(t); };
-        cleanup();
+        Forget();
         QCOMPARE(TOFXReader::ParseText(text, fileName, progress, receive), count);
         QCOMPARE(describe(), fromLines);
 
         // A line at a time: values kept from lines whose piece went.
-        cleanup();
+        Forget();
         TLinePieces pieces(text);
         QCOMPARE(TOFXReader::ParsePieces(pieces, fileName, progress, receive), count);
         QCOMPARE(describe(), fromLines);

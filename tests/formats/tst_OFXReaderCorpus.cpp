@@ -5,6 +5,8 @@
 #include "support/platform/CodePages.h"
 #include "support/platform/LocaleFacts.h"
 
+#include "TestEnvironment.h"
+
 #include <QtTest>
 
 #include <QDir>
@@ -118,11 +120,15 @@ class TestOFXReaderCorpus : public QObject
     Q_OBJECT
 
 private:
-    TScopedLocaleFacts FLocale{TLocaleFacts::EnglishUS()};
-    TScopedClock FClock{QDateTime(QDate(2024, 6, 15), QTime(10, 0)), 0};
+    std::optional<TTestEnvironment> FEnv;
 
 private slots:
-    void cleanup() { ClearAccountRegistry(); }
+    void init()
+    {
+        FEnv.emplace();
+        FEnv->PinClock(QDateTime(QDate(2024, 6, 15), QTime(10, 0)));
+    }
+    void cleanup() { FEnv.reset(); }
 
     void everyStatementFileHasAReference()
     {

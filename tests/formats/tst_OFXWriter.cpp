@@ -7,6 +7,8 @@
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
 
+#include "TestEnvironment.h"
+
 #include <QtTest>
 
 #include <cmath>
@@ -111,9 +113,7 @@ class TestOFXWriter : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<TScopedClock> FClock;
-    std::unique_ptr<TScopedLocaleFacts> FLocale;
-    std::unique_ptr<TScopedOFXWriterSettings> FSettings;
+    std::optional<TTestEnvironment> FEnv;
     std::unique_ptr<TParsedAccount> FAccount;
 
     // A bank account (kind given) holding one transaction.
@@ -140,18 +140,15 @@ private:
 private slots:
     void init()
     {
+        FEnv.emplace();
         // 09:30:15.250 on 1 February 2024 at UTC-5.
-        FClock = std::make_unique<TScopedClock>(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15, 250)), -5 * kHour);
-        FLocale = std::make_unique<TScopedLocaleFacts>(TLocaleFacts::EnglishUS());
-        FSettings = std::make_unique<TScopedOFXWriterSettings>();
+        FEnv->PinClock(QDateTime(QDate(2024, 2, 1), QTime(9, 30, 15, 250)), -5 * kHour);
     }
 
     void cleanup()
     {
         FAccount.reset();
-        FSettings.reset();
-        FLocale.reset();
-        FClock.reset();
+        FEnv.reset();
     }
 
     // The whole document for one bank transaction, as the Convert step

@@ -9,6 +9,8 @@
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
 
+#include "TestEnvironment.h"
+
 #include <QRegularExpression>
 #include <QTest>
 
@@ -140,25 +142,20 @@ private slots:
     void receiverErrorEndsReading();
 
 private:
-    std::optional<TScopedLocaleFacts> FLocale;
-    std::optional<TScopedClock> FClock;
-    std::optional<TScopedDateHelperState> FDates;
+    std::optional<TTestEnvironment> FEnv;
 };
 
 void TestQIFParser::init()
 {
-    FLocale.emplace(TLocaleFacts::EnglishUS());
-    FClock.emplace(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-    FDates.emplace();  // start-up state under these facts: "m/d/y", years 2026
-    ResetSecurityRegistry();
+    FEnv.emplace();
+    FEnv->PinClock(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
+    // The start-up state under these facts: "m/d/y", years 2026.
+    FEnv->Pin(TDateHelper::State(), TDateHelperState::StartUp());
 }
 
 void TestQIFParser::cleanup()
 {
-    ResetSecurityRegistry();
-    FDates.reset();
-    FClock.reset();
-    FLocale.reset();
+    FEnv.reset();
 }
 
 void TestQIFParser::splitsLines_data()

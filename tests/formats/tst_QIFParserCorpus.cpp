@@ -6,6 +6,8 @@
 #include "support/platform/CodePages.h"
 #include "support/platform/LocaleFacts.h"
 
+#include "TestEnvironment.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -105,24 +107,20 @@ private slots:
     void readsEveryFile();
 
 private:
-    std::optional<TScopedLocaleFacts> FLocale;
-    std::optional<TScopedClock> FClock;
-    std::optional<TScopedDateHelperState> FDates;
+    std::optional<TTestEnvironment> FEnv;
 };
 
 void TestQIFParserCorpus::init()
 {
-    FLocale.emplace(TLocaleFacts::EnglishUS());
-    FClock.emplace(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-    FDates.emplace();
+    FEnv.emplace();
+    FEnv->PinClock(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
+    // The start-up state under this clock.
+    FEnv->Pin(TDateHelper::State(), TDateHelperState::StartUp());
 }
 
 void TestQIFParserCorpus::cleanup()
 {
-    ResetSecurityRegistry();
-    FDates.reset();
-    FClock.reset();
-    FLocale.reset();
+    FEnv.reset();
 }
 
 void TestQIFParserCorpus::readsEveryFile_data()

@@ -6,9 +6,10 @@
 #include "i18n/fmSelfTranslate.h"
 #include "support/Dialogs.h"
 #include "support/Storage.h"
-#include "support/fmConverterFirstNotice.h"
 #include "support/platform/AppPaths.h"
 #include "support/platform/KnownFolders.h"
+
+#include "TestEnvironment.h"
 
 #include <QtNetwork>
 #include <QtTest>
@@ -187,43 +188,35 @@ private slots:
 private:
     std::unique_ptr<TfmSelfTranslate> MakeForm();
 
-    std::unique_ptr<QTemporaryDir> FHome;
+    std::optional<TTestEnvironment> FEnv;
     QString FDataFolder;
     QList<TShownMessage> FMessages;
     QList<int> FAnswers; // given in turn; then the default button
-    std::unique_ptr<TScopedMessageBoxHandler> FBoxes;
 };
 
 void tst_fmSelfTranslate::init()
 {
-    FHome = std::make_unique<QTemporaryDir>();
-    SetSpecialFolderOverride(TSpecialFolder::RoamingAppData, FHome->path() + QStringLiteral("/config/"));
-    SetAppDataFoldersOverride({FHome->path() + QStringLiteral("/nothing/")});
+    FEnv.emplace();
+    SetAppDataFoldersOverride({FEnv->Path(QStringLiteral("nothing/"))});
+    FEnv->AtRestore([] { SetAppDataFoldersOverride({}); });
     SetUserLocaleOverride(QStringLiteral("en_US"));
     FreeTranslator();
-    FDataFolder = MakeDataFolder(QStringLiteral("Fenwray"), QString(), FHome->path() + QStringLiteral("/config/Brinmoor/"));
+    FDataFolder = MakeDataFolder(QStringLiteral("Fenwray"), QString(), FEnv->Path(QStringLiteral("config/Brinmoor/")));
     TranslatorWithPath(FDataFolder);
     QCOMPARE(Translator().GetPathToWrite(), FDataFolder);
     FMessages.clear();
     FAnswers.clear();
-    FBoxes = std::make_unique<TScopedMessageBoxHandler>([this](const QString &text, int buttons, TMsgIcon icon, const QString &) {
-        FMessages.append({text, buttons, icon});
-        return FAnswers.isEmpty() ? DefaultButton(buttons) : FAnswers.takeFirst();
-    });
-    TfmSelfTranslate::ResetSendSettings();
-    TfmSelfTranslate::ResetTexts();
+    FEnv->Pin<TMessageBoxHandler>(MessageBoxHandler, SetMessageBoxHandler,
+                                  [this](const QString &text, int buttons, TMsgIcon icon, const QString &) {
+                                      FMessages.append({text, buttons, icon});
+                                      return FAnswers.isEmpty() ? DefaultButton(buttons) : FAnswers.takeFirst();
+                                  });
     AppStorage().LoadFromBytes(QByteArray());
 }
 
 void tst_fmSelfTranslate::cleanup()
 {
-    FBoxes.reset();
-    TFileDialogs::Reset();
-    FreeTranslator();
-    SetUserLocaleOverride(QString());
-    SetAppDataFoldersOverride({});
-    SetSpecialFolderOverride(TSpecialFolder::RoamingAppData, QString());
-    FHome.reset();
+    FEnv.reset();
 }
 
 std::unique_ptr<TfmSelfTranslate> tst_fmSelfTranslate::MakeForm()
@@ -490,12 +483,12 @@ void tst_fmSelfTranslate::saveFailureOffersTheSaveDialog()
     QFETCH(bool, cancel);
     // A data folder that cannot take the file: read-only, and for the
     // superuser, who writes anywhere, a folder that is a file.
-    const QString blocked = FHome->path() + QStringLiteral("/blocked/");
+    const QString blocked = FEnv->Path(QStringLiteral("blocked/"));
     QDir().mkpath(blocked);
     QFile::setPermissions(blocked, QFile::ReadOwner | QFile::ExeOwner);
     QString folder = blocked;
     if (geteuid() == 0) {
-        folder = FHome->path() + QStringLiteral("/plain-file");
+        folder = FEnv->Path(QStringLiteral("plain-file"));
         QFile f(folder);
         QVERIFY(f.open(QIODevice::WriteOnly));
         folder += QLatin1Char('/');
@@ -506,7 +499,7 @@ void tst_fmSelfTranslate::saveFailureOffersTheSaveDialog()
     Translator().SetLanguage(QStringLiteral("en"));
     auto form = MakeForm();
     SelectLanguage(Find<QComboBox>(*form, "cbLanguageLocale"), QStringLiteral("nl"));
-    const QString elsewhere = FHome->path() + QStringLiteral("/elsewhere.lng");
+    const QString elsewhere = FEnv->Path(QStringLiteral("elsewhere.lng"));
     QList<TFileDialogRequest> requests;
     TFileDialogs::SetSaveHandler([&](QWidget *, const TFileDialogRequest &request) {
         requests.append(request);
@@ -548,12 +541,12 @@ void tst_fmSelfTranslate::saveWithoutRowsNeverWrites()
     int asked = 0;
     TFileDialogs::SetSaveHandler([&](QWidget *, const TFileDialogRequest &) {
         ++asked;
-        return asked < 3 ? FHome->path() + QStringLiteral("/empty.lng") : QString();
+        return asked < 3 ? FEnv->Path(QStringLiteral("empty.lng")) : QString();
     });
     form->btSaveClick();
     QCOMPARE(asked, 3);
     QVERIFY(!QFile::exists(FDataFolder + QStringLiteral("nl.lng")));
-    QVERIFY(!QFile::exists(FHome->path() + QStringLiteral("/empty.lng")));
+    QVERIFY(!QFile::exists(FEnv->Path(QStringLiteral("empty.lng"))));
     QCOMPARE(form->result(), int(QDialog::Rejected));
 }
 
@@ -649,7 +642,6 @@ void tst_fmSelfTranslate::send()
 // markup and all.
 void tst_fmSelfTranslate::answerIsShownAsPlainText()
 {
-    FBoxes.reset();
     InstallDesktopHandlers();
     const QString fileName = FDataFolder + QStringLiteral("nl.lng");
     {
@@ -673,8 +665,6 @@ void tst_fmSelfTranslate::answerIsShownAsPlainText()
     poll.start(20);
     QVERIFY(TfmSelfTranslate::SendLanguageFile(QStringLiteral("nl"), fileName, QStringLiteral("Fenwray"),
                                                QStringLiteral("1"), server.Url(QStringLiteral("/"))));
-    SetMessageBoxHandler({});
-    SetShellOpenHandler({});
     QCOMPARE(format, Qt::PlainText);
     QCOMPARE(text, QStringLiteral("Received response:\n<h1>Thanks</h1><a href=\"x\">link</a>"));
 }
@@ -702,7 +692,6 @@ void tst_fmSelfTranslate::createSaveAndPickInTheMainWindow()
 {
     FreeTranslator();
     TFileDialogs::SetOpenHandler([](QWidget *, const TFileDialogRequest &) { return QStringList(); });
-    TConverterFirstNotice::SetShowHandler([](QDialog *) {});
     auto w = std::make_unique<TfmMain>();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -771,7 +760,6 @@ void tst_fmSelfTranslate::createSaveAndPickInTheMainWindow()
 
     w->close();
     w.reset();
-    TConverterFirstNotice::SetShowHandler({});
 }
 
 QTEST_MAIN(tst_fmSelfTranslate)

@@ -2,6 +2,8 @@
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
 
+#include "TestEnvironment.h"
+
 #include <QTest>
 
 namespace {
@@ -16,27 +18,28 @@ double AtOnePm(int y, int m, int d)
     return day < 0 ? day - 13.0 / 24.0 : day + 13.0 / 24.0;
 }
 
-// Locale facts, clock and recogniser state of one test: US English with
-// "/" as date separator, 15 June 2026, and the start-up state they give
-// ("m/d/y", both years 2026).
-struct TPinned
-{
-    explicit TPinned(const TLocaleFacts &facts = TLocaleFacts::EnglishUS(), const QDateTime &now = PinnedNow)
-        : Facts(facts), Clock(now)
-    {
-    }
-    TScopedLocaleFacts Facts;
-    TScopedClock Clock;
-    TScopedDateHelperState State;
-};
-
 } // namespace
 
 class TestDateHelper : public QObject
 {
     Q_OBJECT
 
+private:
+    std::optional<TTestEnvironment> FEnv;
+
+    // Locale facts, clock and recogniser state of one test: US English with
+    // "/" as date separator, 15 June 2026, and the start-up state they give
+    // ("m/d/y", both years 2026).
+    void PinFacts(const TLocaleFacts &facts = TLocaleFacts::EnglishUS(), const QDateTime &now = PinnedNow)
+    {
+        FEnv->Pin(LocaleFacts(), facts);
+        FEnv->PinClock(now);
+        FEnv->Pin(TDateHelper::State(), TDateHelperState::StartUp());
+    }
+
 private slots:
+    void init() { FEnv.emplace(); }
+    void cleanup() { FEnv.reset(); }
     void recognise_data();
     void recognise();
     void fileOrderIsLearned();
@@ -159,7 +162,7 @@ void TestDateHelper::recognise()
     QFETCH(QDate, date);
     QFETCH(QString, confirms);
 
-    TPinned pinned;
+    PinFacts();
     TDateHelper::SetPreferredDateFormat(preferred);
     TDateHelper::SetConfirmedDateFormat(QStringLiteral("-"));
     double got = 12345.0;
@@ -170,7 +173,7 @@ void TestDateHelper::recognise()
 
 void TestDateHelper::fileOrderIsLearned()
 {
-    TPinned pinned;
+    PinFacts();
     QCOMPARE(TDateHelper::PreferredDateFormat(), QStringLiteral("m/d/y"));
     QVERIFY(!TDateHelper::RescanNeeded());
 
@@ -225,7 +228,7 @@ void TestDateHelper::startUpOrderFromSystemFormat()
     QFETCH(QString, preferred);
     TLocaleFacts facts = TLocaleFacts::EnglishUS();
     facts.ShortDateFormat = systemFormat;
-    TPinned pinned(facts, QDateTime(QDate(2031, 2, 3), QTime(23, 59)));
+    PinFacts(facts, QDateTime(QDate(2031, 2, 3), QTime(23, 59)));
     QCOMPARE(TDateHelper::PreferredDateFormat(), preferred);
     QCOMPARE(TDateHelper::ConfirmedDateFormat(), preferred);
     QCOMPARE(TDateHelper::CurrentYear(), 2031);
@@ -234,7 +237,7 @@ void TestDateHelper::startUpOrderFromSystemFormat()
 
 void TestDateHelper::orderLookups()
 {
-    TPinned pinned;
+    PinFacts();
     QCOMPARE(TDateHelper::GetDateFormatIndex(QStringLiteral("DD.MM.YYYY")), 1);
     QCOMPARE(TDateHelper::GetDateFormatIndex(QStringLiteral("yyyy")), 2);
     QCOMPARE(TDateHelper::GetDateFormatIndex(QStringLiteral("x")), -1);
@@ -282,7 +285,7 @@ void TestDateHelper::monthNames()
     czech.LongMonthNames = QStringList{"leden", "\u00FAnora", "b\u0159ezen", "duben", "kv\u011Bten", "\u010Derven",
                                        "\u010Dervenec", "srpen", "z\u00E1\u0159\u00ED", "\u0159\u00EDjen",
                                        "listopad", "prosinec"};
-    TPinned pinned(czech);
+    PinFacts(czech);
     QCOMPARE(TDateHelper::LocateMonth(text), month);
 }
 
@@ -310,7 +313,7 @@ void TestDateHelper::separators()
 {
     TLocaleFacts facts = TLocaleFacts::EnglishUS();
     facts.DateSeparator = QLatin1Char('.');
-    TPinned pinned(facts);
+    PinFacts(facts);
     QCOMPARE(TDateHelper::GetDateSeparators(), (QStringList{".", "/", "-", "'"}));
 
     TDateHelper::State().DotsAsSeparators = false;
@@ -355,7 +358,7 @@ void TestDateHelper::hostileTexts_data()
 void TestDateHelper::hostileTexts()
 {
     QFETCH(QString, text);
-    TPinned pinned;
+    PinFacts();
     for (const char *order : {"m/d/y", "d/m/y", "y/m/d"}) {
         double date = 1.0;
         if (!TDateHelper::ConvertDate(text, date, QString::fromLatin1(order), 0))

@@ -3,17 +3,11 @@
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
 
+#include "TestEnvironment.h"
+
 #include <QTest>
 
 namespace {
-
-// US English, 15 June 2026, and the start-up recogniser state they give.
-struct TPinned
-{
-    TScopedLocaleFacts Facts{TLocaleFacts::EnglishUS()};
-    TScopedClock Clock{QDateTime(QDate(2026, 6, 15), QTime(9, 0))};
-    TScopedDateHelperState State;
-};
 
 QString Confirmed()
 {
@@ -26,11 +20,22 @@ class TestLoadSession : public QObject
 {
     Q_OBJECT
 
+private:
+    std::optional<TTestEnvironment> FEnv;
+
 private slots:
+    // 15 June 2026, and the start-up recogniser state it gives.
+    void init()
+    {
+        FEnv.emplace();
+        FEnv->PinClock(QDateTime(QDate(2026, 6, 15), QTime(9, 0)));
+        FEnv->Pin(TDateHelper::State(), TDateHelperState::StartUp());
+    }
+    void cleanup() { FEnv.reset(); }
+
     // A day over 12 teaches the session, not the state kept between loads.
     void learnsIntoItsOwnState()
     {
-        TPinned pinned;
         double date = 0;
         {
             TLoadSession session(TDateHelper::State());
@@ -48,7 +53,6 @@ private slots:
     // before the load reads the load's ambiguous dates.
     void startsFromTheGivenState()
     {
-        TPinned pinned;
         TDateHelper::SetPreferredDateFormat(QStringLiteral("d/m/y"));
         TLoadSession session(TDateHelper::State());
         double date = 0;
@@ -59,7 +63,6 @@ private slots:
     // A session made inside another stands in for it until it ends.
     void nested()
     {
-        TPinned pinned;
         TLoadSession outer(TDateHelper::State());
         TDateHelper::SetDefaultYear(2001);
         {

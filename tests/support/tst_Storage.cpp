@@ -3,6 +3,8 @@
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
 
+#include "TestEnvironment.h"
+
 #include <QtTest>
 
 namespace {
@@ -40,11 +42,15 @@ private:
     QTemporaryDir FDir;
     QString Ini() const { return FDir.filePath(QStringLiteral("Fenwray.ini")); }
 
+    std::optional<TTestEnvironment> FEnv;
+
 private slots:
     void init()
     {
+        FEnv.emplace();
         QFile::remove(Ini());
     }
+    void cleanup() { FEnv.reset(); }
 
     void roundTrip_data()
     {
@@ -359,10 +365,8 @@ private slots:
     {
         QFETCH(bool, oldAppFile);
         QFETCH(bool, oldSharedFile);
-        QTemporaryDir config;
-        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        const QString root = config.path() + QLatin1Char('/');
+        // $XDG_CONFIG_HOME is the environment's fresh config folder.
+        const QString root = FEnv->Path(QStringLiteral("config/"));
         if (oldAppFile)
             WriteAll(root + QStringLiteral("Fenwray.ini"), "[main]\ninstalled=1\n");
         if (oldSharedFile)
@@ -384,10 +388,6 @@ private slots:
 
         AppStorage().AssignFile(QString());
         CompanyStorage().AssignFile(QString());
-        if (saved.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", saved);
     }
 };
 

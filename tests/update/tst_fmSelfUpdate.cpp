@@ -10,6 +10,8 @@
 #include "update/UpdateSettings.h"
 #include "update/fmSelfUpdate.h"
 
+#include "TestEnvironment.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -24,8 +26,7 @@ class TestFmSelfUpdate : public QObject
 
 private:
     TKeyPair FKeys;
-    QTemporaryDir FDir;
-    std::unique_ptr<TScopedSpecialFolder> FCache;
+    std::optional<TTestEnvironment> FEnv;
 
     // Opens the offer, lets `act` press buttons, and returns how it ended.
     int RunOffer(TfmSelfUpdate &offer, const std::function<void()> &act)
@@ -40,19 +41,15 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        FCache = std::make_unique<TScopedSpecialFolder>(TSpecialFolder::Cache, FDir.filePath("cache"));
-    }
-
     void init()
     {
+        FEnv.emplace();
         TUpdateSettings &s = TUpdateSettings::Current();
         s.TransferTimeoutMs = 3000;
         s.PublicKey = FKeys.PublicKey();
     }
 
-    void cleanup() { TUpdateSettings::Reset(); }
+    void cleanup() { FEnv.reset(); }
 
     void offerShowsServerTextsAsPlainText()
     {
@@ -107,7 +104,6 @@ private slots:
             offer.show();
             offer.grab().save(dir + "/fmSelfUpdate-de.png");
         }
-        FreeTranslator();
     }
 
     void downloadPageWhereNotInstallable()
@@ -151,7 +147,7 @@ private slots:
         const QByteArray archive = ZipBuilder::Build({{"fenwray", "#!/bin/sh\nexit 0\n"}});
 
         TSelfUpdater updater;
-        updater.SetTarget("Fenwray.zip", FDir.filePath("installed/fenwray"));
+        updater.SetTarget("Fenwray.zip", FEnv->Path("installed/fenwray"));
         TfmSelfUpdate offer;
         offer.ShowUpdate("3.1", "notes", "https://example.test/fenwray/download", true);
         offer.SetDownload(&updater, server.Url("/fenwray.zip"), FKeys.Sign(archive));
