@@ -7,7 +7,6 @@
 #include "support/Dialogs.h"
 #include "support/Storage.h"
 #include "support/platform/AppPaths.h"
-#include "support/platform/KnownFolders.h"
 
 #include "TestEnvironment.h"
 

@@ -1,10 +1,11 @@
 #include "SigningKey.h"
 #include "TestServer.h"
 #include "ZipBuilder.h"
-#include "support/platform/KnownFolders.h"
 #include "update/SelfUpdater.h"
 #include "update/UpdateSettings.h"
 #include "update/UpdateSignature.h"
+
+#include "TestEnvironment.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -44,9 +45,8 @@ class TestSelfUpdater : public QObject
 
 private:
     TKeyPair FKeys;
-    QTemporaryDir FCache;
     QTemporaryDir FWork;
-    std::unique_ptr<TScopedSpecialFolder> FCacheOverride;
+    std::optional<TTestEnvironment> FEnv;
 
     QString Marker() const { return FWork.filePath("ran.txt"); }
     QString Installed() const { return FWork.filePath("install/fenwray"); }
@@ -74,12 +74,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(FKeys.Key);
-        FCacheOverride = std::make_unique<TScopedSpecialFolder>(TSpecialFolder::Cache, FCache.path());
         QVERIFY(QDir().mkpath(FWork.filePath("install")));
     }
 
     void init()
     {
+        FEnv.emplace();
         TUpdateSettings &s = TUpdateSettings::Current();
         s.TransferTimeoutMs = 300;
         s.CopyRetryDelayMs = 0;
@@ -89,7 +89,11 @@ private slots:
         QVERIFY(WriteAll(Installed(), "#!/bin/sh\necho old\n", true));
     }
 
-    void cleanup() { TUpdateSettings::Reset(); }
+    void cleanup()
+    {
+        TUpdateSettings::Reset();
+        FEnv.reset();
+    }
 
     void signatures()
     {
@@ -147,7 +151,7 @@ private slots:
                  QString());
         QCOMPARE(progress.last(), 100);
         // The download stays in the private cache folder, the program beside it.
-        QVERIFY(updater.ArchivePath().startsWith(FCache.path() + "/fenwray/update/"));
+        QVERIFY(updater.ArchivePath().startsWith(FEnv->Path("cache/fenwray/update/")));
         QCOMPARE(QFileInfo(updater.ArchivePath().chopped(12)).permissions() & 0x0077, 0);
         QCOMPARE(ReadAll(updater.ArchivePath()), archive);
         QCOMPARE(ReadAll(updater.NewProgramPath()), program);

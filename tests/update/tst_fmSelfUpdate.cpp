@@ -5,7 +5,6 @@
 #include "support/Dialogs.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
-#include "support/platform/KnownFolders.h"
 #include "update/SelfUpdater.h"
 #include "update/UpdateSettings.h"
 #include "update/fmSelfUpdate.h"
