@@ -35,6 +35,8 @@ TCurrencyBox::TCurrencyBox(QWidget *parent) : QComboBox(parent)
     // that open drop-down lists as menus ignore the visible-items limit.
     setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     setMaxVisibleItems(15);
+    connect(this, &QComboBox::currentTextChanged, this,
+            [this](const QString &code) { setToolTip(code.isEmpty() ? QString() : DisplayText(code)); });
 }
 
 QString TCurrencyBox::DisplayText(const QString &code)
@@ -65,11 +67,8 @@ void TCurrencyBox::paintEvent(QPaintEvent *)
     if (currentIndex() >= 0) {
         // A narrow panel shows "USD - United States Do…", not a text cut
         // mid-letter; the whole text is the tooltip.
-        const QString full = DisplayText(currentText());
         const QRect room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-        option.currentText = fontMetrics().elidedText(full, Qt::ElideRight, room.width() - 4);
-        if (toolTip() != full)
-            setToolTip(full);
+        option.currentText = fontMetrics().elidedText(DisplayText(currentText()), Qt::ElideRight, room.width() - 4);
     }
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
