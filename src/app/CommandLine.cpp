@@ -161,7 +161,8 @@ const std::vector<TOptionRow> &CommandLineOptions()
              return QString();
          },
          {}},
-        {QStringLiteral("verbose"), u'v', {}, QStringLiteral("say what was written even when not on a terminal"), {}, {}},
+        {QStringLiteral("verbose"), u'v', {},
+         QStringLiteral("say what was written even when not on a terminal, and what the readers passed over"), {}, {}},
         {QStringLiteral("open"), {}, {},
          QStringLiteral("open the window with every named file loaded together"), {}, {}},
         {QStringLiteral("find-bank"), {}, QStringLiteral("TEXT"),

@@ -213,6 +213,26 @@ private:
     bool RunReader(const QString &fileName, TTextPieces &pieces);
     // Counts the transactions from the index from on into result.
     void CountAdded(size_t from, TLoadResult &result) const;
+    // LoadFile's work, inside a load session.
+    TLoadResult ReadFile(const QString &fileName);
+    // A load session starts from the recogniser's state; closed with keep,
+    // what it learned becomes the state.
+    void OpenSession();
+    void CloseSession(bool keep);
+    // Opens a load session unless one is open, and closes the one it
+    // opened, keeping what it learned even when a reader gave up.
+    class TSessionScope
+    {
+    public:
+        explicit TSessionScope(TConversionWorkflow &workflow);
+        ~TSessionScope();
+        TSessionScope(const TSessionScope &) = delete;
+        TSessionScope &operator=(const TSessionScope &) = delete;
+
+    private:
+        TConversionWorkflow &FWorkflow;
+        bool FOwn;
+    };
     void RescanDates();
     void RefreshAccountDateRanges();
 

@@ -31,13 +31,18 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
     }
     if (convert)
         ClearListView();
-    for (qsizetype i = first; i <= last; ++i) {
-        const QString &arg = args.at(i);
-        if (IsExistingFile(arg))
-            result.FileBoxText = arg;
-        // Every input is tried, so that one run names every file that failed.
-        if (convert)
-            result.Inputs.push_back(LoadStatementFile(arg));
+    {
+        // One load of all the inputs: what the first teaches the date
+        // recogniser reads the next.
+        const TSessionScope session(*this);
+        for (qsizetype i = first; i <= last; ++i) {
+            const QString &arg = args.at(i);
+            if (IsExistingFile(arg))
+                result.FileBoxText = arg;
+            // Every input is tried, so that one run names every file that failed.
+            if (convert)
+                result.Inputs.push_back(LoadStatementFile(arg));
+        }
     }
     if (!convert)
         return result;

@@ -129,8 +129,7 @@ void TConversionWorkflow::BeginLoad(bool replace)
     FStopLoading = false;
     FLoadReplaces = replace;
     FSourceBefore = FSourceLines;
-    FLoadSession.reset();
-    FLoadSession = std::make_unique<TLoadSession>(TDateHelper::State());
+    OpenSession();
     if (replace)
         FSetAside = std::exchange(FTransactions, {});
     FLoadStart = FTransactions.size();
@@ -138,12 +137,7 @@ void TConversionWorkflow::BeginLoad(bool replace)
 
 void TConversionWorkflow::EndLoad(bool keep)
 {
-    if (FLoadSession) {
-        const TDateHelperState learned = FLoadSession->Dates();
-        FLoadSession.reset();
-        if (keep)
-            TDateHelper::State() = learned;
-    }
+    CloseSession(keep);
     if (keep) {
         UpdateTransactionsView();
         DestroyList(FSetAside);
@@ -162,7 +156,46 @@ void TConversionWorkflow::EndLoad(bool keep)
     ReleaseFreedMemory();
 }
 
+void TConversionWorkflow::OpenSession()
+{
+    FLoadSession.reset();
+    FLoadSession = std::make_unique<TLoadSession>(TDateHelper::State());
+}
+
+void TConversionWorkflow::CloseSession(bool keep)
+{
+    if (!FLoadSession)
+        return;
+    const TDateHelperState learned = FLoadSession->Dates();
+    FLoadSession.reset();
+    if (keep)
+        TDateHelper::State() = learned;
+}
+
+TConversionWorkflow::TSessionScope::TSessionScope(TConversionWorkflow &workflow)
+    : FWorkflow(workflow), FOwn(!workflow.FLoadSession)
+{
+    if (FOwn)
+        FWorkflow.OpenSession();
+}
+
+TConversionWorkflow::TSessionScope::~TSessionScope()
+{
+    if (FOwn)
+        FWorkflow.CloseSession(true);
+}
+
 TLoadResult TConversionWorkflow::LoadFile(const QString &fileName)
+{
+    // A file loaded outside a load of several is a load of its own.
+    const TSessionScope session(*this);
+    const qsizetype notedBefore = FLoadSession->Diagnostics().size();
+    TLoadResult result = ReadFile(fileName);
+    result.Diagnostics = FLoadSession->Diagnostics().sliced(notedBefore);
+    return result;
+}
+
+TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
 {
     TLoadResult result;
     result.FileName = fileName;

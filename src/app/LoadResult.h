@@ -1,5 +1,8 @@
 #pragma once
 
+#include "recognize/ReaderDiagnostics.h"
+
+#include <QList>
 #include <QString>
 
 // What loading one statement file came to. The window and the command line
@@ -21,6 +24,9 @@ struct TLoadResult
     int Dated = 0;        // of them, those with a date: a text file that only
                           // looks like QIF ("Remember the rent") gives records
                           // without one
+    // What the reader passed over in the file, or could not finish; said
+    // only where asked for (the command line's --verbose).
+    QList<TReaderDiagnostic> Diagnostics;
 
     bool Ok() const { return Status == TStatus::Read; }
     explicit operator bool() const { return Ok(); }

@@ -111,6 +111,11 @@ int RunQuietConversion(const TCommandLine &commandLine)
             PrintLine(QStringLiteral("cannot read %1: %2").arg(input.FileName, input.Reason()));
         else if (input.Dated == 0)
             PrintLine(QStringLiteral("warning: %1: %2").arg(input.FileName, input.Reason()));
+        // What the readers passed over is said only when asked for.
+        if (commandLine.Verbose()) {
+            for (const TReaderDiagnostic &note : input.Diagnostics)
+                PrintLine(QStringLiteral("note: ") + note.Describe());
+        }
     }
     if (result.InputFailed() || none)
         return esFailed; // and nothing was written

@@ -25,22 +25,9 @@ const TOFXReadState::TTagRow *TOFXReadState::InvestmentRowOf(QStringView tag)
 {
     static const TTagRow start{&TOFXReadState::InvestmentStart, TScope::Statement};
     static const TTagRow end{&TOFXReadState::TransactionEnd, TScope::Statement};
-    // Tags outside the table are classified once per reading: most of them
-    // are the end tags of XML leaf elements, met once per transaction. Long
-    // ones are no investment aggregate and are not remembered.
-    const QStringView name = OFXTagName(tag);
-    if (name.size() > InvestmentAggregates.size())
+    if (!IsInvestmentAggregate(OFXTagName(tag)))
         return nullptr;
-    const std::u16string_view key(tag.utf16(), size_t(tag.size()));
-    const auto seen = FOtherTags.find(key);
-    if (seen != FOtherTags.cend())
-        return seen->second;
-    const TTagRow *row = nullptr;
-    if (IsInvestmentAggregate(name))
-        row = tag.startsWith(QLatin1StringView("</")) ? &end : &start;
-    if (FOtherTags.size() < MaxRememberedTags)
-        FOtherTags.emplace(key, row);
-    return row;
+    return tag.startsWith(QLatin1StringView("</")) ? &end : &start;
 }
 
 // "<BUYSTOCK>" starts a transaction whose action is the aggregate's name.

@@ -3,8 +3,8 @@
 #include "formats/OFXTokenizer.h"
 #include "support/platform/LocaleFacts.h"
 
-TOFXReadState::TOFXReadState(const QString &fileName)
-    : FFileName(fileName), FDecimalSeparator(LocaleFacts().DecimalSeparator), FRows(TagRows())
+TOFXReadState::TOFXReadState(const QString &fileName, TReaderDiagnostics &notes)
+    : FFileName(fileName), FDecimalSeparator(LocaleFacts().DecimalSeparator), FRows(TagRows()), FNotes(notes)
 {
 }
 

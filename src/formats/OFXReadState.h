@@ -6,12 +6,14 @@
 #include "formats/TextPool.h"
 #include "model/Date.h"
 #include "recognize/AmountHelper.h"
+#include "recognize/ReaderDiagnostics.h"
 
 #include <QList>
 #include <QString>
 #include <QStringView>
 
 #include <array>
+#include <deque>
 #include <string>
 #include <unordered_map>
 
@@ -22,16 +24,19 @@ class TParsedTransaction;
 // transaction and security record. Each tag goes to its handler through one
 // table (OFXReadState.cpp); the handlers live by their subject in
 // OFXStatementTags.cpp, OFXTransactionTags.cpp, OFXInvestmentTags.cpp and
-// OFXSecurityTags.cpp.
+// OFXSecurityTags.cpp, and the tags outside the table in OFXOtherTags.cpp.
 class TOFXReadState
 {
 public:
-    explicit TOFXReadState(const QString &fileName);
+    // Unknown tags are noted in notes.
+    TOFXReadState(const QString &fileName, TReaderDiagnostics &notes);
 
     TOFXReadState(const TOFXReadState &) = delete;
     TOFXReadState &operator=(const TOFXReadState &) = delete;
 
     int Finished() const { return FFinished; }
+    // A transaction has begun and not ended.
+    bool InTransaction() const { return FInTransaction; }
 
     // The piece of text that kept views may point into goes: they become
     // copies.
@@ -133,8 +138,16 @@ private:
     void SetTexts(TParsedTransaction &t);
     void ClearFields();
 
+    // Tags outside the table, classified once per reading: the row of an
+    // investment aggregate, a row that counts an unknown tag, or nullptr
+    // for a tag of OFX that this reader passes over.
+    const TTagRow *OtherRowOf(QStringView tag);
+    qsizetype UnknownNoteOf(QStringView name);
+    bool IsPassedOver(QStringView name) const;
+    void UnknownTag(const TTag &tag);
+
     // Investment transactions: their aggregates and figures.
-    const TTagRow *InvestmentRowOf(QStringView tag);
+    static const TTagRow *InvestmentRowOf(QStringView tag);
     void InvestmentStart(const TTag &tag);
     void SetInvestmentFacts(TParsedTransaction &t) const;
 
@@ -172,9 +185,11 @@ private:
     QList<TParsedAccount *> FAccounts;
     TParsedAccount *FCurrent = nullptr;
     static constexpr size_t MaxRememberedTags = 1024;
-    // Tags outside the table, by their text: the row of an investment
-    // aggregate, or nullptr.
+    // Tags outside the table, by their text: their row, or nullptr.
     std::unordered_map<std::u16string, const TTagRow *, TTextHash, std::equal_to<>> FOtherTags;
+    // The rows of remembered unknown tags; the Field is the note's index.
+    std::deque<TTagRow> FUnknownRows;
+    TReaderDiagnostics &FNotes;
 
     bool FInStatement = false;
     bool FCardStatement = false;
@@ -207,7 +222,7 @@ inline void TOFXReadState::Handle(QStringView tag, QStringView value, bool lasti
     const std::u16string_view key(tag.utf16(), size_t(tag.size()));
     const TTagRow *row = FRows.Find(key);
     if (!row)
-        row = InvestmentRowOf(tag);
+        row = OtherRowOf(tag);
     if (!row || (row->Scope == TScope::Statement && !FInStatement))
         return;
     (this->*row->Handler)(TTag{tag, value, lasting, row->Field});

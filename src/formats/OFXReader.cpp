@@ -8,6 +8,7 @@
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "model/TextRules.h"
+#include "recognize/LoadSession.h"
 #include "recognize/MemoEnhancement.h"
 #include "support/platform/LocaleFacts.h"
 
@@ -32,9 +33,29 @@ private:
     const TLoadCallback &FCallback;
 };
 
+// An end tag takes no value: text after one ("</NAME>stray") stands
+// outside any tag.
+bool IsStrayValue(QStringView tag, QStringView value)
+{
+    return !value.isEmpty() && tag.size() > 1 && tag.at(1) == QLatin1Char('/');
+}
+
+// What the reading passed over, counted as it went, goes into notes.
+void NoteEndOfText(const TOFXTokenizer &tokens, const TOFXReadState &state, qint64 strayValues,
+                   TReaderDiagnostics &notes)
+{
+    using K = TReaderDiagnostic::TKind;
+    const qint64 stray = tokens.DroppedText() + strayValues;
+    if (stray > 0)
+        notes.Again(notes.Entry(K::TextOutsideTags), stray);
+    if (tokens.AtEnd() && state.InTransaction())
+        notes.Note(K::UnclosedTransaction);
+}
+
 // Feeds every tag with its value to the state, until the text ends or
-// loadCallback says stop.
-void ReadTags(TLineSource &lines, TOFXReadState &state, const TLoadCallback &loadCallback)
+// loadCallback says stop; notes the text that stood outside any tag and a
+// transaction the end of the text left open.
+void ReadTags(TLineSource &lines, TOFXReadState &state, const TLoadCallback &loadCallback, TReaderDiagnostics &notes)
 {
     TOFXTokenizer tokens(lines);
     lines.SetDropHandler([&](QStringView piece) {
@@ -43,15 +64,19 @@ void ReadTags(TLineSource &lines, TOFXReadState &state, const TLoadCallback &loa
     });
     QStringView tag;
     bool lasting = false;
+    qint64 strayValues = 0;
     while (!tokens.AtEnd()) {
         if (loadCallback && !loadCallback(1, state.Finished()))
             break;
         if (!tokens.NextTag(tag))
             continue;
         const QStringView value = tokens.NextValue(lasting);
+        if (IsStrayValue(tag, value))
+            ++strayValues;
         state.Handle(tag, value, lasting);
     }
     lines.SetDropHandler({});
+    NoteEndOfText(tokens, state, strayValues, notes);
 }
 
 // Hands the account's transactions to viewCallback in file order, with its
@@ -97,8 +122,10 @@ int Parse(TLineSource &&lines, const QString &fileName, const TLoadCallback &loa
         loadCallback(0, 0);
     const TEndReport endReport(loadCallback);
 
-    TOFXReadState state(TextRules::FileNamePart(fileName));
-    ReadTags(lines, state, loadCallback);
+    TReaderDiagnostics notes(fileName);
+    TOFXReadState state(TextRules::FileNamePart(fileName), notes);
+    ReadTags(lines, state, loadCallback, notes);
+    TLoadSession::Report(notes);
     Deliver(state, loadCallback, viewCallback);
     return state.Finished();
 }

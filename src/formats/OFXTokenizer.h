@@ -39,6 +39,10 @@ public:
     // that outlives the reading, unless it was joined from two lines.
     QStringView NextValue(bool &lasting);
 
+    // Pieces of text dropped so far for standing outside any tag ("abc>"
+    // or text before a "<").
+    qint64 DroppedText() const { return FDropped; }
+
 private:
     void SkipHeader();
     bool NextTrimmedLine(QStringView &line);
@@ -52,6 +56,7 @@ private:
     bool FInBuffer = false;
     QString FBuffer;
     std::u16string FTag;
+    qint64 FDropped = 0;
 };
 
 // Position of c in s from from on, or -1. Tags and values are short: a plain
@@ -103,6 +108,8 @@ inline bool TOFXTokenizer::NextTag(QStringView &tag)
             if (open < 0)
                 open = OFXIndexOf(FRest.first(close), u'<', searched);
             const bool found = open >= 0;
+            if (open < 0 || (open > 0 && !TextRules::Trim(FRest.first(open)).isEmpty()))
+                ++FDropped;
             if (found)
                 tag = SetUpperAscii(FRest.sliced(open, close + 1 - open));
             FRest = FRest.sliced(close + 1);
@@ -113,6 +120,8 @@ inline bool TOFXTokenizer::NextTag(QStringView &tag)
         // Text without a "<" is dropped whatever follows it; only a tag
         // cut by a line end needs the next line joined on.
         if (open < 0) {
+            if (!TextRules::Trim(FRest).isEmpty())
+                ++FDropped;
             FRest = {};
             FInBuffer = false;
             searched = 0;

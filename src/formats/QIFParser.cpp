@@ -10,6 +10,7 @@
 #include "model/TextRules.h"
 #include "recognize/AmountHelper.h"
 #include "recognize/DateHelper.h"
+#include "recognize/LoadSession.h"
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
 
@@ -135,7 +136,7 @@ public:
                const QString &currency)
         : FLines(lines), FFileName(TextRules::FileNamePart(fileName)), FLoad(load), FView(view),
           FViewCategory(viewCategory), FViewMemorized(viewMemorized), FDateFormat(dateFormat),
-          FCurrency(currency)
+          FCurrency(currency), FNotes(fileName)
     {
     }
 
@@ -143,7 +144,8 @@ public:
     {
         try {
             Progress(0, 0);
-            ReadLines();
+            if (ReadLines())
+                NoteOpenRecord();
             EndOpenRecords();
         } catch (...) {
             FinalSteps();
@@ -158,10 +160,12 @@ private:
 
     bool Progress(int mode, int n) { return !FLoad || FLoad(mode, n); }
 
-    void ReadLines()
+    // False when the load callback stopped the reading.
+    bool ReadLines()
     {
         QStringView raw;
         while (FLines.Next(raw)) {
+            ++FLine;
             const QStringView line = Trim(raw);
             // A record end and the next record's first field may share a
             // line ("^D01/02/2024"): the rest is read as the line after "^".
@@ -171,7 +175,7 @@ private:
             qsizetype from = 0;
             for (;;) {
                 if (!Progress(1, FCount))
-                    return;
+                    return false;
                 if (line.size() - from > 1 && line.at(from) == u'^') {
                     ReadTagged(RecordEnd());
                     for (++from; TextRules::IsTrimmed(line.at(from)); ++from) {
@@ -182,6 +186,7 @@ private:
                 break;
             }
         }
+        return true;
     }
 
     void ReadLine(QStringView line)
@@ -392,13 +397,34 @@ private:
         // Lines of unknown letters create nothing: a record made only of
         // them would be dropped at its end anyway.
         const TField field = TransactionFieldOf(tv.Tag);
-        if (!field)
+        if (!field) {
+            NoteUnknownField(tv.Tag);
             return;
+        }
         if (!FTrans) {
             FTrans = new TParsedTransaction(RecordAccount());
             FSplit = nullptr;
+            FRecordLine = FLine;
         }
         (this->*field)(tv);
+    }
+
+    // Blank lines, headers and the letters of what this reader does not
+    // keep are no unknown fields: split percentages ("%50"), a memorized
+    // loan's lines ("1" to "7") and invoice lines ("XA", "XI", ...).
+    void NoteUnknownField(QStringView tag)
+    {
+        static constexpr QStringView passedOver(u"!%1234567X");
+        if (tag.isEmpty() || (tag.size() == 1 && passedOver.contains(tag.front())))
+            return;
+        FNotes.Note(TReaderDiagnostic::TKind::UnknownField, tag, FLine);
+    }
+
+    // A file that ends inside a transaction record.
+    void NoteOpenRecord()
+    {
+        if (FTrans && FTrans->isTouched())
+            FNotes.Note(TReaderDiagnostic::TKind::UnclosedRecord, {}, FRecordLine);
     }
 
     // Memorized records are templates, not payments: they go into an account
@@ -670,6 +696,7 @@ private:
                 *account = nullptr;
             }
         }
+        TLoadSession::Report(FNotes);
         Progress(2, 0);
     }
 
@@ -703,6 +730,9 @@ private:
     QString FSecurityName;
     QString FSecuritySymbol;
     QString FSecurityType;
+    TReaderDiagnostics FNotes;
+    qint64 FLine = 0;       // of the line being read, from 1
+    qint64 FRecordLine = 0; // where the open transaction record began
 };
 
 } // namespace

@@ -10,3 +10,9 @@ TLoadSession::~TLoadSession()
     if (FCurrent == this)
         FCurrent = FOuter;
 }
+
+void TLoadSession::Report(const TReaderDiagnostics &notes)
+{
+    if (FCurrent)
+        FCurrent->FDiagnostics.append(notes.List());
+}

@@ -362,6 +362,47 @@ private slots:
         QCOMPARE(TDateHelper::PreferredDateFormat().left(1), QStringLiteral("d"));
     }
 
+    // Each file's result names what its reader passed over, whether the
+    // file is loaded alone, in a load of several or from the command line;
+    // in one load, the first file's ambiguous date is read again by the
+    // order the second one shows, and the order learned outlives the load.
+    void loadResultsCarryTheirOwnNotes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("each file alone") << "alone";
+        QTest::newRow("one load of both") << "load";
+        QTest::newRow("command line") << "command line";
+    }
+
+    void loadResultsCarryTheirOwnNotes()
+    {
+        QFETCH(QString, how);
+        TScopedDateHelperState dates(MonthFirst2024());
+        TScopedOFXWriterSettings writer;
+        QTemporaryDir dir;
+        const QString a = WriteFile(dir, QStringLiteral("a.qif"), "!Type:Bank\nD02/01/2024\nZx\nT-1.00\n^\n");
+        const QString b = WriteFile(dir, QStringLiteral("b.qif"), "!Type:Bank\nD15/04/2024\nT-2.00\nPB\n");
+        TConversionWorkflow w;
+        std::vector<TLoadResult> results;
+        if (how == u"alone") {
+            results = {w.LoadStatementFile(a), w.LoadStatementFile(b)};
+        } else if (how == u"load") {
+            w.BeginLoad(true);
+            results = {w.LoadFile(a), w.LoadFile(b)};
+            w.EndLoad(true);
+        } else {
+            results = w.LoadFromCommandLine({a, b, dir.filePath(QStringLiteral("out.qfx"))}, QString()).Inputs;
+        }
+        QCOMPARE(results.size(), size_t(2));
+        QCOMPARE(results[0].Diagnostics.size(), 1);
+        QCOMPARE(results[0].Diagnostics.first().Describe(), a + QStringLiteral(":3: unknown field letter \"Z\" passed over"));
+        QCOMPARE(results[1].Diagnostics.size(), 1);
+        QCOMPARE(results[1].Diagnostics.first().Kind, TReaderDiagnostic::TKind::UnclosedRecord);
+        QCOMPARE(results[1].Diagnostics.first().FileName, b);
+        QCOMPARE(DateUtil::ToQDate(w.Transaction(0)->Date()), QDate(2024, 1, 2));
+        QCOMPARE(TDateHelper::PreferredDateFormat().left(1), QStringLiteral("d"));
+    }
+
     // Memorized records are templates: whether the file's dates make the
     // loader read every date again or not, the statement's dates are those
     // of its own records.

@@ -285,6 +285,33 @@ private slots:
                      .arg(empty, out));
     }
 
+    // What a reader passed over is said with --verbose only; the output and
+    // the exit status are the same either way.
+    void verboseNamesWhatReadersPassedOver_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("stderrText"); // %1 the input, %2 the output
+        QTest::newRow("quiet") << QStringList{} << QString();
+        QTest::newRow("--verbose") << QStringList{"--verbose"}
+                                   << "fenwray: note: %1:3: unknown field letter \"Z\" passed over (2 times)\n"
+                                      "fenwray: wrote 1 transaction of 1 account from 1 input file to %2\n";
+    }
+
+    void verboseNamesWhatReadersPassedOver()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, stderrText);
+        QTemporaryDir config;
+        QTemporaryDir work;
+        const QString input = work.filePath(QStringLiteral("odd.qif"));
+        QVERIFY(WriteBytes(input, "!Type:Bank\nD03/05/2024\nZone\nT-12.50\nZtwo\n^\n"));
+        const QString out = work.filePath(QStringLiteral("out.qfx"));
+        const TRun run = RunProgram(config.path(), options + QStringList{input, out});
+        QCOMPARE(run.ExitCode, 0);
+        QCOMPARE(QString::fromUtf8(run.Stderr), stderrText.isEmpty() ? QString() : stderrText.arg(input, out));
+        QVERIFY(ReadBytes(out).contains("<TRNAMT>-12.50"));
+    }
+
     void helpAndVersionNeedNoDisplay_data()
     {
         QTest::addColumn<QString>("option");

@@ -1,0 +1,152 @@
+#include "formats/OFXReader.h"
+#include "formats/QIFParser.h"
+#include "model/ParsedAccount.h"
+#include "model/ParsedTransaction.h"
+#include "recognize/DateHelper.h"
+#include "recognize/LoadSession.h"
+
+#include "TestEnvironment.h"
+
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+enum class TFormat { Ofx, Qif };
+
+// Reads text as a file of the load session given, and answers the notes it
+// made, each as the command line says it.
+QStringList NotesOf(TFormat format, const QString &text, const QString &fileName, int *read = nullptr)
+{
+    TLoadSession session(TDateHelper::State());
+    std::vector<std::unique_ptr<TParsedTransaction>> received;
+    const TImportItemCallback keep = [&](TParsedTransaction *t) { received.emplace_back(t); };
+    const int n = format == TFormat::Ofx ? TOFXReader::ParseText(text, fileName, {}, keep)
+                                         : TQIFParser::ParseText(text, fileName, {}, keep);
+    if (read)
+        *read = n;
+    QStringList notes;
+    for (const TReaderDiagnostic &d : session.Diagnostics())
+        notes << d.Describe();
+    return notes;
+}
+
+const QString kOfxStatement = QStringLiteral(
+    "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX>\n<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS>"
+    "<DTSERVER>20240131<LANGUAGE>ENG<INTU.BID>3000</SONRS></SIGNONMSGSRSV1>\n"
+    "<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STMTRS><CURDEF>USD<BANKACCTFROM><BANKID>1<ACCTID>2<ACCTTYPE>CHECKING"
+    "</BANKACCTFROM><BANKTRANLIST><DTSTART>20240101<DTEND>20240131\n"
+    "<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20240103</DTPOSTED><TRNAMT>-1.00</TRNAMT><FITID>1</FITID>"
+    "<NAME>Shop</NAME><MEMO>m</MEMO></STMTTRN>\n"
+    "</BANKTRANLIST><LEDGERBAL><BALAMT>5<DTASOF>20240131</LEDGERBAL>"
+    "<AVAILBAL><BALAMT>5<DTASOF>20240131</AVAILBAL></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n");
+
+} // namespace
+
+class TestReaderDiagnostics : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::optional<TTestEnvironment> FEnv;
+
+private slots:
+    void init() { FEnv.emplace(); }
+    void cleanup()
+    {
+        ClearAccountRegistry();
+        FEnv.reset();
+    }
+
+    void notes_data()
+    {
+        QTest::addColumn<TFormat>("format");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("notes");
+        QTest::addColumn<int>("read");
+
+        const TFormat ofx = TFormat::Ofx;
+        const TFormat qif = TFormat::Qif;
+        // Sign-on, envelopes, XML end tags and a vendor's own tag are OFX.
+        QTest::newRow("OFX: a clean statement") << ofx << kOfxStatement << QStringList{} << 1;
+        QTest::newRow("OFX: unknown tags, one note per name")
+            << ofx
+            << QStringLiteral("<OFX><STMTRS><XFOO>1<STMTTRN><XFOO>2<TRNAMT>1</XFOO></STMTTRN><xbar></STMTRS>")
+            << QStringList{"f.ofx: unknown tag <XFOO> passed over (3 times)", "f.ofx: unknown tag <XBAR> passed over"}
+            << 1;
+        QTest::newRow("OFX: text outside tags")
+            << ofx << QStringLiteral("<OFX> junk <STMTRS>\n<STMTTRN><TRNAMT>1</STMTTRN> stray \n</STMTRS><>")
+            << QStringList{"f.ofx: text outside any tag passed over (3 times)"} << 1;
+        QTest::newRow("OFX: a transaction the file cuts off")
+            << ofx << QStringLiteral("<OFX><STMTRS><STMTTRN><TRNAMT>1<STMTTRN><TRNAMT>2")
+            << QStringList{"f.ofx: transaction still open at the end of the file, not read"} << 1;
+        QTest::newRow("OFX: no marker, nothing read") << ofx << QStringLiteral("<XFOO>junk>") << QStringList{} << 0;
+
+        // Split percentages, a loan's lines and invoice lines are QIF.
+        QTest::newRow("QIF: a clean statement")
+            << qif << QStringLiteral("!Type:Bank\nD01/02/2024\nT-1\nPShop\nSFood\n%50\n$-1\nXI1\n^\n\n")
+            << QStringList{} << 1;
+        QTest::newRow("QIF: unknown letters, one note per letter with its first line")
+            << qif << QStringLiteral("!Type:Bank\nD01/02/2024\nZfoo\nT-1\nZbar\nqlower\n^D02/02/2024\nZ\n^\n")
+            << QStringList{"f.qif:3: unknown field letter \"Z\" passed over (3 times)",
+                           "f.qif:6: unknown field letter \"q\" passed over"}
+            << 2;
+        QTest::newRow("QIF: the last record without its end")
+            << qif << QStringLiteral("!Type:Bank\nD01/02/2024\nT-1\n^\n\nD02/02/2024\nT-2\n")
+            << QStringList{"f.qif:6: record without its \"^\" at the end of the file, read all the same"} << 2;
+    }
+
+    void notes()
+    {
+        QFETCH(TFormat, format);
+        QFETCH(QString, text);
+        QFETCH(QStringList, notes);
+        QFETCH(int, read);
+        int n = -1;
+        QCOMPARE(NotesOf(format, text, format == TFormat::Ofx ? "f.ofx" : "f.qif", &n), notes);
+        QCOMPARE(n, read);
+    }
+
+    // A file of a million stray pieces and of many made-up tags gives a
+    // handful of notes, the counts adding up.
+    void boundedByKindAndName()
+    {
+        QString text = QStringLiteral("<OFX><STMTRS>");
+        const int names = int(TReaderDiagnostics::MaxSubjects) + 8;
+        for (int i = 0; i < names; ++i)
+            text += QStringLiteral("<X%1>").arg(i);
+        text += QStringLiteral("</BANKTRANLIST>x").repeated(1000000);
+        TLoadSession session(TDateHelper::State());
+        TOFXReader::ParseText(text, QStringLiteral("big.ofx"), {}, {});
+        const QList<TReaderDiagnostic> &notes = session.Diagnostics();
+        QCOMPARE(notes.size(), TReaderDiagnostics::MaxSubjects + 2);
+        QCOMPARE(notes.at(0).Subject, QStringLiteral("X0"));
+        QCOMPARE(notes.at(TReaderDiagnostics::MaxSubjects).Text(), QStringLiteral("other unknown tags passed over"));
+        QCOMPARE(notes.at(TReaderDiagnostics::MaxSubjects).Count, 8);
+        QCOMPARE(notes.last().Kind, TReaderDiagnostic::TKind::TextOutsideTags);
+        QCOMPARE(notes.last().Count, 1000000);
+    }
+
+    // A reading stopped half-way leaves its transaction open without the
+    // file being at fault; outside a load session the notes go nowhere.
+    void stoppedOrSessionless()
+    {
+        const QString text = QStringLiteral("<OFX><STMTRS><STMTTRN><TRNAMT>1<STMTTRN><TRNAMT>2<XFOO>");
+        {
+            TLoadSession session(TDateHelper::State());
+            int calls = 0;
+            TOFXReader::ParseText(text, QStringLiteral("f.ofx"), [&](int mode, int) { return mode != 1 || ++calls < 3; },
+                                  {});
+            QCOMPARE(session.Diagnostics().size(), 0);
+        }
+        TOFXReader::ParseText(text, QStringLiteral("f.ofx"), {}, {});
+        TLoadSession later(TDateHelper::State());
+        QCOMPARE(later.Diagnostics().size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReaderDiagnostics)
+#include "tst_ReaderDiagnostics.moc"
