@@ -39,9 +39,11 @@ void TConversionWorkflow::ClearListView()
 
 void TConversionWorkflow::LeaveToProcessEnd()
 {
-    // Held from a global, so that a leak checker sees memory still in use.
+    // Held from globals, so that a leak checker sees memory still in use.
     static auto *const left = new std::vector<TParsedTransaction *>;
+    static auto *const accounts = new TAccountOwner;
     left->insert(left->end(), FTransactions.begin(), FTransactions.end());
+    accounts->TakeFrom(FAccounts);
     FTransactions.clear();
     FRows.clear();
     FCheckedCount = 0;

@@ -7,6 +7,7 @@
 #include "app/StatementText.h"
 #include "app/WidestTexts.h"
 #include "formats/OFXDocumentWriter.h"
+#include "model/AccountOwner.h"
 #include "recognize/DateHelper.h"
 #include "recognize/LoadSession.h"
 
@@ -55,6 +56,8 @@ public:
     TLoadResult ReloadFile(const QString &fileName);
     // The file being read, for progress reports.
     const QString &LoadingFileName() const { return FLoadingFileName; }
+    // The accounts the kept loads made that still exist.
+    int AccountCount() const { return int(FAccounts.Accounts().size()); }
     // Empties rows and list and releases the transactions and their
     // accounts, giving their memory back to the system.
     void ClearListView();
@@ -216,7 +219,7 @@ private:
     // LoadFile's work, inside a load session.
     TLoadResult ReadFile(const QString &fileName);
     // A load session starts from the recogniser's state; closed with keep,
-    // what it learned becomes the state.
+    // what it learned becomes the state and its accounts the workflow's.
     void OpenSession();
     void CloseSession(bool keep);
     // Opens a load session unless one is open, and closes the one it
@@ -237,6 +240,9 @@ private:
     void RefreshAccountDateRanges();
 
     TMainSettings FSettings;
+    // The accounts of the loads kept, which own the transactions of the
+    // list, of the list set aside and their split parts.
+    TAccountOwner FAccounts;
     std::vector<TParsedTransaction *> FTransactions;
     std::vector<TRow> FRows;
     TWidestTexts FWidest;

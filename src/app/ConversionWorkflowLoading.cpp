@@ -137,14 +137,16 @@ void TConversionWorkflow::BeginLoad(bool replace)
 
 void TConversionWorkflow::EndLoad(bool keep)
 {
-    CloseSession(keep);
     if (keep) {
+        CloseSession(true);
         UpdateTransactionsView();
         DestroyList(FSetAside);
     } else {
         std::vector<TParsedTransaction *> read(FTransactions.begin() + std::ptrdiff_t(FLoadStart), FTransactions.end());
         FTransactions.resize(FLoadStart);
         DestroyList(read);
+        // The accounts read without a transaction for the list go as well.
+        CloseSession(false);
         if (FLoadReplaces)
             FTransactions = std::exchange(FSetAside, {});
         FSourceLines = FSourceBefore;
@@ -167,6 +169,8 @@ void TConversionWorkflow::CloseSession(bool keep)
     if (!FLoadSession)
         return;
     const TDateHelperState learned = FLoadSession->Dates();
+    if (keep)
+        FAccounts.TakeFrom(FLoadSession->Accounts());
     FLoadSession.reset();
     if (keep)
         TDateHelper::State() = learned;

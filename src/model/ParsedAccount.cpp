@@ -1,5 +1,6 @@
 #include "model/ParsedAccount.h"
 
+#include "model/AccountOwner.h"
 #include "model/ParsedTransaction.h"
 #include "model/Security.h"
 #include "model/TextRules.h"
@@ -12,11 +13,11 @@ bool gAccountRegistryGone = false;
 
 struct TAccountRegistryHolder
 {
-    QList<TParsedAccount *> Accounts;
+    TAccountOwner Accounts;
 
     ~TAccountRegistryHolder()
     {
-        ClearAccountRegistry();
+        Accounts.Clear();
         gAccountRegistryGone = true;
     }
 };
@@ -39,20 +40,20 @@ void Widen(TDate &minDate, TDate &maxDate, TDate d)
 
 const QList<TParsedAccount *> &AccountRegistry()
 {
-    return RegistryHolder().Accounts;
+    return RegistryHolder().Accounts.Accounts();
 }
 
 void ClearAccountRegistry()
 {
-    QList<TParsedAccount *> &accounts = RegistryHolder().Accounts;
-    while (!accounts.isEmpty())
-        delete accounts.last(); // the account takes itself out of the list
+    RegistryHolder().Accounts.Clear();
 }
 
 TParsedAccount::TParsedAccount(const QString &AFileName) : FFileName(AFileName)
 {
-    if (!gAccountRegistryGone)
-        RegistryHolder().Accounts.append(this);
+    if (TAccountOwner *owner = TAccountOwner::Collecting())
+        owner->Add(this);
+    else if (!gAccountRegistryGone)
+        RegistryHolder().Accounts.Add(this);
 }
 
 TParsedAccount::~TParsedAccount()
@@ -67,13 +68,8 @@ TParsedAccount::~TParsedAccount()
         RemoveTransaction(t);
         delete t;
     }
-    if (!gAccountRegistryGone) {
-        QList<TParsedAccount *> &accounts = RegistryHolder().Accounts;
-        // Accounts mostly go in reverse order of creation; look from the end.
-        const qsizetype i = accounts.lastIndexOf(this);
-        if (i >= 0)
-            accounts.removeAt(i);
-    }
+    if (FOwner)
+        FOwner->Remove(this);
 }
 
 TDate TParsedAccount::MinDate() const

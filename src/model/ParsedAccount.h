@@ -5,11 +5,13 @@
 #include <QList>
 #include <QString>
 
+class TAccountOwner;
 class TParsedTransaction;
 
 // One account of a statement file. It owns the transactions in its list and
 // keeps the earliest and latest of their dates. Every account is listed in
-// AccountRegistry() from construction to destruction.
+// its owner (TAccountOwner) from construction to destruction: the one
+// collecting when it was made, else AccountRegistry().
 class TParsedAccount
 {
 public:
@@ -90,6 +92,7 @@ public:
     static quint8 GetAccountType(const QString &s);
 
 private:
+    friend class TAccountOwner;
     friend class TParsedTransaction;
 
     // A listed transaction's date is about to change from OldDate.
@@ -131,10 +134,11 @@ private:
     QString FFinancialOrganizationID;
     QString FTargetAccountID;
     TParsedAccount *FParentAccount = nullptr;
+    TAccountOwner *FOwner = nullptr;
 };
 
-// Every account that exists, in creation order. At the end of the process the
-// accounts still listed are destroyed, the last first.
+// Every account made outside a collecting owner, in creation order. At the
+// end of the process the accounts still listed are destroyed, the last first.
 const QList<TParsedAccount *> &AccountRegistry();
 
 // Destroys every account in the registry, the last first (tests start clean with it).

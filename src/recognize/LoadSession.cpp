@@ -1,6 +1,7 @@
 #include "recognize/LoadSession.h"
 
-TLoadSession::TLoadSession(const TDateHelperState &dates) : FDates(dates), FOuter(FCurrent)
+TLoadSession::TLoadSession(const TDateHelperState &dates)
+    : FOuterAccounts(TAccountOwner::SetCollecting(&FAccounts)), FDates(dates), FOuter(FCurrent)
 {
     FCurrent = this;
 }
@@ -9,6 +10,8 @@ TLoadSession::~TLoadSession()
 {
     if (FCurrent == this)
         FCurrent = FOuter;
+    if (TAccountOwner::Collecting() == &FAccounts)
+        TAccountOwner::SetCollecting(FOuterAccounts);
 }
 
 void TLoadSession::Report(const TReaderDiagnostics &notes)

@@ -327,19 +327,64 @@ private slots:
     void clearingReleasesAccounts()
     {
         TScopedDateHelperState dates(MonthFirst2024());
-        const qsizetype before = AccountRegistry().size();
         TConversionWorkflow w;
+        const int before = w.AccountCount();
         const QString path = kData + QStringLiteral("bank-and-card-with-split.qif");
         QVERIFY(w.LoadStatementFile(path));
         QCOMPARE(w.RowCount(), 3);
-        const qsizetype afterOneLoad = AccountRegistry().size();
+        const int afterOneLoad = w.AccountCount();
         QVERIFY(afterOneLoad > before);
         for (int i = 0; i < 10; ++i)
             w.ReloadFile(path);
         QCOMPARE(w.RowCount(), 3);
-        QCOMPARE(AccountRegistry().size(), afterOneLoad);
+        QCOMPARE(w.AccountCount(), afterOneLoad);
         w.ClearListView();
-        QCOMPARE(AccountRegistry().size(), before);
+        QCOMPARE(w.AccountCount(), before);
+        QVERIFY(AccountRegistry().isEmpty());
+    }
+
+    // The accounts a load reads are its own until it is kept: a cancelled
+    // load takes them with it and leaves the list before it whole; a kept
+    // one hands them to the workflow, and a replacing one lets the old
+    // accounts go. None is left to the process-wide registry.
+    void loadOwnsItsAccountsUntilKept_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("adding") << false;
+        QTest::newRow("replacing") << true;
+    }
+
+    void loadOwnsItsAccountsUntilKept()
+    {
+        QFETCH(bool, replace);
+        TScopedDateHelperState dates(MonthFirst2024());
+        const QString first = kData + QStringLiteral("bank-and-card-with-split.qif");
+        const QString second = kData + QStringLiteral("investment-actions.qif");
+        int secondAccounts = 0;
+        {
+            TConversionWorkflow alone;
+            QVERIFY(alone.LoadStatementFile(second));
+            secondAccounts = alone.AccountCount();
+        }
+        QVERIFY(secondAccounts > 0);
+        TConversionWorkflow w;
+        QVERIFY(w.LoadStatementFile(first));
+        const int firstAccounts = w.AccountCount();
+        const int firstTransactions = w.TransactionCount();
+
+        w.BeginLoad(replace);
+        QVERIFY(w.LoadFile(second));
+        w.EndLoad(false);
+        QCOMPARE(w.AccountCount(), firstAccounts);
+        QCOMPARE(w.TransactionCount(), firstTransactions);
+        for (int i = 0; i < w.TransactionCount(); ++i)
+            QVERIFY(w.Transaction(i)->Account()->Transactions().contains(w.Transaction(i)));
+
+        w.BeginLoad(replace);
+        QVERIFY(w.LoadFile(second));
+        w.EndLoad(true);
+        QCOMPARE(w.AccountCount(), (replace ? 0 : firstAccounts) + secondAccounts);
+        QVERIFY(AccountRegistry().isEmpty());
     }
 
     void datesReadAgainWhenFileIsDayFirst()
