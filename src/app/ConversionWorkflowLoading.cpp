@@ -160,7 +160,12 @@ void TConversionWorkflow::EndLoad(bool keep)
 
 void TConversionWorkflow::OpenSession()
 {
-    FLoadSession.reset();
+    // A session left open still owns the accounts of transactions in the
+    // list; what it learned goes.
+    if (FLoadSession) {
+        FAccounts.TakeFrom(FLoadSession->Accounts());
+        FLoadSession.reset();
+    }
     FLoadSession = std::make_unique<TLoadSession>(TDateHelper::State());
 }
 

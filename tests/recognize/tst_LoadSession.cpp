@@ -1,3 +1,4 @@
+#include "model/ParsedAccount.h"
 #include "recognize/DateHelper.h"
 #include "recognize/LoadSession.h"
 #include "support/platform/Clock.h"
@@ -73,6 +74,33 @@ private slots:
         }
         QCOMPARE(TLoadSession::Current(), &outer);
         QCOMPARE(TDateHelper::DefaultYear(), 2001);
+    }
+
+    // Accounts made while a session lives are its own, an inner session's
+    // its own too: they go with it unless taken over. Outside any session
+    // they go to the registry.
+    void ownsTheAccountsMadeWhileItLives()
+    {
+        TAccountOwner kept;
+        {
+            TLoadSession session(TDateHelper::State());
+            auto *a = new TParsedAccount(QStringLiteral("a.qif"));
+            auto *b = new TParsedAccount(QStringLiteral("b.qif"));
+            {
+                TLoadSession inner(TDateHelper::State());
+                new TParsedAccount(QStringLiteral("c.qif"));
+                QCOMPARE(inner.Accounts().Accounts().size(), 1);
+            }
+            QCOMPARE(session.Accounts().Accounts(), (QList<TParsedAccount *>{a, b}));
+            delete a;
+            kept.TakeFrom(session.Accounts());
+            QVERIFY(session.Accounts().Accounts().isEmpty());
+        }
+        QCOMPARE(kept.Accounts().size(), 1);
+        QCOMPARE(kept.Accounts().first()->FileName(), QStringLiteral("b.qif"));
+        QVERIFY(AccountRegistry().isEmpty());
+        auto *d = new TParsedAccount(QStringLiteral("d.qif"));
+        QCOMPARE(AccountRegistry(), (QList<TParsedAccount *>{d}));
     }
 };
 
