@@ -42,6 +42,7 @@ void TConversionWorkflow::LeaveToProcessEnd()
     // Held from a global, so that a leak checker sees memory still in use.
     static auto *const left = new std::vector<TParsedTransaction *>;
     left->insert(left->end(), FTransactions.begin(), FTransactions.end());
+    LeaveAccountsToProcessEnd();
     FTransactions.clear();
     FRows.clear();
     FCheckedCount = 0;

@@ -13,10 +13,12 @@ bool gAccountRegistryGone = false;
 struct TAccountRegistryHolder
 {
     QList<TParsedAccount *> Accounts;
+    bool LeftToProcessEnd = false;
 
     ~TAccountRegistryHolder()
     {
-        ClearAccountRegistry();
+        if (!LeftToProcessEnd)
+            ClearAccountRegistry();
         gAccountRegistryGone = true;
     }
 };
@@ -40,6 +42,11 @@ void Widen(TDate &minDate, TDate &maxDate, TDate d)
 const QList<TParsedAccount *> &AccountRegistry()
 {
     return RegistryHolder().Accounts;
+}
+
+void LeaveAccountsToProcessEnd()
+{
+    RegistryHolder().LeftToProcessEnd = true;
 }
 
 void ClearAccountRegistry()
@@ -103,7 +110,7 @@ void TParsedAccount::Compact() const
         TParsedTransaction *t = FTransactions.at(i);
         if (!t)
             continue;
-        t->FAccountIndex = j;
+        t->FAccountIndex = qint32(j);
         FTransactions[j++] = t;
     }
     FTransactions.resize(j);
@@ -118,7 +125,7 @@ void TParsedAccount::AddTransaction(TParsedTransaction *T)
     if (T->FAccount && T->FAccountIndex >= 0)
         T->FAccount->RemoveTransaction(T);
     T->FAccount = this;
-    T->FAccountIndex = FTransactions.size();
+    T->FAccountIndex = qint32(FTransactions.size());
     FTransactions.append(T);
     ++FLiveCount;
     UpdateMinMaxDateForTransaction(T);
