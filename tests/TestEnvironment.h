@@ -10,14 +10,17 @@
 // the settings and data folders (in a temporary folder; $XDG_CONFIG_HOME,
 // $XDG_DATA_HOME and $XDG_CACHE_HOME point there too), dialog answers
 // (message boxes take their default button, nothing is opened; both are
-// recorded), the date recogniser's state (start-up, month first), the
-// writer's settings, the grid's view settings, the account and security
-// registries, the texts a translation replaces, the update and institution
-// look-up settings, the translation editor's texts and send settings, and
-// the widgets' test seams.
+// recorded), the two settings stores (their file and contents), the
+// application record (version, language, addresses), the date recogniser's
+// state (start-up, month first), the writer's settings, the grid's view
+// settings, the account and security registries, the texts a translation
+// replaces, the update and institution look-up settings, the translation
+// editor's texts and send settings, and the widgets' test seams.
 
 #include "support/Dialogs.h"
+#include "support/MyApp.h"
 #include "support/Scoped.h"
+#include "support/Storage.h"
 #include "support/platform/Clock.h"
 #include "support/platform/KnownFolders.h"
 #include "support/platform/LocaleFacts.h"
@@ -67,6 +70,9 @@ public:
         Pin(LocaleFacts(), TLocaleFacts::EnglishUS());
         PinClock(QDateTime(QDate(2024, 6, 15), QTime(12, 0)));
         PinDialogAnswers();
+        PinStore(AppStorage());
+        PinStore(CompanyStorage());
+        Pin(TheApp(), TMyApp(TheApp()));
 #ifdef FENWRAY_TEST_REACHES_RECOGNIZE
         TDateHelperState dates = TDateHelperState::StartUp();
         dates.PreferredDateFormat = QStringLiteral("m/d/y");
@@ -202,6 +208,11 @@ private:
                                 });
         Pin<TShellOpenHandler>(ShellOpenHandler, SetShellOpenHandler,
                                [answers](const QString &target) { answers->Opened << target; });
+    }
+
+    void PinStore(TStorage &store)
+    {
+        AtRestore([&store, snapshot = store.Snapshot()] { store.Restore(snapshot); });
     }
 
 #ifdef FENWRAY_TEST_REACHES_GUI

@@ -44,6 +44,7 @@ void TConversionWorkflow::LeaveToProcessEnd()
     static auto *const accounts = new TAccountOwner;
     left->insert(left->end(), FTransactions.begin(), FTransactions.end());
     accounts->TakeFrom(FAccounts);
+    LeaveAccountsToProcessEnd();
     FTransactions.clear();
     FRows.clear();
     FCheckedCount = 0;

@@ -71,6 +71,9 @@ public:
     void ClearSourceLines() { FSourceLines = TSourceLines(); }
     // Off in the quiet conversion, which has no raw view to fill.
     void SetKeepSourceLines(bool keep) { FKeepSourceLines = keep; }
+    // Off in the quiet conversion too, which has no columns to size:
+    // WidestTexts() then stays empty.
+    void SetMeasureColumns(bool measure) { FMeasureColumns = measure; }
 
     // A statement file's text, as TStatementText reads it.
     static QStringList DecodeLines(const QByteArray &bytes);
@@ -251,6 +254,7 @@ private:
     TSortDirection FSortDirection = TSortDirection::Ascending;
     TSourceLines FSourceLines;
     bool FKeepSourceLines = true;
+    bool FMeasureColumns = true;
     TProgressHandler FProgressHandler;
     bool FStopLoading = false;
     int FExpectedItems = 0;

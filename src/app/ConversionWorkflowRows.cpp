@@ -150,7 +150,8 @@ void TConversionWorkflow::RepopulateItems()
     FWidest.Clear();
     for (const TRow &r : FRows) {
         r.T->SetMappedPayee(mapping.isEmpty() ? r.T->Payee() : MapPayee(r.T->Payee(), mapping));
-        FWidest.Add(r.T);
+        if (FMeasureColumns)
+            FWidest.Add(r.T);
     }
 }
 

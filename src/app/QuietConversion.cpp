@@ -82,6 +82,7 @@ int RunQuietConversion(const TCommandLine &commandLine)
 
     TConversionWorkflow workflow;
     workflow.SetKeepSourceLines(false);
+    workflow.SetMeasureColumns(false);
     workflow.Settings() = run.Main;
     TOFXParser::SetSwitchPayeeDescription(false);
     TOFXParser::SetOFXVersion();

@@ -152,8 +152,16 @@ private:
     QWidget *BuildHelpPanel();
     void FitOutputPanelWidth();
     void BuildMenus();
+    // The steps of Translate, each acting on its own keys: texts kept for
+    // dialogs and the status line, the hints in empty boxes, the output
+    // panel's warnings, and the captions of controls, menus and tabs.
+    void TranslateKeptText(quint16 key, const QString &value);
+    void TranslateBoxHint(quint16 key, const QString &value);
+    void TranslateOutputNote(quint16 key, const QString &value);
+    void TranslateControls(quint16 key, const QString &value);
     // Sets the text of the control, menu item or tab page of that name.
     void SetControlText(const char *name, const QString &value);
+    void WidenOutputPanelForLabels();
 
     // Language and Help menus.
     void mnLanguageClick();

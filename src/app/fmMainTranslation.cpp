@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -66,12 +67,48 @@ const TTextTarget TextTargets[] = {
     {10436, "btSave"},
     {10437, "OpenMappingFolder1"},
     {10438, "laOFXEncoding"},
+    {10500, "btCancelLoad"},
     {10550, "ckStandardInvestments"},
     {10551, "tsPreview"},
     {10600, "laINTUBID"},
     {10601, "btSetUSINTUBID"},
     {10602, "btSetCanadaINTUBID"},
 };
+
+// The window's texts that are not control captions (dialog titles, the
+// status line's outcomes), kept for when they show.
+const QHash<quint16, QString TfmMain::TTexts::*> &KeptTexts()
+{
+    using T = TfmMain::TTexts;
+    static const QHash<quint16, QString T::*> texts = {
+        {10043, &T::OpenTitle},       {10044, &T::SaveTitle},        {10066, &T::AllFiles},
+        {10500, &T::Cancel},          {10501, &T::Loading},          {10502, &T::LoadingCount},
+        {10503, &T::LoadedOne},       {10504, &T::LoadedMany},       {10505, &T::NoneFound},
+        {10506, &T::LoadCancelled},   {10507, &T::NotStatement},     {10508, &T::Saved},
+        {10509, &T::NotSaved},        {10510, &T::ReplaceFile},      {10511, &T::StatementFiles},
+        {10512, &T::LoadFailed},      {10513, &T::LoadedOneSingle},  {10514, &T::LoadedManySingle},
+        {10515, &T::SavedSingle},     {10516, &T::LoadingCountSingle},
+    };
+    return texts;
+}
+
+// The preview's note or output check's warning of a key, 10552 on; null
+// for other keys.
+QString *OutputNoteOf(quint16 key)
+{
+    QString *const notes[] = {&TfmPreview::Texts().MoreLines,        &TfmPreview::Texts().NothingChecked,
+                              &TOutputChecks::Texts().BankIDDigits,  &TOutputChecks::Texts().BankIDChecksum,
+                              &TOutputChecks::Texts().IntuBidDigits, &TOutputChecks::Texts().AccountCharacters,
+                              &TOutputChecks::Texts().AccountLength, &TOutputChecks::Texts().CurrencyUnknown};
+    return key >= 10552 && key < 10552 + std::size(notes) ? notes[key - 10552] : nullptr;
+}
+
+// An editable box's hint, shown while it is empty and as its tooltip.
+void SetEmptyBoxHint(QComboBox *box, const QString &value)
+{
+    box->lineEdit()->setPlaceholderText(value);
+    box->setToolTip(value);
+}
 
 // Labels of boxes end with a colon whether or not the language file's text
 // has one ("Target", "Account #:").
@@ -97,36 +134,25 @@ void TfmMain::Translate(quint16 key, const QString &value)
     THintHelper::SetHintText(key, value);
     if (value.isEmpty())
         return;
-    switch (key) {
-    case 10043:
-        Texts().OpenTitle = value;
-        return;
-    case 10044:
-        Texts().SaveTitle = value;
-        return;
-    case 10063:
+    // Each step acts only on the keys it knows; Cancel (10500) is both a
+    // kept text and a button's caption.
+    TranslateKeptText(key, value);
+    TranslateBoxHint(key, value);
+    TranslateOutputNote(key, value);
+    TranslateControls(key, value);
+}
+
+void TfmMain::TranslateKeptText(quint16 key, const QString &value)
+{
+    if (const auto text = KeptTexts().constFind(key); text != KeptTexts().cend())
+        Texts().*(*text) = value;
+    else if (key == 10063)
         TConversionWorkflow::Texts().CannotSave = value;
-        return;
-    case 10066:
-        Texts().AllFiles = value;
-        return;
-    case 10500: Texts().Cancel = value; btCancelLoad->setText(value); return;
-    case 10501: Texts().Loading = value; return;
-    case 10502: Texts().LoadingCount = value; return;
-    case 10503: Texts().LoadedOne = value; return;
-    case 10504: Texts().LoadedMany = value; return;
-    case 10505: Texts().NoneFound = value; return;
-    case 10506: Texts().LoadCancelled = value; return;
-    case 10507: Texts().NotStatement = value; return;
-    case 10508: Texts().Saved = value; return;
-    case 10509: Texts().NotSaved = value; return;
-    case 10510: Texts().ReplaceFile = value; return;
-    case 10511: Texts().StatementFiles = value; return;
-    case 10512: Texts().LoadFailed = value; return;
-    case 10513: Texts().LoadedOneSingle = value; return;
-    case 10514: Texts().LoadedManySingle = value; return;
-    case 10515: Texts().SavedSingle = value; return;
-    case 10516: Texts().LoadingCountSingle = value; return;
+}
+
+void TfmMain::TranslateBoxHint(quint16 key, const QString &value)
+{
+    switch (key) {
     case 10211: {
         // The box showing the old language's hint shows the new one, and
         // still counts as empty: the old hint must not pass for a file name.
@@ -134,34 +160,30 @@ void TfmMain::Translate(quint16 key, const QString &value)
         Texts().FileBoxHint = value;
         if (showsHint)
             edFileName->setText(value);
-        return;
+        break;
     }
-    case 10603:
-        edOFXBankID->lineEdit()->setPlaceholderText(value);
-        edOFXBankID->setToolTip(value);
-        return;
-    case 10604:
-        cbBranchID->lineEdit()->setPlaceholderText(value);
-        cbBranchID->setToolTip(value);
-        return;
+    case 10603: SetEmptyBoxHint(edOFXBankID, value); break;
+    case 10604: SetEmptyBoxHint(cbBranchID, value); break;
     case 10605:
         // A sentence, not a box's label: no colon is added.
         if (auto *forms = findChild<QLabel *>(QStringLiteral("laPayeeMappingForms")))
             forms->setText(value);
-        return;
-    default:
         break;
+    default: break;
     }
-    // The preview's notes and the output checks' warnings, 10552 on.
-    QString *const notes[] = {&TfmPreview::Texts().MoreLines,        &TfmPreview::Texts().NothingChecked,
-                              &TOutputChecks::Texts().BankIDDigits,  &TOutputChecks::Texts().BankIDChecksum,
-                              &TOutputChecks::Texts().IntuBidDigits, &TOutputChecks::Texts().AccountCharacters,
-                              &TOutputChecks::Texts().AccountLength, &TOutputChecks::Texts().CurrencyUnknown};
-    if (key >= 10552 && key < 10552 + std::size(notes)) {
-        *notes[key - 10552] = value;
+}
+
+// The warnings on show take the new texts at once.
+void TfmMain::TranslateOutputNote(quint16 key, const QString &value)
+{
+    if (QString *note = OutputNoteOf(key)) {
+        *note = value;
         ShowOutputWarnings();
-        return;
     }
+}
+
+void TfmMain::TranslateControls(quint16 key, const QString &value)
+{
     for (const TTextTarget &target : TextTargets) {
         if (target.Key == key)
             SetControlText(target.Name, value);
@@ -192,9 +214,14 @@ void TfmMain::PostTranslate()
     PopulateColumnHeader();
     SetHint(QString(), false);
     NameControlsAfterLabels();
-    // Another language's labels and check boxes may be longer: the output
-    // panel widens instead of cutting them (it scrolls only vertically);
-    // its boxes give up width first.
+    WidenOutputPanelForLabels();
+}
+
+// Another language's labels and check boxes may be longer: the output panel
+// widens instead of cutting them (it scrolls only vertically); its boxes
+// give up width first.
+void TfmMain::WidenOutputPanelForLabels()
+{
     QWidget *panel = sbOutput->widget();
     auto *grid = panel ? qobject_cast<QGridLayout *>(panel->layout()) : nullptr;
     if (!grid)

@@ -81,7 +81,8 @@ public:
     void AddAccountTypeHeader(const TParsedAccount *account);
     void AddAccountHeader(const TParsedAccount *account);
     // One block, or one per split part. Stores the cleaned check number
-    // back and gives split parts the parent's date, payee and memo.
+    // back and gives split parts the parent's date; a part is written with
+    // a payee and memo made from its parent's, which it does not keep.
     void AddTransaction(TParsedTransaction *transaction);
     void AddAccountFooter(const TParsedAccount *account);
     void AddAccountTypeFooter(const TParsedAccount *account);
@@ -94,6 +95,14 @@ public:
     TOFXSink &Out() { return *FOut; }
     void SetOut(TOFXSink *out) { FOut = out; }
 
+    // The payee and memo of the split part being written; null between parts.
+    struct TPartTexts
+    {
+        QString Payee;
+        QString Memo;
+    };
+    const TPartTexts *PartTexts() const { return FPartTexts; }
+
 private:
     struct TPass;
     void WritePass(const TPass &pass, const TOFXTransactionSource &transactions, TOFXDocumentTally &tally,
@@ -102,4 +111,5 @@ private:
     TOFXWriterSettings FSettings;
     TOFXDocumentState FDocument;
     TOFXSink *FOut;
+    const TPartTexts *FPartTexts = nullptr;
 };

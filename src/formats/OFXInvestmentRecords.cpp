@@ -251,149 +251,222 @@ QLatin1StringView TradeName(bool buy, char securityKind)
                                  : QLatin1StringView("SELLSTOCK");
 }
 
+// One standard investment record on its way out: the transaction with its
+// prepared texts, what its action means, its security (none for margin
+// interest) and its money with the sign of its direction.
+struct TInvestmentRecord
+{
+    TOFXSink &Out;
+    TOFXMoment &Moment;
+    const TParsedTransaction *T;
+    const TOFXBlockTexts &Texts;
+    const TInvestmentAction &Action;
+    const TOFXSecurityList::TEntry *Security;
+    double Total;
+
+    // Bought units count up, sold ones down.
+    double Units() const { return Directed(T->Quantity(), -Action.Direction); }
+};
+
+void WriteCodeTag(TOFXSink &out, QLatin1StringView tag, const char *code)
+{
+    TShortText text;
+    text.Append(code, qsizetype(std::strlen(code)));
+    out.AsciiTag(tag, text);
+}
+
+void WriteOptionalAmountTag(TOFXSink &out, QLatin1StringView tag, double value)
+{
+    if (value != 0.0)
+        WriteAmountTag(out, tag, std::fabs(value));
+}
+
+// The aggregate's start, its INVTRAN and the SECID of its security.
+void OpenRecord(const TInvestmentRecord &r, QLatin1StringView name)
+{
+    OFXStatementFrame::OpenElement(r.Out, name);
+    WriteInvTran(r.Out, r.Moment, r.T, r.Texts);
+    if (r.Security)
+        WriteSecID(r.Out, *r.Security);
+}
+
+void WriteTotal(const TInvestmentRecord &r)
+{
+    WriteAmountTag(r.Out, QLatin1StringView("<TOTAL>"), r.Total);
+}
+
+void WriteUnitsAndPrice(const TInvestmentRecord &r)
+{
+    WriteNumberTag(r.Out, QLatin1StringView("<UNITS>"), r.Units());
+    WriteNumberTag(r.Out, QLatin1StringView("<UNITPRICE>"), std::fabs(r.T->Price()));
+}
+
+void WriteCommissionAndFees(const TInvestmentRecord &r)
+{
+    WriteOptionalAmountTag(r.Out, QLatin1StringView("<COMMISSION>"), r.T->Commission());
+    WriteOptionalAmountTag(r.Out, QLatin1StringView("<FEES>"), r.T->Fees());
+}
+
+// BUYSTOCK, BUYMF or BUYOTHER around an INVBUY; the SELL forms around an
+// INVSELL. The kind comes from the OFX aggregate read, else the security's.
+void WriteTrade(const TInvestmentRecord &r, bool buy)
+{
+    const char kind = r.Action.Security ? r.Action.Security : r.Security->Kind;
+    const QLatin1StringView name = TradeName(buy, kind);
+    const QLatin1StringView inner = buy ? QLatin1StringView("INVBUY") : QLatin1StringView("INVSELL");
+    OFXStatementFrame::OpenElement(r.Out, name);
+    OpenRecord(r, inner);
+    WriteUnitsAndPrice(r);
+    if (buy)
+        WriteOptionalAmountTag(r.Out, QLatin1StringView("<MARKUP>"), r.T->Markup());
+    WriteCommissionAndFees(r);
+    WriteTotal(r);
+    WriteSubAccounts(r.Out, true, true);
+    OFXStatementFrame::CloseElement(r.Out, inner);
+    // BUYOTHER and SELLOTHER carry no type before OFX 2.
+    if (kind != 'O')
+        WriteCodeTag(r.Out, buy ? QLatin1StringView("<BUYTYPE>") : QLatin1StringView("<SELLTYPE>"), r.Action.SubType);
+    OFXStatementFrame::CloseElement(r.Out, name);
+}
+
+void WriteBuy(const TInvestmentRecord &r)
+{
+    WriteTrade(r, true);
+}
+
+void WriteSell(const TInvestmentRecord &r)
+{
+    WriteTrade(r, false);
+}
+
+void WriteReinvest(const TInvestmentRecord &r)
+{
+    OpenRecord(r, QLatin1StringView("REINVEST"));
+    WriteCodeTag(r.Out, QLatin1StringView("<INCOMETYPE>"), r.Action.SubType);
+    WriteTotal(r);
+    WriteSubAccounts(r.Out, true, false);
+    WriteUnitsAndPrice(r);
+    WriteCommissionAndFees(r);
+    OFXStatementFrame::CloseElement(r.Out, QLatin1StringView("REINVEST"));
+}
+
+void WriteIncome(const TInvestmentRecord &r)
+{
+    OpenRecord(r, QLatin1StringView("INCOME"));
+    WriteCodeTag(r.Out, QLatin1StringView("<INCOMETYPE>"), r.Action.SubType);
+    WriteTotal(r);
+    WriteSubAccounts(r.Out, true, true);
+    OFXStatementFrame::CloseElement(r.Out, QLatin1StringView("INCOME"));
+}
+
+// INVEXPENSE, RETOFCAP and MARGININTEREST: the money and where it went.
+void WriteMoneyRecord(const TInvestmentRecord &r, QLatin1StringView name)
+{
+    OpenRecord(r, name);
+    WriteTotal(r);
+    WriteSubAccounts(r.Out, r.Security != nullptr, true);
+    OFXStatementFrame::CloseElement(r.Out, name);
+}
+
+void WriteExpense(const TInvestmentRecord &r)
+{
+    WriteMoneyRecord(r, QLatin1StringView("INVEXPENSE"));
+}
+
+void WriteReturnOfCapital(const TInvestmentRecord &r)
+{
+    WriteMoneyRecord(r, QLatin1StringView("RETOFCAP"));
+}
+
+void WriteMarginInterest(const TInvestmentRecord &r)
+{
+    WriteMoneyRecord(r, QLatin1StringView("MARGININTEREST"));
+}
+
+// Shares moved in or out; the money is their value, not cash.
+void WriteTransfer(const TInvestmentRecord &r)
+{
+    const double moved = Directed(r.T->Quantity(), r.Action.Direction);
+    OpenRecord(r, QLatin1StringView("TRANSFER"));
+    WriteSubAccounts(r.Out, true, false);
+    WriteNumberTag(r.Out, QLatin1StringView("<UNITS>"), moved);
+    WriteCodeTag(r.Out, QLatin1StringView("<TFERACTION>"), moved < 0.0 ? "OUT" : "IN");
+    WriteCodeTag(r.Out, QLatin1StringView("<POSTYPE>"), "LONG");
+    if (r.T->Price() != 0.0)
+        WriteNumberTag(r.Out, QLatin1StringView("<UNITPRICE>"), std::fabs(r.T->Price()));
+    OFXStatementFrame::CloseElement(r.Out, QLatin1StringView("TRANSFER"));
+}
+
+// A QIF split gives its ratio as the quantity, new shares per old one; the
+// holding before and after is not in the record.
+void WriteSplit(const TInvestmentRecord &r)
+{
+    const double quantity = std::fabs(r.T->Quantity());
+    OpenRecord(r, QLatin1StringView("SPLIT"));
+    WriteSubAccounts(r.Out, true, false);
+    WriteNumberTag(r.Out, QLatin1StringView("<OLDUNITS>"), 0.0);
+    WriteNumberTag(r.Out, QLatin1StringView("<NEWUNITS>"), 0.0);
+    WriteNumberTag(r.Out, QLatin1StringView("<NUMERATOR>"), quantity > 0.0 ? quantity : 1.0);
+    WriteNumberTag(r.Out, QLatin1StringView("<DENOMINATOR>"), 1.0);
+    OFXStatementFrame::CloseElement(r.Out, QLatin1StringView("SPLIT"));
+}
+
+using TRecordWriter = void (*)(const TInvestmentRecord &);
+
+// The writer of each aggregate; a cash move has none, it waits for the
+// statement's end.
+TRecordWriter RecordWriterOf(TInvestmentKind kind)
+{
+    using K = TInvestmentKind;
+    switch (kind) {
+    case K::Buy: return WriteBuy;
+    case K::Sell: return WriteSell;
+    case K::Reinvest: return WriteReinvest;
+    case K::Income: return WriteIncome;
+    case K::Expense: return WriteExpense;
+    case K::MarginInterest: return WriteMarginInterest;
+    case K::ReturnOfCapital: return WriteReturnOfCapital;
+    case K::Transfer: return WriteTransfer;
+    case K::Split: return WriteSplit;
+    case K::Cash: break;
+    }
+    return nullptr;
+}
+
+// The security entry the action's aggregate names: none for cash moves and
+// margin interest. A trade tells the kind of its security.
+qsizetype SecurityEntryOfAction(TOFXSecurityList &securities, const TParsedTransaction *T, const TInvestmentAction &action)
+{
+    using K = TInvestmentKind;
+    if (action.Kind == K::Cash || action.Kind == K::MarginInterest)
+        return -1;
+    const bool trade = action.Kind == K::Buy || action.Kind == K::Sell;
+    return SecurityEntryOf(securities, T, trade ? action.Security : 0);
+}
+
 } // namespace
 
 namespace OFXInvestmentRecords {
 
 void WriteInvestmentBlock(TOFXDocumentWriter &writer, TParsedTransaction *T)
 {
-    TOFXSink &out = writer.Out();
     TOFXDocumentState &document = writer.Document();
-    TOFXSecurityList &securities = document.Securities;
-    using K = TInvestmentKind;
     TOFXBlockTexts b;
     OFXTransactionRecords::PrepareBlock(writer, T, b);
     const TInvestmentAction action = InvestmentActions().value(TextRules::AsciiUpper(Trim(T->InvestmentAction())));
-    K kind = action.Kind;
-    qsizetype security = -1;
-    if (kind != K::Cash && kind != K::MarginInterest) {
-        security = SecurityEntryOf(securities, T, (kind == K::Buy || kind == K::Sell) ? action.Security : 0);
-        // Every other aggregate names its security; without one the
-        // money still moves, as cash.
-        if (security < 0)
-            kind = K::Cash;
-    }
+    const qsizetype security = SecurityEntryOfAction(document.Securities, T, action);
     const double total = Directed(b.Amount, action.Direction);
-
-    if (kind == K::Cash) {
+    // Every aggregate but margin interest names its security; without one
+    // the money still moves, as cash.
+    const TRecordWriter write = security >= 0 || action.Kind == TInvestmentKind::MarginInterest
+                                    ? RecordWriterOf(action.Kind)
+                                    : nullptr;
+    if (!write) {
         KeepCashMove(document, T, b, total);
         return;
     }
-
-    // Bought units count up, sold ones down.
-    const double quantity = T->Quantity();
-    const double units = action.Direction == 0 ? quantity : -action.Direction * std::fabs(quantity);
-    const char securityKind = security >= 0 ? securities.Entries.at(security).Kind : 'S';
-    const char tradeKind = action.Security ? action.Security : securityKind;
-    const QLatin1StringView tradeName = TradeName(kind == K::Buy, tradeKind);
-    const auto open = [&out](QLatin1StringView name) { OFXStatementFrame::OpenElement(out, name); };
-    const auto close = [&out](QLatin1StringView name) { OFXStatementFrame::CloseElement(out, name); };
-    const auto subType = [&out](QLatin1StringView tag, const char *value) {
-        TShortText text;
-        text.Append(value, qsizetype(std::strlen(value)));
-        out.AsciiTag(tag, text);
-    };
-    const auto optionalAmount = [&out](QLatin1StringView tag, double value) {
-        if (value != 0.0)
-            WriteAmountTag(out, tag, std::fabs(value));
-    };
-
-    switch (kind) {
-    case K::Buy:
-    case K::Sell: {
-        const QLatin1StringView inner = kind == K::Buy ? QLatin1StringView("INVBUY") : QLatin1StringView("INVSELL");
-        open(tradeName);
-        open(inner);
-        WriteInvTran(out, document.Moment, T, b);
-        WriteSecID(out, securities.Entries.at(security));
-        WriteNumberTag(out, QLatin1StringView("<UNITS>"), units);
-        WriteNumberTag(out, QLatin1StringView("<UNITPRICE>"), std::fabs(T->Price()));
-        if (kind == K::Buy)
-            optionalAmount(QLatin1StringView("<MARKUP>"), T->Markup());
-        optionalAmount(QLatin1StringView("<COMMISSION>"), T->Commission());
-        optionalAmount(QLatin1StringView("<FEES>"), T->Fees());
-        WriteAmountTag(out, QLatin1StringView("<TOTAL>"), total);
-        WriteSubAccounts(out, true, true);
-        close(inner);
-        // BUYOTHER and SELLOTHER carry no type before OFX 2.
-        if (tradeKind != 'O')
-            subType(kind == K::Buy ? QLatin1StringView("<BUYTYPE>") : QLatin1StringView("<SELLTYPE>"), action.SubType);
-        close(tradeName);
-        break;
-    }
-    case K::Reinvest:
-        open(QLatin1StringView("REINVEST"));
-        WriteInvTran(out, document.Moment, T, b);
-        WriteSecID(out, securities.Entries.at(security));
-        subType(QLatin1StringView("<INCOMETYPE>"), action.SubType);
-        WriteAmountTag(out, QLatin1StringView("<TOTAL>"), total);
-        WriteSubAccounts(out, true, false);
-        WriteNumberTag(out, QLatin1StringView("<UNITS>"), units);
-        WriteNumberTag(out, QLatin1StringView("<UNITPRICE>"), std::fabs(T->Price()));
-        optionalAmount(QLatin1StringView("<COMMISSION>"), T->Commission());
-        optionalAmount(QLatin1StringView("<FEES>"), T->Fees());
-        close(QLatin1StringView("REINVEST"));
-        break;
-    case K::Income:
-        open(QLatin1StringView("INCOME"));
-        WriteInvTran(out, document.Moment, T, b);
-        WriteSecID(out, securities.Entries.at(security));
-        subType(QLatin1StringView("<INCOMETYPE>"), action.SubType);
-        WriteAmountTag(out, QLatin1StringView("<TOTAL>"), total);
-        WriteSubAccounts(out, true, true);
-        close(QLatin1StringView("INCOME"));
-        break;
-    case K::Expense:
-    case K::ReturnOfCapital: {
-        const QLatin1StringView name = kind == K::Expense ? QLatin1StringView("INVEXPENSE") : QLatin1StringView("RETOFCAP");
-        open(name);
-        WriteInvTran(out, document.Moment, T, b);
-        WriteSecID(out, securities.Entries.at(security));
-        WriteAmountTag(out, QLatin1StringView("<TOTAL>"), total);
-        WriteSubAccounts(out, true, true);
-        close(name);
-        break;
-    }
-    case K::MarginInterest:
-        open(QLatin1StringView("MARGININTEREST"));
-        WriteInvTran(out, document.Moment, T, b);
-        WriteAmountTag(out, QLatin1StringView("<TOTAL>"), total);
-        WriteSubAccounts(out, false, true);
-        close(QLatin1StringView("MARGININTEREST"));
-        break;
-    case K::Transfer: {
-        // Shares moved in or out; the money is their value, not cash.
-        const double moved = action.Direction == 0 ? quantity : action.Direction * std::fabs(quantity);
-        open(QLatin1StringView("TRANSFER"));
-        WriteInvTran(out, document.Moment, T, b);
-        WriteSecID(out, securities.Entries.at(security));
-        WriteSubAccounts(out, true, false);
-        WriteNumberTag(out, QLatin1StringView("<UNITS>"), moved);
-        subType(QLatin1StringView("<TFERACTION>"), moved < 0.0 ? "OUT" : "IN");
-        subType(QLatin1StringView("<POSTYPE>"), "LONG");
-        if (T->Price() != 0.0)
-            WriteNumberTag(out, QLatin1StringView("<UNITPRICE>"), std::fabs(T->Price()));
-        close(QLatin1StringView("TRANSFER"));
-        break;
-    }
-    case K::Split: {
-        // A QIF split gives its ratio as the quantity, new shares per old
-        // one; the holding before and after is not in the record.
-        const double ratio = std::fabs(quantity) > 0.0 ? std::fabs(quantity) : 1.0;
-        open(QLatin1StringView("SPLIT"));
-        WriteInvTran(out, document.Moment, T, b);
-        WriteSecID(out, securities.Entries.at(security));
-        WriteSubAccounts(out, true, false);
-        WriteNumberTag(out, QLatin1StringView("<OLDUNITS>"), 0.0);
-        WriteNumberTag(out, QLatin1StringView("<NEWUNITS>"), 0.0);
-        WriteNumberTag(out, QLatin1StringView("<NUMERATOR>"), ratio);
-        WriteNumberTag(out, QLatin1StringView("<DENOMINATOR>"), 1.0);
-        close(QLatin1StringView("SPLIT"));
-        break;
-    }
-    case K::Cash:
-        break;
-    }
+    const TOFXSecurityList::TEntry *entry = security >= 0 ? &document.Securities.Entries.at(security) : nullptr;
+    write({writer.Out(), document.Moment, T, b, action, entry, total});
 }
 
 } // namespace OFXInvestmentRecords

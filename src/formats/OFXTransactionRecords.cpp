@@ -6,8 +6,9 @@
 #include "formats/OFXStatementFrame.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
-#include "recognize/PayeeRules.h"
 #include "model/TextRules.h"
+#include "recognize/PayeeRules.h"
+#include "support/Scoped.h"
 
 using OFXText::LeftChars;
 using OFXText::LeftView;
@@ -54,16 +55,17 @@ QString Limited(const TOFXWriterSettings &settings, const QString &s, qsizetype 
 
 // The payee and memo written for a transaction: views of its own texts
 // where they are plain, else of the block's two strings.
-void PayeeAndMemo(const TOFXWriterSettings &settings, const TParsedTransaction *T, TOFXBlockTexts &b)
+void PayeeAndMemo(const TOFXWriterSettings &settings, const TParsedTransaction *T, const QString &givenPayee,
+                  const QString &givenMemo, TOFXBlockTexts &b)
 {
     const bool western = settings.Encoding == QLatin1String("Western");
     const bool isCheck = b.IsCheck;
     QString &payee = b.PayeeText;
     QString &memo = b.MemoText;
-    if (IsPlain(T->MappedPayee()) && (T->Memo().isEmpty() || IsPlain(T->Memo())) && T->Reference2().isEmpty()) {
+    if (IsPlain(givenPayee) && (givenMemo.isEmpty() || IsPlain(givenMemo)) && T->Reference2().isEmpty()) {
         // The rules below without the steps that leave plain texts alone.
-        QStringView p = T->MappedPayee();
-        QStringView m = T->Memo();
+        QStringView p = givenPayee;
+        QStringView m = givenMemo;
         if (western) {
             p = LeftView(p, 255);
             m = LeftView(m, 255);
@@ -74,10 +76,10 @@ void PayeeAndMemo(const TOFXWriterSettings &settings, const TParsedTransaction *
         b.Memo = LeftView(Trim(m), settings.MemoLimit);
         return;
     }
-    if (T->MappedPayee().isEmpty() && IsPlain(T->Memo()) && T->Reference2().isEmpty()) {
+    if (givenPayee.isEmpty() && IsPlain(givenMemo) && T->Reference2().isEmpty()) {
         // The same for a memo without payee, such as an investment
         // purchase: the payee cleaned from a plain memo is plain too.
-        QStringView m = T->Memo();
+        QStringView m = givenMemo;
         if (western)
             m = LeftView(m, 255);
         if (settings.PayeeMemoDuplicate && !isCheck)
@@ -89,8 +91,8 @@ void PayeeAndMemo(const TOFXWriterSettings &settings, const TParsedTransaction *
 
     // Trimmed here in every encoding, so that a payee of blanks counts as
     // missing below.
-    payee = Trim(StripMarkup(T->MappedPayee()));
-    memo = Trim(StripMarkup(T->Memo()));
+    payee = Trim(StripMarkup(givenPayee));
+    memo = Trim(StripMarkup(givenMemo));
     if (western) {
         payee = settings.NormalizeASCII(LeftChars(payee, 255));
         memo = settings.NormalizeASCII(LeftChars(memo, 255));
@@ -179,7 +181,8 @@ void PrepareBlock(TOFXDocumentWriter &writer, TParsedTransaction *T, TOFXBlockTe
     b.CheckNum = StripMarkup(T->CheckNum());
     if (b.CheckNum != T->CheckNum())
         T->SetCheckNum(b.CheckNum);
-    PayeeAndMemo(writer.Settings(), T, b);
+    const TOFXDocumentWriter::TPartTexts *part = writer.PartTexts();
+    PayeeAndMemo(writer.Settings(), T, part ? part->Payee : T->MappedPayee(), part ? part->Memo : T->Memo(), b);
     b.OwnReference = HasOwnReference(T->Reference());
     if (!b.OwnReference)
         GeneratedFitID(writer, b, b.GeneratedID);
@@ -255,13 +258,17 @@ void TOFXDocumentWriter::AddTransaction(TParsedTransaction *transaction)
         if (!part)
             continue;
         part->SetDate(parent->Date());
-        part->SetMappedPayee(Joined(part->RawCategory(), QLatin1StringView("- "), parent->MappedPayee()));
-        if (part->Memo().isEmpty()) {
-            part->SetMemo(part->RawCategory().isEmpty()
-                              ? parent->Memo()
-                              : Joined(part->RawCategory(), QLatin1StringView(" - "), parent->Memo()));
-        }
-        if (part->SplitAmount() != 0.0)
-            WriteAnyBlock(*this, part);
+        if (part->SplitAmount() == 0.0)
+            continue;
+        TPartTexts texts;
+        texts.Payee = Joined(part->RawCategory(), QLatin1StringView("- "), parent->MappedPayee());
+        if (!part->Memo().isEmpty())
+            texts.Memo = part->Memo();
+        else if (part->RawCategory().isEmpty())
+            texts.Memo = parent->Memo();
+        else
+            texts.Memo = Joined(part->RawCategory(), QLatin1StringView(" - "), parent->Memo());
+        const TScoped<const TPartTexts *> current(FPartTexts, &texts);
+        WriteAnyBlock(*this, part);
     }
 }

@@ -29,19 +29,13 @@ using TextRules::Trim;
 const QString &AsciiTag(char16_t first, char16_t second)
 {
     using TTable = std::array<QString, 128>;
-    static const TTable one = [] {
-        TTable t;
-        for (int i = 0; i < 128; ++i)
-            t[i] = QString(QChar(char16_t(i)));
-        return t;
-    }();
     static const TTable kTwo = [] {
         TTable t;
         for (int i = 0; i < 128; ++i)
             t[i] = QStringLiteral("K") + QChar(char16_t(i));
         return t;
     }();
-    return second ? kTwo[second] : one[first];
+    return second ? kTwo[second] : TextRules::AsciiLetter(first);
 }
 
 QString WithoutBlanks(const QString &s)
@@ -468,7 +462,7 @@ private:
     void FieldNumberOrAction(const TTagView &tv)
     {
         if (FTrans->Account()->AccountType() == 4) {
-            const QString action = Kept(tv.Value);
+            const QString action = Pooled(FActions, tv.Value);
             FTrans->SetInvestmentAction(action);
             FTrans->SetRawInvestmentAction(action);
         } else {
@@ -517,7 +511,7 @@ private:
     {
         if (!FSplit || FSplit->HasMemo())
             NewSplitPart();
-        FSplit->SetMemo(Pooled(FMemos, tv.Value));
+        FSplit->SetMemo(Pooled(FSplitMemos, tv.Value));
     }
 
     // Without an open split part, "$" is the amount of an investment
@@ -714,10 +708,16 @@ private:
     {
         return value.size() == 1 ? Kept(value) : pool.Get(value);
     }
-    TTextPool FDates;
+    // A date text for every day of 179 years: a statement's dates come
+    // back in every account and every split, whatever its length.
+    TTextPool FDates{65536};
     TTextPool FPayees;
     TTextPool FCategories;
     TTextPool FMemos;
+    // Split memos repeat ("first part", "tip") where the records' own memos
+    // may be all different, which would make the memo pool give up.
+    TTextPool FSplitMemos;
+    TTextPool FActions{256};
 
     TSection FSection = TSection::Transactions;
     TParsedAccount *FAccount = nullptr;

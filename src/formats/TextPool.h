@@ -4,7 +4,7 @@
 #include <QStringView>
 
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 // A hash of short UTF-16 texts (tags, payees) for the readers' tables: a
 // plain multiplicative hash spreads them well and costs a few instructions a
@@ -29,6 +29,9 @@ struct TTextHash
 // texts once it is full; a full pool that finds fewer than one text in four
 // stops looking, so a column of unique texts (memos, numbers) costs a
 // bounded table and a bounded number of look-ups.
+//
+// The table is open-addressed: a look-up reads one slot (hash and index)
+// and, on a hash match, the pooled text itself.
 class TTextPool
 {
 public:
@@ -47,29 +50,80 @@ public:
         const bool full = FTexts.size() >= FCapacity;
         if (full)
             ++FLookupsWhenFull;
-        const auto known = FTexts.find(Key(value));
-        if (known != FTexts.cend()) {
+        const quint64 hash = Mixed(value);
+        if (const QString *known = Find(value, hash)) {
             if (full)
                 ++FFoundWhenFull;
-            return known->second;
+            return *known;
         }
         QString text = value.toString();
-        // Keyed by a view into the pooled text itself, which never changes:
-        // a transaction that edits its copy detaches from it.
         if (!full)
-            FTexts.emplace(Key(text), text);
+            Insert(hash, text);
         else if (FLookupsWhenFull >= FCapacity && FFoundWhenFull * 4 < FLookupsWhenFull)
             FGaveUp = true;
         return text;
     }
 
 private:
+    // Index is one more than the text's position; 0 marks a free slot.
+    struct TSlot
+    {
+        quint32 Hash = 0;
+        quint32 Index = 0;
+    };
+
     static std::u16string_view Key(QStringView s) { return {s.utf16(), size_t(s.size())}; }
+    // The letters' hash with its bits spread, so that the low ones pick a slot.
+    static quint64 Mixed(QStringView s) { return quint64(TTextHash{}(Key(s))) * 0x9E3779B97F4A7C15ull; }
+    static quint32 Tag(quint64 hash) { return quint32(hash >> 32); }
+
+    const QString *Find(QStringView value, quint64 hash) const
+    {
+        if (FSlots.empty())
+            return nullptr;
+        const size_t mask = FSlots.size() - 1;
+        for (size_t i = size_t(hash >> 20) & mask;; i = (i + 1) & mask) {
+            const TSlot &slot = FSlots[i];
+            if (slot.Index == 0)
+                return nullptr;
+            if (slot.Hash == Tag(hash)) {
+                const QString &text = FTexts[slot.Index - 1];
+                if (Key(text) == Key(value))
+                    return &text;
+            }
+        }
+    }
+
+    void Insert(quint64 hash, const QString &text)
+    {
+        // At most half the slots in use keeps the runs short.
+        if ((FTexts.size() + 1) * 2 > FSlots.size())
+            Grow();
+        FTexts.push_back(text);
+        Place(hash, quint32(FTexts.size()));
+    }
+
+    void Place(quint64 hash, quint32 index)
+    {
+        const size_t mask = FSlots.size() - 1;
+        size_t i = size_t(hash >> 20) & mask;
+        while (FSlots[i].Index != 0)
+            i = (i + 1) & mask;
+        FSlots[i] = {Tag(hash), index};
+    }
+
+    void Grow()
+    {
+        FSlots.assign(FSlots.empty() ? 64 : FSlots.size() * 2, TSlot());
+        for (size_t t = 0; t < FTexts.size(); ++t)
+            Place(Mixed(FTexts[t]), quint32(t + 1));
+    }
 
     size_t FCapacity;
     qsizetype FMaxLength;
     size_t FLookupsWhenFull = 0;
     size_t FFoundWhenFull = 0;
     bool FGaveUp = false;
-    std::unordered_map<std::u16string_view, QString, TTextHash> FTexts;
+    std::vector<TSlot> FSlots;
+    std::vector<QString> FTexts;
 };

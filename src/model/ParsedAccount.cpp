@@ -13,11 +13,15 @@ bool gAccountRegistryGone = false;
 
 struct TAccountRegistryHolder
 {
-    TAccountOwner Accounts;
+    // On the heap, so that accounts left to the end of the process keep
+    // their list as well.
+    TAccountOwner *Accounts = new TAccountOwner;
+    bool LeftToProcessEnd = false;
 
     ~TAccountRegistryHolder()
     {
-        Accounts.Clear();
+        if (!LeftToProcessEnd)
+            delete Accounts;
         gAccountRegistryGone = true;
     }
 };
@@ -40,12 +44,17 @@ void Widen(TDate &minDate, TDate &maxDate, TDate d)
 
 const QList<TParsedAccount *> &AccountRegistry()
 {
-    return RegistryHolder().Accounts.Accounts();
+    return RegistryHolder().Accounts->Accounts();
+}
+
+void LeaveAccountsToProcessEnd()
+{
+    RegistryHolder().LeftToProcessEnd = true;
 }
 
 void ClearAccountRegistry()
 {
-    RegistryHolder().Accounts.Clear();
+    RegistryHolder().Accounts->Clear();
 }
 
 TParsedAccount::TParsedAccount(const QString &AFileName) : FFileName(AFileName)
@@ -53,7 +62,7 @@ TParsedAccount::TParsedAccount(const QString &AFileName) : FFileName(AFileName)
     if (TAccountOwner *owner = TAccountOwner::Collecting())
         owner->Add(this);
     else if (!gAccountRegistryGone)
-        RegistryHolder().Accounts.Add(this);
+        RegistryHolder().Accounts->Add(this);
 }
 
 TParsedAccount::~TParsedAccount()
@@ -99,7 +108,7 @@ void TParsedAccount::Compact() const
         TParsedTransaction *t = FTransactions.at(i);
         if (!t)
             continue;
-        t->FAccountIndex = j;
+        t->FAccountIndex = qint32(j);
         FTransactions[j++] = t;
     }
     FTransactions.resize(j);
@@ -114,7 +123,7 @@ void TParsedAccount::AddTransaction(TParsedTransaction *T)
     if (T->FAccount && T->FAccountIndex >= 0)
         T->FAccount->RemoveTransaction(T);
     T->FAccount = this;
-    T->FAccountIndex = FTransactions.size();
+    T->FAccountIndex = qint32(FTransactions.size());
     FTransactions.append(T);
     ++FLiveCount;
     UpdateMinMaxDateForTransaction(T);

@@ -141,5 +141,10 @@ private:
 // end of the process the accounts still listed are destroyed, the last first.
 const QList<TParsedAccount *> &AccountRegistry();
 
+// The accounts still listed at process end are left to the system with
+// their transactions, instead of being destroyed one by one: for a program
+// that ends right after its one conversion.
+void LeaveAccountsToProcessEnd();
+
 // Destroys every account in the registry, the last first (tests start clean with it).
 void ClearAccountRegistry();

@@ -45,6 +45,28 @@ TParsedTransaction::TRareFields &TParsedTransaction::Rare()
     return *x.Rare;
 }
 
+// A million-row statement holds a million of these: the size stays within
+// the allocator's 224-byte class on 64-bit systems.
+static_assert(sizeof(void *) != 8 || sizeof(TParsedTransaction) <= 224);
+
+const QString &TParsedTransaction::Cleared() const
+{
+    if (FClearedMark)
+        return TextRules::AsciiLetter(FClearedMark);
+    return RareOrNull() ? RareOrNull()->Cleared : EmptyText();
+}
+
+void TParsedTransaction::SetCleared(const QString &v)
+{
+    const bool mark = v.size() == 1 && v.front().unicode() > 0 && v.front().unicode() < 128;
+    FClearedMark = mark ? v.front().unicode() : 0;
+    if (!mark && (!v.isEmpty() || RareOrNull()))
+        Rare().Cleared = v;
+    else if (RareOrNull())
+        Rare().Cleared = QString();
+    FTouched = true;
+}
+
 TParsedTransaction::TSideFields &TParsedTransaction::Side()
 {
     if (!FSide)

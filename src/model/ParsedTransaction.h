@@ -75,8 +75,8 @@ public:
     void SetBalance(double v) { FBalance = v; FTouched = true; }
     const QString &Address() const { return RareOrNull() ? RareOrNull()->Address : EmptyText(); }
     void SetAddress(const QString &v) { Rare().Address = v; FTouched = true; }
-    const QString &Cleared() const { return FCleared; }
-    void SetCleared(const QString &v) { FCleared = v; FTouched = true; }
+    const QString &Cleared() const;
+    void SetCleared(const QString &v);
     const QString &Reimbursed() const { return RareOrNull() ? RareOrNull()->Reimbursed : EmptyText(); }
     void SetReimbursed(const QString &v) { Rare().Reimbursed = v; FTouched = true; }
     const QString &InvestmentAction() const { return FExtra ? FExtra->InvestmentAction : EmptyText(); }
@@ -184,6 +184,8 @@ private:
         QString OptionBuyType;
         QString Entry;
         QString InvItem;
+        // A cleared mark of more than one ASCII character.
+        QString Cleared;
         bool IsAdjustment = false;
     };
 
@@ -228,8 +230,11 @@ private:
 
     // What a bank record of either format fills is here, the rest in the
     // records above, allocated when first set: a bank transaction takes
-    // 256 bytes (it took 352 with every field here).
+    // 224 bytes (it took 352 with every field here).
     int FRow = 0;
+    // Position in the account's list, -1 when not listed there (a list of
+    // 2^31 would take far more memory than any machine has).
+    qint32 FAccountIndex = -1;
     bool FTouched = false;
     bool FSplitPart = false;
     bool FSplitParent = false;
@@ -237,6 +242,9 @@ private:
     bool FHasMemo = false;
     // MappedPayee is Payee; otherwise it is in the side fields.
     bool FMappedIsPayee = true;
+    // The usual cleared marks ("X", "*", "c") are one ASCII character, kept
+    // here as its code; 0 when the mark is empty or in the rare fields.
+    char16_t FClearedMark = 0;
     QString FRawDate;
     TDate FDate = 0.0;
     TDate FInitiatedDate = 0.0;
@@ -247,10 +255,7 @@ private:
     QString FPayee;
     QString FCheckNum;
     TParsedAccount *FAccount = nullptr;
-    // Position in the account's list, -1 when not listed there.
-    qsizetype FAccountIndex = -1;
     double FBalance = 0.0;
-    QString FCleared;
     double FSplitAmount = 0.0;
     std::unique_ptr<TSideFields> FSide;
     std::unique_ptr<TExtraFields> FExtra;

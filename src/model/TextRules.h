@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -37,6 +38,19 @@ inline QString Trim(const QString &s)
 {
     const QStringView t = Trim(QStringView(s));
     return t.size() == s.size() ? s : t.toString();
+}
+
+// The one-character text of an ASCII code (below 128), one shared copy each:
+// files of millions of lines repeat the same marks and field letters.
+inline const QString &AsciiLetter(char16_t code)
+{
+    static const std::array<QString, 128> letters = [] {
+        std::array<QString, 128> t;
+        for (char16_t i = 0; i < 128; ++i)
+            t[i] = QString(QChar(i));
+        return t;
+    }();
+    return letters[code & 127];
 }
 
 inline QString AsciiUpper(QString s)

@@ -223,19 +223,28 @@ private:
         return v;
     }
 
-    const TSection *FindSection(const QString &name) const
+    qsizetype SectionIndex(const QString &name) const
     {
         const QString folded = FoldKey(name);
-        for (const TSection &s : FSections) {
-            if (!s.Name.isEmpty() && FoldKey(s.Name) == folded)
-                return &s;
+        for (qsizetype i = 0; i < FSections.size(); ++i) {
+            if (!FSections[i].Name.isEmpty() && FoldKey(FSections[i].Name) == folded)
+                return i;
         }
-        return nullptr;
+        return -1;
     }
 
+    const TSection *FindSection(const QString &name) const
+    {
+        const qsizetype i = SectionIndex(name);
+        return i < 0 ? nullptr : &FSections[i];
+    }
+
+    // Through the non-const operator[], so a document that shares its
+    // sections with a copy (a snapshot) gets its own before it changes.
     TSection *FindSection(const QString &name)
     {
-        return const_cast<TSection *>(std::as_const(*this).FindSection(name));
+        const qsizetype i = SectionIndex(name);
+        return i < 0 ? nullptr : &FSections[i];
     }
 
     QList<TSection> FSections{TSection()};
@@ -503,6 +512,23 @@ void TStorage::BeginBatch()
 void TStorage::EndBatch()
 {
     if (FBatchDepth > 0 && --FBatchDepth == 0)
+        Save();
+}
+
+TStorage::TSnapshot TStorage::Snapshot() const
+{
+    return TSnapshot{FIniFileName, std::make_shared<const TIniDocument>(*FIni), FStamp, FDirty, FInMemory, FBatchDepth};
+}
+
+void TStorage::Restore(const TSnapshot &snapshot)
+{
+    FIniFileName = snapshot.FileName;
+    *FIni = *snapshot.Ini;
+    FInMemory = snapshot.InMemory;
+    FBatchDepth = snapshot.BatchDepth;
+    FStamp = snapshot.Stamp;
+    FDirty = snapshot.Dirty || (!FIniFileName.isEmpty() && !(StampOfFile() == FStamp));
+    if (FBatchDepth == 0)
         Save();
 }
 

@@ -80,6 +80,25 @@ private:
         bool operator==(const TFileStamp &o) const = default;
     };
 
+public:
+    // The store's file and contents at one moment (tests start every test
+    // function from the store they found).
+    struct TSnapshot
+    {
+        QString FileName;
+        std::shared_ptr<const TIniDocument> Ini;
+        TFileStamp Stamp;
+        bool Dirty = false;
+        bool InMemory = false;
+        int BatchDepth = 0;
+    };
+    TSnapshot Snapshot() const;
+    // Puts back the file name and contents of the snapshot and drops every
+    // change made since; a file written since gets the snapshot's contents.
+    void Restore(const TSnapshot &snapshot);
+
+private:
+
     void Load();
     // Reads the file again when someone else changed it since we last read
     // or wrote it, so a write does not throw away their keys.

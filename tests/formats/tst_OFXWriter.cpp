@@ -840,9 +840,12 @@ private slots:
         QCOMPARE(lines.mid(lines.indexOf("</STMTTRN>") + 1).filter("<NAME>"), QStringList{"<NAME>- MARKET"});
         QCOMPARE(lines.mid(lines.indexOf("</STMTTRN>") + 1).filter("<MEMO>"), QStringList{"<MEMO>own memo"});
 
-        // The parts keep what the writer gave them; writing again gives the same text.
+        // The parts take the parent's date and keep their own payee and
+        // memo (a million parts would otherwise each hold two more texts);
+        // writing again gives the same text.
         QCOMPARE(food->Date(), parent->Date());
-        QCOMPARE(home->MappedPayee(), QStringLiteral("Home- MARKET"));
+        QCOMPARE(food->Memo(), QString());
+        QCOMPARE(home->MappedPayee(), QString());
         QCOMPARE(bare->Memo(), QStringLiteral("own memo"));
         QCOMPARE(Block(parent), lines);
     }

@@ -389,6 +389,47 @@ private slots:
         AppStorage().AssignFile(QString());
         CompanyStorage().AssignFile(QString());
     }
+
+    void testEnvironmentPutsTheStoreBack_data()
+    {
+        QTest::addColumn<bool>("onDisk");
+        QTest::newRow("settings text") << false;
+        QTest::newRow("file") << true;
+    }
+
+    // What one test function writes to the application's store, the next
+    // one does not find: not in memory, not in the file, and a batch the
+    // test left open does not hold back later writes.
+    void testEnvironmentPutsTheStoreBack()
+    {
+        QFETCH(bool, onDisk);
+        const QByteArray before = "[main]\nkept=1\nL=1\n[main_L]\n0=a\n";
+        TStorage &store = AppStorage();
+        if (onDisk) {
+            WriteAll(Ini(), before);
+            store.AssignFile(Ini());
+        } else {
+            store.LoadFromBytes(before);
+        }
+        {
+            TTestEnvironment next;
+            store.WriteString(QStringLiteral("UpdateVersionURL"), QStringLiteral("http://127.0.0.1:1/fenwray.inf"));
+            store.DeleteValue(QStringLiteral("kept"));
+            store.WriteStringList(QStringLiteral("L"), {});
+            store.BeginBatch();
+            store.WriteString(QStringLiteral("language"), QStringLiteral("fr"));
+        }
+        QCOMPARE(store.FileName(), onDisk ? Ini() : QString());
+        QCOMPARE(store.ReadString(QStringLiteral("kept")), QStringLiteral("1"));
+        QCOMPARE(store.ReadStringList(QStringLiteral("L")), QStringList{QStringLiteral("a")});
+        QVERIFY(!store.ValueStored(QStringLiteral("UpdateVersionURL")));
+        QVERIFY(!store.ValueStored(QStringLiteral("language")));
+        if (onDisk) {
+            QCOMPARE(ReadAll(Ini()), before);
+            store.WriteString(QStringLiteral("after"), QStringLiteral("2"));
+            QCOMPARE(TStorage(Ini()).ReadString(QStringLiteral("after")), QStringLiteral("2"));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStorage)

@@ -1,0 +1,52 @@
+#include "formats/TextPool.h"
+
+#include <QtTest>
+
+class tst_TextPool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void givesBackEveryText_data();
+    void givesBackEveryText();
+};
+
+void tst_TextPool::givesBackEveryText_data()
+{
+    QTest::addColumn<int>("distinct");
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<bool>("shared");
+
+    // Through several growths of the table; texts beyond the capacity are
+    // copies, and a pool that keeps missing stops looking.
+    QTest::newRow("few") << 10 << 4096 << true;
+    QTest::newRow("many, all pooled") << 50000 << 65536 << true;
+    QTest::newRow("more than the capacity") << 20000 << 100 << false;
+}
+
+void tst_TextPool::givesBackEveryText()
+{
+    QFETCH(int, distinct);
+    QFETCH(int, capacity);
+    QFETCH(bool, shared);
+
+    TTextPool pool(size_t(capacity), 64);
+    const auto text = [](int i) { return QStringLiteral("%1/%2/%3").arg(i % 12 + 1).arg(i % 28 + 1).arg(1900 + i); };
+    std::vector<QString> first;
+    for (int i = 0; i < distinct; ++i)
+        first.push_back(pool.Get(text(i)));
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < distinct; ++i) {
+            const QString again = pool.Get(text(i));
+            QCOMPARE(again, text(i));
+            if (shared)
+                QCOMPARE(again.constData(), first[size_t(i)].constData());
+        }
+    }
+    QCOMPARE(pool.Get(u""), QString());
+    const QString longText(65, u'x');
+    QCOMPARE(pool.Get(longText), longText);
+}
+
+QTEST_APPLESS_MAIN(tst_TextPool)
+#include "tst_TextPool.moc"
