@@ -42,7 +42,10 @@ void TConversionWorkflow::LeaveToProcessEnd()
     // Held from globals, so that a leak checker sees memory still in use.
     static auto *const left = new std::vector<TParsedTransaction *>;
     static auto *const accounts = new TAccountOwner;
-    left->insert(left->end(), FTransactions.begin(), FTransactions.end());
+    if (left->empty())
+        left->swap(FTransactions);
+    else
+        left->insert(left->end(), FTransactions.begin(), FTransactions.end());
     accounts->TakeFrom(FAccounts);
     LeaveAccountsToProcessEnd();
     FTransactions.clear();

@@ -168,12 +168,14 @@ private:
     double AmountOf(int field) const { return StrToAmount(Field(field)); }
     QString TextOf(int field) const { return Field(field).toString(); }
     // Transaction types are a handful of words, and payees and memos come
-    // back again and again in a statement.
-    QString SharedTextOf(int field) { return FSharedTexts.Get(Field(field)); }
+    // back again and again in a statement. Each has a pool of its own: a
+    // statement whose memos are all different makes the memo pool give up,
+    // not the payee pool.
+    QString SharedTextOf(int field, TTextPool &pool) { return pool.Get(Field(field)); }
     // Only payees and memos are decoded; a FITID stays as written.
-    QString DecodedTextOf(int field)
+    QString DecodedTextOf(int field, TTextPool &pool)
     {
-        QString text = SharedTextOf(field);
+        QString text = SharedTextOf(field, pool);
         OFXDecodeAmpersands(text);
         return text;
     }
@@ -204,7 +206,9 @@ private:
         QString Copy;
     };
     std::array<TFieldText, FieldCount> FFields;
-    TTextPool FSharedTexts;
+    TTextPool FTypes{256};
+    TTextPool FPayees;
+    TTextPool FMemos;
     QString FInvestmentAction;
 
     QString FSecurityId;

@@ -94,15 +94,15 @@ void TOFXReadState::SetAmount(TParsedTransaction &t) const
 void TOFXReadState::SetTexts(TParsedTransaction &t)
 {
     if (Has(fMemo))
-        t.SetMemo(DecodedTextOf(fMemo));
+        t.SetMemo(DecodedTextOf(fMemo, FMemos));
     if (Has(fName))
-        t.SetPayee(DecodedTextOf(fName));
+        t.SetPayee(DecodedTextOf(fName, FPayees));
     if (Has(fCheckNum))
         t.SetCheckNum(TextOf(fCheckNum));
     if (Has(fFitId))
         t.SetReference(TextOf(fFitId));
     if (Has(fTrnType))
-        t.SetTransType(SharedTextOf(fTrnType));
+        t.SetTransType(SharedTextOf(fTrnType, FTypes));
 }
 
 void TOFXReadState::ClearFields()

@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A hash of short UTF-16 texts (tags, payees) for the readers' tables: a
@@ -30,8 +31,8 @@ struct TTextHash
 // stops looking, so a column of unique texts (memos, numbers) costs a
 // bounded table and a bounded number of look-ups.
 //
-// The table is open-addressed: a look-up reads one slot (hash and index)
-// and, on a hash match, the pooled text itself.
+// The table is open-addressed and holds the texts in its slots: a look-up
+// reads one slot and, on a hash match, the pooled text's letters.
 class TTextPool
 {
 public:
@@ -47,7 +48,7 @@ public:
     {
         if (FGaveUp || value.size() > FMaxLength)
             return value.toString();
-        const bool full = FTexts.size() >= FCapacity;
+        const bool full = FCount >= FCapacity;
         if (full)
             ++FLookupsWhenFull;
         const quint64 hash = Mixed(value);
@@ -65,11 +66,11 @@ public:
     }
 
 private:
-    // Index is one more than the text's position; 0 marks a free slot.
+    // A slot without a text is free.
     struct TSlot
     {
         quint32 Hash = 0;
-        quint32 Index = 0;
+        QString Text;
     };
 
     static std::u16string_view Key(QStringView s) { return {s.utf16(), size_t(s.size())}; }
@@ -84,39 +85,41 @@ private:
         const size_t mask = FSlots.size() - 1;
         for (size_t i = size_t(hash >> 20) & mask;; i = (i + 1) & mask) {
             const TSlot &slot = FSlots[i];
-            if (slot.Index == 0)
+            if (slot.Text.isNull())
                 return nullptr;
-            if (slot.Hash == Tag(hash)) {
-                const QString &text = FTexts[slot.Index - 1];
-                if (Key(text) == Key(value))
-                    return &text;
-            }
+            if (slot.Hash == Tag(hash) && Key(slot.Text) == Key(value))
+                return &slot.Text;
         }
     }
 
     void Insert(quint64 hash, const QString &text)
     {
         // At most half the slots in use keeps the runs short.
-        if ((FTexts.size() + 1) * 2 > FSlots.size())
+        if ((FCount + 1) * 2 > FSlots.size())
             Grow();
-        FTexts.push_back(text);
-        Place(hash, quint32(FTexts.size()));
+        ++FCount;
+        Place(hash, text);
     }
 
-    void Place(quint64 hash, quint32 index)
+    void Place(quint64 hash, QString text)
     {
         const size_t mask = FSlots.size() - 1;
         size_t i = size_t(hash >> 20) & mask;
-        while (FSlots[i].Index != 0)
+        while (!FSlots[i].Text.isNull())
             i = (i + 1) & mask;
-        FSlots[i] = {Tag(hash), index};
+        FSlots[i] = {Tag(hash), std::move(text)};
     }
 
     void Grow()
     {
-        FSlots.assign(FSlots.empty() ? 64 : FSlots.size() * 2, TSlot());
-        for (size_t t = 0; t < FTexts.size(); ++t)
-            Place(Mixed(FTexts[t]), quint32(t + 1));
+        std::vector<TSlot> old(FSlots.empty() ? 64 : FSlots.size() * 2);
+        old.swap(FSlots);
+        for (TSlot &slot : old) {
+            if (slot.Text.isNull())
+                continue;
+            const quint64 hash = Mixed(slot.Text);
+            Place(hash, std::move(slot.Text));
+        }
     }
 
     size_t FCapacity;
@@ -124,6 +127,6 @@ private:
     size_t FLookupsWhenFull = 0;
     size_t FFoundWhenFull = 0;
     bool FGaveUp = false;
+    size_t FCount = 0;
     std::vector<TSlot> FSlots;
-    std::vector<QString> FTexts;
 };
