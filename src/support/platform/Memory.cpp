@@ -16,9 +16,8 @@ void TuneAllocator(TMemoryUse use)
 #ifdef FENWRAY_HAVE_MIMALLOC_H
     if (!mi_option_enable || !mi_option_set)
         return;
-    if (use == TMemoryUse::OneLoad)
-        mi_option_enable(mi_option_large_os_pages);
-    else
+    mi_option_enable(mi_option_large_os_pages);
+    if (use == TMemoryUse::Reloads)
         mi_option_set(mi_option_decommit_delay, 0);
 #else
     (void)use;

@@ -1,13 +1,15 @@
 #pragma once
 
 // How the process uses its heap, for the allocator's tuning.
+// Both take huge pages: they spare the page faults of a heap that grows to
+// a gigabyte, which make up a third of a big load's time or more.
 enum class TMemoryUse {
-    // One statement loaded, converted and the process ends: huge pages
-    // spare the page faults of a heap that grows to a gigabyte.
+    // One statement loaded, converted and the process ends.
     OneLoad,
     // Statements loaded and let go again and again (the window): freed
-    // pages go back to the system at once, so a reload needs no more
-    // memory than the first load.
+    // pages go back to the system at once where they can, so a reload
+    // needs no more memory than the first load. Huge pages stay with the
+    // heap for the next load.
     Reloads,
 };
 
