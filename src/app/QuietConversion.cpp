@@ -9,8 +9,10 @@
 #include "support/MyApp.h"
 #include "support/Storage.h"
 #include "support/platform/LocaleFacts.h"
+#include "support/platform/Memory.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <unistd.h>
@@ -67,6 +69,21 @@ private:
     qint64 FShownAt = -1;
 };
 
+// Room for the heap of a big conversion: a few times what its files hold.
+// It is address space only; what is not used is never made. Small inputs
+// get none: their heap is made faster than a helper thread starts.
+size_t HeapRoomFor(const QStringList &files)
+{
+    // The last file is the output, which an earlier run may have written.
+    const qsizetype inputs = files.size() - 1;
+    qint64 bytes = 0;
+    for (qsizetype i = 0; i < inputs; ++i)
+        bytes += std::max<qint64>(0, QFileInfo(files.at(i)).size());
+    if (bytes < 16 * 1024 * 1024)
+        return 0;
+    return size_t(256) * 1024 * 1024 + size_t(bytes) * 16;
+}
+
 } // namespace
 
 int RunQuietConversion(const TCommandLine &commandLine)
@@ -99,6 +116,7 @@ int RunQuietConversion(const TCommandLine &commandLine)
     for (const QString &line : TOutputChecks::CommandLineLines(workflow.Settings().Output))
         std::fprintf(stderr, "%s\n", qUtf8Printable(line));
 
+    const TMemoryWarmer warmer(HeapRoomFor(commandLine.Files));
     const TConversionWorkflow::TCommandLine result = workflow.LoadFromCommandLine(commandLine.Files, profiles);
     workflow.LeaveToProcessEnd();
     if (!result.Converted)
