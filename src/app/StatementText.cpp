@@ -74,6 +74,19 @@ QString DecodePart(const QByteArray &bytes, TDecoding::TKind kind, qsizetype fro
     return QString();
 }
 
+// Decodes UTF-8 bytes into piece, in its own buffer when nothing else holds
+// it and it is big enough, as DecodePart decodes a part after the first.
+void DecodeUtf8Into(QString &piece, QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    if (!piece.isDetached())
+        piece = QString();
+    piece.resize(decoder.requiredSpace(bytes.size()));
+    const QChar *end = decoder.appendToBuffer(piece.data(), bytes);
+    piece.truncate(end - piece.constData());
+}
+
 // A file's bytes decoded a piece at a time, each piece cut after the first
 // line feed from a given size on.
 class TBytePieces : public TTextPieces
@@ -172,7 +185,10 @@ public:
                 end = FPending.size() - 1;
             }
         }
-        piece = DecodePart(FPending, FDecoding.Kind, 0, end + 1, FFirst);
+        if (FDecoding.Kind == TDecoding::Utf8 && !FFirst)
+            DecodeUtf8Into(piece, QByteArrayView(FPending.constData(), end + 1));
+        else
+            piece = DecodePart(FPending, FDecoding.Kind, 0, end + 1, FFirst);
         DropFront(FPending, end + 1);
         FFirst = false;
         return true;

@@ -15,7 +15,8 @@ class TTextPieces
 {
 public:
     virtual ~TTextPieces() = default;
-    // The next piece into piece; false when the text is used up.
+    // The next piece into piece, whose buffer it may reuse when nothing
+    // else holds it; false when the text is used up.
     virtual bool Next(QString &piece) = 0;
     // Starts again at the first piece.
     virtual void Rewind() = 0;
@@ -120,12 +121,15 @@ private:
             return true;
         if (!FPieces || FPiecesDone)
             return false;
-        QString piece;
+        // The piece before the current one goes now, and the next piece is
+        // decoded into its buffer where nothing else holds it: a buffer in
+        // the cache instead of fresh memory for every piece of the file.
+        if (FOnDrop && !FPrevious.isEmpty())
+            FOnDrop(FPrevious);
+        QString piece = std::exchange(FPrevious, QString());
         while (FPieces->Next(piece)) {
             if (piece.isEmpty())
                 continue;
-            if (FOnDrop && !FPrevious.isEmpty())
-                FOnDrop(FPrevious);
             FPrevious = std::exchange(FCurrent, std::move(piece));
             FText = FCurrent;
             FPos = 0;

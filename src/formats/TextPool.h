@@ -31,8 +31,8 @@ struct TTextHash
 // stops looking, so a column of unique texts (memos, numbers) costs a
 // bounded table and a bounded number of look-ups.
 //
-// The table is open-addressed and holds the texts in its slots: a look-up
-// reads one slot and, on a hash match, the pooled text's letters.
+// The table is open-addressed: a look-up reads the tags of a few slots and,
+// on a tag match, the pooled text's letters.
 class TTextPool
 {
 public:
@@ -66,36 +66,31 @@ public:
     }
 
 private:
-    // A slot without a text is free.
-    struct TSlot
-    {
-        quint32 Hash = 0;
-        QString Text;
-    };
-
     static std::u16string_view Key(QStringView s) { return {s.utf16(), size_t(s.size())}; }
     // The letters' hash with its bits spread, so that the low ones pick a slot.
     static quint64 Mixed(QStringView s) { return quint64(TTextHash{}(Key(s))) * 0x9E3779B97F4A7C15ull; }
-    static quint32 Tag(quint64 hash) { return quint32(hash >> 32); }
+    // Part of the hash kept for each slot; never 0, which marks a free slot.
+    static quint32 Tag(quint64 hash) { return quint32(hash >> 32) | 1u; }
 
     const QString *Find(QStringView value, quint64 hash) const
     {
-        if (FSlots.empty())
+        if (FTags.empty())
             return nullptr;
-        const size_t mask = FSlots.size() - 1;
+        const size_t mask = FTags.size() - 1;
+        const quint32 tag = Tag(hash);
         for (size_t i = size_t(hash >> 20) & mask;; i = (i + 1) & mask) {
-            const TSlot &slot = FSlots[i];
-            if (slot.Text.isNull())
+            const quint32 slotTag = FTags[i];
+            if (slotTag == 0)
                 return nullptr;
-            if (slot.Hash == Tag(hash) && Key(slot.Text) == Key(value))
-                return &slot.Text;
+            if (slotTag == tag && Key(FTexts[i]) == Key(value))
+                return &FTexts[i];
         }
     }
 
     void Insert(quint64 hash, const QString &text)
     {
         // At most half the slots in use keeps the runs short.
-        if ((FCount + 1) * 2 > FSlots.size())
+        if ((FCount + 1) * 2 > FTags.size())
             Grow();
         ++FCount;
         Place(hash, text);
@@ -103,22 +98,28 @@ private:
 
     void Place(quint64 hash, QString text)
     {
-        const size_t mask = FSlots.size() - 1;
+        const size_t mask = FTags.size() - 1;
         size_t i = size_t(hash >> 20) & mask;
-        while (!FSlots[i].Text.isNull())
+        while (FTags[i] != 0)
             i = (i + 1) & mask;
-        FSlots[i] = {Tag(hash), std::move(text)};
+        FTags[i] = Tag(hash);
+        FTexts[i] = std::move(text);
     }
 
     void Grow()
     {
-        std::vector<TSlot> old(FSlots.empty() ? 64 : FSlots.size() * 2);
-        old.swap(FSlots);
-        for (TSlot &slot : old) {
-            if (slot.Text.isNull())
+        const size_t size = FTags.empty() ? 64 : FTags.size() * 2;
+        std::vector<quint32> oldTags(size);
+        std::vector<QString> oldTexts(size);
+        oldTags.swap(FTags);
+        oldTexts.swap(FTexts);
+        for (size_t i = 0; i < oldTags.size(); ++i) {
+            if (oldTags[i] == 0)
                 continue;
-            const quint64 hash = Mixed(slot.Text);
-            Place(hash, std::move(slot.Text));
+            // The hash before the move: the order of a call's arguments is
+            // not fixed.
+            const quint64 hash = Mixed(oldTexts[i]);
+            Place(hash, std::move(oldTexts[i]));
         }
     }
 
@@ -128,5 +129,8 @@ private:
     size_t FFoundWhenFull = 0;
     bool FGaveUp = false;
     size_t FCount = 0;
-    std::vector<TSlot> FSlots;
+    // The slots: a tag per slot in a table of its own, so that a look-up
+    // walks a few bytes and reads a text's letters only on a tag match.
+    std::vector<quint32> FTags;
+    std::vector<QString> FTexts;
 };

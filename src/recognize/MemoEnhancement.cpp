@@ -3,6 +3,8 @@
 #include "model/ParsedTransaction.h"
 #include "recognize/MatchHelper.h"
 
+#include <QHash>
+
 namespace {
 
 // Phrases that banks put in the payee of card and transfer transactions
@@ -33,26 +35,47 @@ QString WithoutBlankRuns(const QString &s)
     return r;
 }
 
+// How a text stands to the phrases once normalised: it is one of them, or
+// it starts with one.
+struct TPhraseMatch
+{
+    bool Whole = false;
+    bool AtStart = false;
+};
+
+TPhraseMatch PhraseMatchOf(const QString &text)
+{
+    // Every transaction of an OFX file comes here, and the same payees come
+    // back with every visit to the same shop: each text is normalised and
+    // compared once. The table stops growing at its size, so a column of
+    // unique memos costs a bounded table.
+    static const QStringList phrases = TMatchHelper::Keywords(CardAndTransferPhrases());
+    thread_local QHash<QString, TPhraseMatch> known;
+    if (const auto it = known.constFind(text); it != known.cend())
+        return *it;
+    const QString normalized = TMatchHelper::NormalizeText(text);
+    const TPhraseMatch match{TMatchHelper::MatchNormalized(normalized, phrases, true, false),
+                             TMatchHelper::MatchNormalized(normalized, phrases, false, true)};
+    if (known.size() < 4096)
+        known.insert(text, match);
+    return match;
+}
+
 } // namespace
 
 void EnhanceMemo(TParsedTransaction &t)
 {
-    // Every transaction of an OFX file comes here: the phrase list is
-    // parsed once and the payee normalised once for both of its tests.
-    static const QStringList phrases = TMatchHelper::Keywords(CardAndTransferPhrases());
     const QString oldPayee = t.Payee();
     const QString oldMemo = t.Memo();
-    const QString payee = TMatchHelper::NormalizeText(oldPayee);
-    if (TMatchHelper::MatchNormalized(payee, phrases, true, false)) {
+    const TPhraseMatch payee = PhraseMatchOf(oldPayee);
+    if (payee.Whole) {
         // "POS PURCHASE" / "STARBUCKS 123": the memo is the payee.
         t.RewritePayee(oldMemo);
-    } else if (TMatchHelper::MatchNormalized(payee, phrases, false, true) && !oldMemo.isEmpty()
-               && oldPayee != oldMemo) {
+    } else if (payee.AtStart && !oldMemo.isEmpty() && oldPayee != oldMemo) {
         // "POS PURCHASE 0415" / "SHELL": the shop first, the bank's words kept in the memo.
         t.RewritePayee(oldMemo);
         t.RewriteMemo(oldMemo + QLatin1Char(' ') + oldPayee);
-    } else if (oldPayee != oldMemo
-               && TMatchHelper::MatchNormalized(TMatchHelper::NormalizeText(oldMemo), phrases, false, true)) {
+    } else if (oldPayee != oldMemo && PhraseMatchOf(oldMemo).AtStart) {
         t.RewriteMemo(oldPayee + QLatin1Char(' ') + oldMemo);
     }
     if (HasBlankRun(t.Payee()))

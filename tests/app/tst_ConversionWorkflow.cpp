@@ -209,12 +209,19 @@ private slots:
                 for (int pass = 0; pass < 2; ++pass) {
                     QString joined;
                     QString piece;
+                    // A piece may be decoded into the buffer of the one
+                    // before, but never into one that is still held.
+                    QStringList held;
                     while (pieces->Next(piece)) {
                         if (!joined.isEmpty())
                             QVERIFY2(joined.endsWith(QLatin1Char('\n')), qPrintable(joined));
-                        joined += piece;
+                        joined.append(QStringView(piece));
+                        if (pass == 1)
+                            held << piece;
                     }
                     QCOMPARE(joined, whole);
+                    if (pass == 1)
+                        QCOMPARE(held.join(QString()), whole);
                     pieces->Rewind();
                 }
             }

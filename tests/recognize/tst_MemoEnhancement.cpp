@@ -40,14 +40,18 @@ private slots:
         QFETCH(QString, newPayee);
         QFETCH(QString, newMemo);
 
-        TParsedTransaction t;
-        t.SetPayee(payee);
-        t.SetMemo(memo);
-        EnhanceMemo(t);
-        QCOMPARE(t.Payee(), newPayee);
-        QCOMPARE(t.Memo(), newMemo);
-        // The main window maps the payee again when it lists the transaction.
-        QCOMPARE(t.MappedPayee(), payee);
+        // A text seen before is answered from what was worked out for it
+        // then: the second transaction must come out as the first.
+        for (int time = 0; time < 2; ++time) {
+            TParsedTransaction t;
+            t.SetPayee(payee);
+            t.SetMemo(memo);
+            EnhanceMemo(t);
+            QCOMPARE(t.Payee(), newPayee);
+            QCOMPARE(t.Memo(), newMemo);
+            // The main window maps the payee again when it lists the transaction.
+            QCOMPARE(t.MappedPayee(), payee);
+        }
     }
 
     void untouched()

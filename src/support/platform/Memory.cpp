@@ -14,6 +14,7 @@
 #pragma weak mi_manage_os_memory
 #endif
 
+#include <sched.h>
 #include <sys/mman.h>
 
 #include <chrono>
@@ -61,6 +62,16 @@ constexpr size_t kChunk = size_t(2) << 20;
 constexpr size_t kPage = size_t(64) << 10;
 constexpr size_t kLookedAt = 64;
 
+// The processors this process may run on.
+int Processors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+        return int(std::thread::hardware_concurrency());
+    return CPU_COUNT(&set);
+}
+
 bool Populate(char *at, size_t size)
 {
     return madvise(at, size, MADV_POPULATE_WRITE) == 0;
@@ -93,7 +104,9 @@ TMemoryWarmer::TMemoryWarmer(size_t bytes, size_t lead, bool forAllocator)
 #else
     const bool haveAllocator = false;
 #endif
-    if ((forAllocator && !haveAllocator) || !Reserve(bytes))
+    // With one processor the helper would only take turns with the
+    // converting thread.
+    if ((forAllocator && (!haveAllocator || Processors() < 2)) || !Reserve(bytes))
         return;
 #ifdef FENWRAY_HAVE_MIMALLOC_H
     // Committed and zeroed: the allocator neither asks for the pages nor

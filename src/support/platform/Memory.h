@@ -36,8 +36,8 @@ void ReleaseFreedMemory();
 // ready. The region's pages are made resident at most `lead` bytes past the
 // heap's end, so the process's peak grows by no more than that.
 //
-// Without mimalloc, or where the kernel cannot fault pages in on request,
-// a warmer made for the allocator does nothing.
+// Without mimalloc, with a single processor, or where the kernel cannot
+// fault pages in on request, a warmer made for the allocator does nothing.
 class TMemoryWarmer
 {
 public:
