@@ -1,9 +1,14 @@
-#!/bin/sh
+#!/bin/bash
 # One benchmark command: builds an optimised tree, generates large statement
 # files, runs the headless conversion on each and prints one table with two
 # floors measured on the same file (wc -l, and a std::getline line splitter).
-# Usage: bench/run.sh [counts...]   (default: 100000 1000000)
+# The conversion and the line splitter run in turns, RUNS times each
+# (default 5); the table gives their median times and the median of the
+# pairs' ratios, and the conversion's peak from a run of its own.
+# Usage: [RUNS=n] bench/run.sh [counts...]   (default: 100000 1000000)
 set -eu
+export LC_ALL=C
+runs=${RUNS:-5}
 here=$(cd "$(dirname "$0")/.." && pwd)
 out="$here/bench/out"
 build="$here/build-bench"
@@ -16,11 +21,25 @@ command -v /usr/bin/time >/dev/null 2>&1 || {
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENWRAY_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 
-# Wall seconds and peak RSS (KB) of a command, as "secs kb".
-measure() {
-    /usr/bin/time -f "%e %M" -o "$out/time.txt" "$@" >/dev/null 2>"$out/stderr.txt" || {
+# Wall seconds of a command run straight from the shell, whose clock reads
+# to the microsecond: a line splitter's run takes hundredths.
+wall_of() {
+    local start=$EPOCHREALTIME
+    "$@" >/dev/null 2>"$out/stderr.txt" || { echo "failed: $*" >&2; cat "$out/stderr.txt" >&2; return 1; }
+    local end=$EPOCHREALTIME
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
+}
+
+# Peak RSS (KB) of a command, in a run of its own.
+peak_of() {
+    /usr/bin/time -f "%M" -o "$out/time.txt" "$@" >/dev/null 2>"$out/stderr.txt" || {
         echo "failed: $*" >&2; cat "$out/stderr.txt" >&2; return 1; }
     cat "$out/time.txt"
+}
+
+# The median of the numbers given.
+median() {
+    printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 cfg="$out/config"
@@ -35,14 +54,20 @@ for kind in qif ofx ofx1; do
         file="$out/$kind-$n.$ext"
         [ -f "$file" ] || "$build/bench/gen_statements" "$kind" "$n" "$file"
         bytes=$(stat -c %s "$file")
-        set -- $(measure "$build/src/fenwray" "$file" "$out/$kind-$n.qfx"); wall=$1; rss=$2
+        rss=$(peak_of "$build/src/fenwray" "$file" "$out/$kind-$n.qfx")
+        walls=(); gets=(); ratios=()
+        for ((i = 0; i < runs; i++)); do
+            walls+=("$(wall_of "$build/src/fenwray" "$file" "$out/$kind-$n.qfx")")
+            gets+=("$(wall_of "$build/bench/getline_floor" "$file")")
+            ratios+=("$(awk -v a="${walls[i]}" -v b="${gets[i]}" 'BEGIN { print a / (b > 0 ? b : 0.0001) }')")
+        done
+        wall=$(median "${walls[@]}"); gls=$(median "${gets[@]}"); ratio=$(median "${ratios[@]}")
         [ "$kind" = qif ] && eval "cli_qif_$n=$wall"
-        set -- $(measure wc -l "$file"); wcs=$1
-        set -- $(measure "$build/bench/getline_floor" "$file"); gls=$1
-        awk -v k="$kind" -v n="$n" -v b="$bytes" -v w="$wall" -v r="$rss" -v wc="$wcs" -v gl="$gls" 'BEGIN {
-            m = (w > 0 ? w : 0.01); wcd = (wc > 0 ? wc : 0.01); gld = (gl > 0 ? gl : 0.01);
-            printf "%-6s %9d %8.1f %8.2f %9.1f %12.0f %7.2f %7.1f %8.2f %7.1f\n",
-                k, n, b / 1048576, w, r / 1024, n / m, wc, w / wcd, gl, w / gld }'
+        wcs=$(wall_of wc -l "$file")
+        awk -v k="$kind" -v n="$n" -v b="$bytes" -v w="$wall" -v r="$rss" -v wc="$wcs" -v gl="$gls" -v x="$ratio" 'BEGIN {
+            m = (w > 0 ? w : 0.01); wcd = (wc > 0 ? wc : 0.01);
+            printf "%-6s %9d %8.1f %8.3f %9.1f %12.0f %7.3f %7.1f %8.3f %7.1f\n",
+                k, n, b / 1048576, w, r / 1024, n / m, wc, w / wcd, gl, x }'
     done
 done
 # Reloading is measured on the largest QIF file of the table.
