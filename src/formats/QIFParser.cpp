@@ -442,7 +442,7 @@ private:
 
     void FieldDate(const TTagView &tv)
     {
-        const QString raw = FDates.Get(tv.Value);
+        QString raw = FDates.Get(tv.Value);
         TDate date = 0;
         if (!TDateHelper::ConvertDate(WithoutBlanks(raw), date, FDateFormat, 0) || date == 0) {
             // A second date line that is no date ("DSome Rubbish That ain't
@@ -451,7 +451,7 @@ private:
                 return;
             date = DateUtil::FromQDate(Clock::Now().date());
         }
-        FTrans->SetRawDate(raw);
+        FTrans->SetRawDate(std::move(raw));
         FTrans->SetDate(date);
     }
 

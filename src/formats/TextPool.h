@@ -31,8 +31,8 @@ struct TTextHash
 // stops looking, so a column of unique texts (memos, numbers) costs a
 // bounded table and a bounded number of look-ups.
 //
-// The table is open-addressed: a look-up reads the tags of a few slots and,
-// on a tag match, the pooled text's letters.
+// The table is open-addressed: a look-up reads a few slots and, on a tag
+// match, the pooled text's letters.
 class TTextPool
 {
 public:
@@ -48,7 +48,7 @@ public:
     {
         if (FGaveUp || value.size() > FMaxLength)
             return value.toString();
-        const bool full = FCount >= FCapacity;
+        const bool full = FTexts.size() >= FCapacity;
         if (full)
             ++FLookupsWhenFull;
         const quint64 hash = Mixed(value);
@@ -74,53 +74,42 @@ private:
 
     const QString *Find(QStringView value, quint64 hash) const
     {
-        if (FTags.empty())
+        if (FSlots.empty())
             return nullptr;
-        const size_t mask = FTags.size() - 1;
+        const size_t mask = FSlots.size() - 1;
         const quint32 tag = Tag(hash);
         for (size_t i = size_t(hash >> 20) & mask;; i = (i + 1) & mask) {
-            const quint32 slotTag = FTags[i];
-            if (slotTag == 0)
+            const TSlot slot = FSlots[i];
+            if (slot.Tag == 0)
                 return nullptr;
-            if (slotTag == tag && Key(FTexts[i]) == Key(value))
-                return &FTexts[i];
+            if (slot.Tag == tag && Key(FTexts[slot.Index]) == Key(value))
+                return &FTexts[slot.Index];
         }
     }
 
     void Insert(quint64 hash, const QString &text)
     {
         // At most half the slots in use keeps the runs short.
-        if ((FCount + 1) * 2 > FTags.size())
+        if ((FTexts.size() + 1) * 2 > FSlots.size())
             Grow();
-        ++FCount;
-        Place(hash, text);
+        Place(hash, quint32(FTexts.size()));
+        FTexts.push_back(text);
     }
 
-    void Place(quint64 hash, QString text)
+    void Place(quint64 hash, quint32 index)
     {
-        const size_t mask = FTags.size() - 1;
+        const size_t mask = FSlots.size() - 1;
         size_t i = size_t(hash >> 20) & mask;
-        while (FTags[i] != 0)
+        while (FSlots[i].Tag != 0)
             i = (i + 1) & mask;
-        FTags[i] = Tag(hash);
-        FTexts[i] = std::move(text);
+        FSlots[i] = {Tag(hash), index};
     }
 
     void Grow()
     {
-        const size_t size = FTags.empty() ? 64 : FTags.size() * 2;
-        std::vector<quint32> oldTags(size);
-        std::vector<QString> oldTexts(size);
-        oldTags.swap(FTags);
-        oldTexts.swap(FTexts);
-        for (size_t i = 0; i < oldTags.size(); ++i) {
-            if (oldTags[i] == 0)
-                continue;
-            // The hash before the move: the order of a call's arguments is
-            // not fixed.
-            const quint64 hash = Mixed(oldTexts[i]);
-            Place(hash, std::move(oldTexts[i]));
-        }
+        FSlots.assign(FSlots.empty() ? 64 : FSlots.size() * 2, TSlot{});
+        for (size_t i = 0; i < FTexts.size(); ++i)
+            Place(Mixed(FTexts[i]), quint32(i));
     }
 
     size_t FCapacity;
@@ -128,9 +117,15 @@ private:
     size_t FLookupsWhenFull = 0;
     size_t FFoundWhenFull = 0;
     bool FGaveUp = false;
-    size_t FCount = 0;
-    // The slots: a tag per slot in a table of its own, so that a look-up
-    // walks a few bytes and reads a text's letters only on a tag match.
-    std::vector<quint32> FTags;
+    // A slot holds a part of a text's hash, 0 when the slot is free, and
+    // where the text stands in the texts, which are kept in the order they
+    // came: a look-up walks a few slots of 8 bytes and reads a text only on
+    // a tag match, and the texts take no room for free slots.
+    struct TSlot
+    {
+        quint32 Tag = 0;
+        quint32 Index = 0;
+    };
+    std::vector<TSlot> FSlots;
     std::vector<QString> FTexts;
 };

@@ -81,9 +81,9 @@ QList<TParsedTransaction *> &TParsedTransaction::Split()
     return *FSplit;
 }
 
-void TParsedTransaction::SetPayee(const QString &v)
+void TParsedTransaction::SetPayee(QString v)
 {
-    FPayee = v;
+    FPayee = std::move(v);
     FMappedIsPayee = true;
     if (FSide)
         FSide->MappedPayee = QString();
@@ -132,9 +132,9 @@ void TParsedTransaction::SetDate(TDate v)
         FAccount->UpdateMinMaxDateForTransaction(this);
 }
 
-void TParsedTransaction::SetRawCategory(const QString &v)
+void TParsedTransaction::SetRawCategory(QString v)
 {
-    FRawCategory = v;
+    FRawCategory = std::move(v);
     FHasCategory = true;
     FTouched = true;
 }

@@ -6,13 +6,17 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class TParsedAccount;
 
 // One statement transaction as a reader took it from a file. Money in and
 // money out are kept apart and unsigned; Amount() is in minus out. Every
 // setter marks the transaction touched, so a reader can tell a record that
-// received a field from an empty one.
+// received a field from an empty one. The setters of texts every record
+// has take their text by value: a reader hands over the text it just made
+// or took from its pool, without counting one more user of a shared text
+// and one fewer again.
 class TParsedTransaction
 {
 public:
@@ -29,7 +33,7 @@ public:
     int Row() const { return FRow; }
     void SetRow(int v) { FRow = v; FTouched = true; }
     const QString &RawDate() const { return FRawDate; }
-    void SetRawDate(const QString &v) { FRawDate = v; FTouched = true; }
+    void SetRawDate(QString v) { FRawDate = std::move(v); FTouched = true; }
     TDate Date() const { return FDate; }
     // Also gives InitiatedDate the same value while that is 0, and widens the
     // account's date range.
@@ -46,7 +50,7 @@ public:
     void SetAmountOut(double v) { FAmountOut = v; FTouched = true; }
     // A category, or a category and a class joined by "/"; sets HasCategory.
     const QString &RawCategory() const { return FRawCategory; }
-    void SetRawCategory(const QString &v);
+    void SetRawCategory(QString v);
     const QString &RawClass() const { return RareOrNull() ? RareOrNull()->RawClass : EmptyText(); }
     void SetRawClass(const QString &v) { Rare().RawClass = v; FTouched = true; }
     const QString &ParentClass() const { return RareOrNull() ? RareOrNull()->ParentClass : EmptyText(); }
@@ -56,20 +60,20 @@ public:
     QString RawJustCategory() const;
     const QString &Memo() const { return FMemo; }
     // Also sets HasMemo, for an empty memo too.
-    void SetMemo(const QString &v) { FMemo = v; FHasMemo = true; FTouched = true; }
+    void SetMemo(QString v) { FMemo = std::move(v); FHasMemo = true; FTouched = true; }
     const QString &Payee() const { return FPayee; }
     // Also sets MappedPayee to the same value.
-    void SetPayee(const QString &v);
+    void SetPayee(QString v);
     const QString &NameType() const { return RareOrNull() ? RareOrNull()->NameType : EmptyText(); }
     void SetNameType(const QString &v) { Rare().NameType = v; FTouched = true; }
     const QString &Reference() const { return FSide ? FSide->Reference : EmptyText(); }
-    void SetReference(const QString &v) { Side().Reference = v; FTouched = true; }
+    void SetReference(QString v) { Side().Reference = std::move(v); FTouched = true; }
     const QString &Reference2() const { return RareOrNull() ? RareOrNull()->Reference2 : EmptyText(); }
     void SetReference2(const QString &v) { Rare().Reference2 = v; FTouched = true; }
     const QString &CheckNum() const { return FCheckNum; }
-    void SetCheckNum(const QString &v) { FCheckNum = v; FTouched = true; }
+    void SetCheckNum(QString v) { FCheckNum = std::move(v); FTouched = true; }
     const QString &TransType() const { return FSide ? FSide->TransType : EmptyText(); }
-    void SetTransType(const QString &v) { Side().TransType = v; FTouched = true; }
+    void SetTransType(QString v) { Side().TransType = std::move(v); FTouched = true; }
     TParsedAccount *Account() const { return FAccount; }
     double Balance() const { return FBalance; }
     void SetBalance(double v) { FBalance = v; FTouched = true; }
