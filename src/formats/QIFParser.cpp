@@ -710,7 +710,7 @@ private:
     }
     // A date text for every day of 179 years: a statement's dates come
     // back in every account and every split, whatever its length.
-    TTextPool FDates{65536};
+    TTextPool FDates{65536, 64, TTextPool::TOrder::Runs};
     TTextPool FPayees;
     TTextPool FCategories;
     TTextPool FMemos;

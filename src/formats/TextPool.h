@@ -36,8 +36,18 @@ struct TTextHash
 class TTextPool
 {
 public:
-    explicit TTextPool(size_t capacity = 4096, qsizetype maxLength = 64)
-        : FCapacity(capacity), FMaxLength(maxLength)
+    // How the texts come.
+    enum class TOrder {
+        Any,
+        // In runs, and in the order they first came (the dates of a sorted
+        // statement, where one day's transactions follow each other and the
+        // accounts go through the same days): the text given last and the
+        // one that first came after it are looked at before the table.
+        Runs,
+    };
+
+    explicit TTextPool(size_t capacity = 4096, qsizetype maxLength = 64, TOrder order = TOrder::Any)
+        : FCapacity(capacity), FMaxLength(maxLength), FRuns(order == TOrder::Runs)
     {
     }
 
@@ -51,6 +61,13 @@ public:
         const bool full = FTexts.size() >= FCapacity;
         if (full)
             ++FLookupsWhenFull;
+        if (FRuns) {
+            if (const QString *known = FindNearLast(value)) {
+                if (full)
+                    ++FFoundWhenFull;
+                return *known;
+            }
+        }
         const quint64 hash = Mixed(value);
         if (const QString *known = Find(value, hash)) {
             if (full)
@@ -58,8 +75,10 @@ public:
             return *known;
         }
         QString text = value.toString();
-        if (!full)
+        if (!full) {
+            FLast = FTexts.size();
             Insert(hash, text);
+        }
         else if (FLookupsWhenFull >= FCapacity && FFoundWhenFull * 4 < FLookupsWhenFull)
             FGaveUp = true;
         return text;
@@ -72,7 +91,19 @@ private:
     // Part of the hash kept for each slot; never 0, which marks a free slot.
     static quint32 Tag(quint64 hash) { return quint32(hash >> 32) | 1u; }
 
-    const QString *Find(QStringView value, quint64 hash) const
+    // The text given last, or the one that first came after it.
+    const QString *FindNearLast(QStringView value)
+    {
+        for (size_t i = FLast; i < FTexts.size() && i <= FLast + 1; ++i) {
+            if (Key(FTexts[i]) == Key(value)) {
+                FLast = i;
+                return &FTexts[i];
+            }
+        }
+        return nullptr;
+    }
+
+    const QString *Find(QStringView value, quint64 hash)
     {
         if (FSlots.empty())
             return nullptr;
@@ -82,8 +113,10 @@ private:
             const TSlot slot = FSlots[i];
             if (slot.Tag == 0)
                 return nullptr;
-            if (slot.Tag == tag && Key(FTexts[slot.Index]) == Key(value))
+            if (slot.Tag == tag && Key(FTexts[slot.Index]) == Key(value)) {
+                FLast = slot.Index;
                 return &FTexts[slot.Index];
+            }
         }
     }
 
@@ -117,6 +150,9 @@ private:
     size_t FLookupsWhenFull = 0;
     size_t FFoundWhenFull = 0;
     bool FGaveUp = false;
+    const bool FRuns;
+    // The position of the text given last.
+    size_t FLast = 0;
     // A slot holds a part of a text's hash, 0 when the slot is free, and
     // where the text stands in the texts, which are kept in the order they
     // came: a look-up walks a few slots of 8 bytes and reads a text only on
