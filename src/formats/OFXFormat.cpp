@@ -120,11 +120,6 @@ void TOFXMoment::Start()
     FActive = true;
 }
 
-QByteArray TOFXMoment::Suffix() const
-{
-    return FActive ? FSuffix : OffsetSuffix();
-}
-
 void TOFXMoment::SlowDateText(TDate d, TShortText &text) const
 {
     QString date;
@@ -148,7 +143,10 @@ void TOFXMoment::DateText(TDate d, TShortText &text)
     }
     if (!FastDateText(d, text))
         SlowDateText(d, text);
-    text.Append(Suffix());
+    if (FActive)
+        text.Append(FSuffix);
+    else
+        text.Append(OffsetSuffix());
     if (FActive) {
         FLastDate = d;
         FLastDateText = text;
@@ -164,7 +162,12 @@ QString TOFXMoment::DateText(TDate d)
 
 void TOFXMoment::AppendStamp(TShortText &text) const
 {
-    text.Append(FActive ? FStamp : Clock::Now().toString(kStampFormat).toLatin1());
+    // The stamp of a document being written without a copy of it: this
+    // goes into every generated FITID.
+    if (FActive)
+        text.Append(FStamp);
+    else
+        text.Append(Clock::Now().toString(kStampFormat).toLatin1());
 }
 
 namespace OFXFormat {

@@ -25,7 +25,6 @@ public:
     void AppendStamp(TShortText &text) const;
 
 private:
-    QByteArray Suffix() const;
     void SlowDateText(TDate d, TShortText &text) const;
 
     bool FActive = false;
