@@ -310,8 +310,13 @@ void TConversionWorkflow::RefreshAccountDateRanges()
     // Setting a date only widens its account's range; after dates moved
     // the writer's DTSTART and DTEND must come from the dates as they are.
     std::unordered_set<TParsedAccount *> seen;
+    const TParsedAccount *previous = nullptr;
     for (TParsedTransaction *T : FTransactions) {
         TParsedAccount *A = T->Account();
+        // An account's transactions mostly follow each other.
+        if (A == previous)
+            continue;
+        previous = A;
         if (A && seen.insert(A).second)
             A->RefreshMinMaxDate();
     }
