@@ -1,5 +1,6 @@
 #include "recognize/DateHelper.h"
 
+#include "model/Date.h"
 #include "recognize/MonthNames.h"
 #include "recognize/WrittenDate.h"
 
@@ -18,14 +19,25 @@ struct TOrderPositions
 };
 constexpr TOrderPositions OrderPositions[3] = {{1, 0, 2}, {0, 1, 2}, {2, 1, 0}};
 
-// The day number of d with the time 13:00. Before 30 December 1899 the day
-// numbers are negative and the time counts away from zero, as on Windows.
-double DayNumberAtOnePm(const QDate &d)
+// The day number of a calendar day with the time 13:00. Before 30 December
+// 1899 the day numbers are negative and the time counts away from zero, as
+// on Windows. Worked out in integers: a statement has a date for each of a
+// million transactions.
+double DayNumberAtOnePm(int year, int month, int day)
 {
-    static const QDate epoch(1899, 12, 30);
-    const double day = double(epoch.daysTo(d));
+    const double number = double(DateUtil::DaysFromCivil(year, month, day) - DateUtil::kCivilDayOfEpoch);
     const double time = 780.0 / 1440.0;
-    return day < 0 ? day - time : day + time;
+    return number < 0 ? number - time : number + time;
+}
+
+// Whether the proleptic Gregorian calendar has the day, as QDate::isValid.
+bool IsCalendarDay(int year, int month, int day)
+{
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year == 0 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
 // The day part: one or two digits; 0 when it is none.
@@ -103,11 +115,11 @@ bool PickDateOrder(const std::array<QStringView, 3> &parts, QStringView t, const
             continue;
         // An order that gives a day the calendar does not have (29 February
         // 2023, 31 April) does not fit; another order may.
-        if (year > 9999 || !QDate::isValid(year, month, day))
+        if (year > 9999 || !IsCalendarDay(year, month, day))
             continue;
         if (ConfirmsOrder(day, yearWritten, t, s))
             state.ConfirmedDateFormat = TDateHelper::GetDefaultDateFormats().at(order);
-        aDate = DayNumberAtOnePm(QDate(year, month, day));
+        aDate = DayNumberAtOnePm(year, month, day);
         return true;
     }
     return false;

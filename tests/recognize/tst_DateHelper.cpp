@@ -43,6 +43,7 @@ private slots:
     void recognise_data();
     void recognise();
     void fileOrderIsLearned();
+    void everyDayOfTheCalendar();
     void startUpOrderFromSystemFormat_data();
     void startUpOrderFromSystemFormat();
     void orderLookups();
@@ -208,6 +209,26 @@ void TestDateHelper::fileOrderIsLearned()
     QVERIFY(!TDateHelper::RescanNeeded());
     QVERIFY(TDateHelper::ConvertDate(QStringLiteral("15-01-26"), first));
     QVERIFY(TDateHelper::RescanNeeded());
+}
+
+// Every day of leap and common years, centuries included, early years
+// before 1899 (negative day numbers) too: the day a written date stands for
+// is the calendar's, and a day the calendar lacks is no date.
+void TestDateHelper::everyDayOfTheCalendar()
+{
+    PinFacts();
+    for (const int year : {104, 150, 1902, 2000, 2023, 2024, 2100, 2400}) {
+        for (int month = 1; month <= 12; ++month) {
+            for (int day = 1; day <= 31; ++day) {
+                const QString text = QStringLiteral("%1/%2/%3").arg(month).arg(day).arg(year);
+                const bool real = QDate::isValid(year, month, day);
+                double got = 0;
+                QVERIFY2(TDateHelper::ConvertDate(text, got, QStringLiteral("m/d/y"), 0) == real, qPrintable(text));
+                if (real)
+                    QVERIFY2(got == AtOnePm(year, month, day), qPrintable(text));
+            }
+        }
+    }
 }
 
 void TestDateHelper::startUpOrderFromSystemFormat_data()
