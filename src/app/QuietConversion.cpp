@@ -69,7 +69,7 @@ private:
     qint64 FShownAt = -1;
 };
 
-// Room for the heap of a big conversion: a few times what its files hold.
+// Room for the heap of a big conversion: sixteen times what its inputs hold.
 // It is address space only; what is not used is never made. Small inputs
 // get none: their heap is made faster than a helper thread starts.
 size_t HeapRoomFor(const QStringList &files)

@@ -49,20 +49,26 @@ TDecoding ChooseDecoding(const QByteArray &bytes)
     return {IsValidUtf8(bytes) ? TDecoding::Utf8 : TDecoding::Ansi, 0};
 }
 
+// The decoder of a UTF-8 part after the first: a byte-order mark it starts
+// with stays a character, as the whole text keeps one inside.
+QStringDecoder LaterUtf8Decoder()
+{
+    return QStringDecoder(QStringConverter::Utf8,
+                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+}
+
 // Decodes the bytes from `from` to `to`. UTF-8 and the ANSI code pages
 // decode a text cut after a line feed as they decode it whole: a line feed
 // is never part of a longer sequence in them. A part after the first keeps
 // a byte-order mark it starts with, as the whole text keeps one inside.
+
 QString DecodePart(const QByteArray &bytes, TDecoding::TKind kind, qsizetype from, qsizetype to, bool first)
 {
     const QByteArray part = QByteArray::fromRawData(bytes.constData() + from, to - from);
     switch (kind) {
     case TDecoding::Utf8:
-        if (!first) {
-            QStringDecoder decoder(QStringConverter::Utf8,
-                                   QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-            return decoder.decode(part);
-        }
+        if (!first)
+            return LaterUtf8Decoder().decode(part);
         return QString::fromUtf8(part);
     case TDecoding::Ansi:
         return DecodeFromCodePage(part, LocaleFacts().AnsiCodePage);
@@ -74,16 +80,23 @@ QString DecodePart(const QByteArray &bytes, TDecoding::TKind kind, qsizetype fro
     return QString();
 }
 
-// Decodes UTF-8 bytes into piece, in its own buffer when nothing else holds
-// it and it is big enough, as DecodePart decodes a part after the first.
-void DecodeUtf8Into(QString &piece, QByteArrayView bytes)
+// DecodePart into piece. UTF-8 after the first part goes into the piece's
+// own buffer when nothing else holds it and it is big enough: a reader that
+// hands back the piece it is done with has the file decoded into memory it
+// has already touched instead of fresh memory for every piece.
+void DecodePartInto(QString &piece, const QByteArray &bytes, TDecoding::TKind kind, qsizetype from, qsizetype to,
+                    bool first)
 {
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    if (kind != TDecoding::Utf8 || first) {
+        piece = DecodePart(bytes, kind, from, to, first);
+        return;
+    }
+    const QByteArrayView part(bytes.constData() + from, to - from);
+    QStringDecoder decoder = LaterUtf8Decoder();
     if (!piece.isDetached())
         piece = QString();
-    piece.resize(decoder.requiredSpace(bytes.size()));
-    const QChar *end = decoder.appendToBuffer(piece.data(), bytes);
+    piece.resize(decoder.requiredSpace(part.size()));
+    const QChar *end = decoder.appendToBuffer(piece.data(), part);
     piece.truncate(end - piece.constData());
 }
 
@@ -109,7 +122,7 @@ public:
             const void *feed = std::memchr(data + end - 1, '\n', size_t(size - end + 1));
             end = feed ? static_cast<const char *>(feed) - data + 1 : size;
         }
-        piece = DecodePart(FBytes, FDecoding.Kind, FPos, end, FPos == FDecoding.From);
+        DecodePartInto(piece, FBytes, FDecoding.Kind, FPos, end, FPos == FDecoding.From);
         FPos = end;
         return true;
     }
@@ -185,10 +198,7 @@ public:
                 end = FPending.size() - 1;
             }
         }
-        if (FDecoding.Kind == TDecoding::Utf8 && !FFirst)
-            DecodeUtf8Into(piece, QByteArrayView(FPending.constData(), end + 1));
-        else
-            piece = DecodePart(FPending, FDecoding.Kind, 0, end + 1, FFirst);
+        DecodePartInto(piece, FPending, FDecoding.Kind, 0, end + 1, FFirst);
         DropFront(FPending, end + 1);
         FFirst = false;
         return true;

@@ -143,14 +143,13 @@ void TOFXMoment::DateText(TDate d, TShortText &text)
     }
     if (!FastDateText(d, text))
         SlowDateText(d, text);
-    if (FActive)
-        text.Append(FSuffix);
-    else
+    if (!FActive) {
         text.Append(OffsetSuffix());
-    if (FActive) {
-        FLastDate = d;
-        FLastDateText = text;
+        return;
     }
+    text.Append(FSuffix);
+    FLastDate = d;
+    FLastDateText = text;
 }
 
 QString TOFXMoment::DateText(TDate d)
@@ -162,8 +161,8 @@ QString TOFXMoment::DateText(TDate d)
 
 void TOFXMoment::AppendStamp(TShortText &text) const
 {
-    // The stamp of a document being written without a copy of it: this
-    // goes into every generated FITID.
+    // Appended without a copy of the document's stamp: it goes into every
+    // generated FITID.
     if (FActive)
         text.Append(FStamp);
     else

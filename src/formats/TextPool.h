@@ -78,8 +78,7 @@ public:
         if (!full) {
             FLast = FTexts.size();
             Insert(hash, text);
-        }
-        else if (FLookupsWhenFull >= FCapacity && FFoundWhenFull * 4 < FLookupsWhenFull)
+        } else if (FLookupsWhenFull >= FCapacity && FFoundWhenFull * 4 < FLookupsWhenFull)
             FGaveUp = true;
         return text;
     }

@@ -1,8 +1,12 @@
 #include "support/platform/Memory.h"
 
 #include <malloc.h>
+#include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 
 // mimalloc replaces malloc when the program links it. The library and the
 // tests link without it: the references are weak and null there.
@@ -13,12 +17,6 @@
 #pragma weak mi_collect
 #pragma weak mi_manage_os_memory
 #endif
-
-#include <sched.h>
-#include <sys/mman.h>
-
-#include <chrono>
-#include <cstdint>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -112,10 +110,7 @@ TMemoryWarmer::TMemoryWarmer(size_t bytes, size_t lead, bool forAllocator)
     // Committed and zeroed: the allocator neither asks for the pages nor
     // clears them again.
     if (forAllocator && !mi_manage_os_memory(FRegion, FSize, true, false, true, -1)) {
-        munmap(FMapping, FMappingSize);
-        FMapping = nullptr;
-        FRegion = nullptr;
-        FSize = 0;
+        Unreserve();
         return;
     }
 #endif
@@ -127,8 +122,8 @@ TMemoryWarmer::~TMemoryWarmer()
     FStop.store(true, std::memory_order_release);
     if (FThread.joinable())
         FThread.join();
-    if (!FForAllocator && FMapping)
-        munmap(FMapping, FMappingSize);
+    if (!FForAllocator)
+        Unreserve();
 }
 
 std::unique_ptr<TMemoryWarmer> TMemoryWarmer::ForTest(size_t bytes, size_t lead)
@@ -153,6 +148,15 @@ bool TMemoryWarmer::Reserve(size_t bytes)
     FSize = size;
     madvise(FRegion, FSize, MADV_HUGEPAGE);
     return true;
+}
+
+void TMemoryWarmer::Unreserve()
+{
+    if (FMapping)
+        munmap(FMapping, FMappingSize);
+    FMapping = nullptr;
+    FRegion = nullptr;
+    FSize = 0;
 }
 
 size_t TMemoryWarmer::HeapEnd(size_t from, size_t warmed) const

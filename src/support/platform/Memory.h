@@ -65,6 +65,8 @@ public:
 private:
     TMemoryWarmer(size_t bytes, size_t lead, bool forAllocator);
     bool Reserve(size_t bytes);
+    // Gives the region's address space back (a region no allocator took).
+    void Unreserve();
     void Run();
     // The end of the last chunk, from `from` on, that the heap has written.
     size_t HeapEnd(size_t from, size_t warmed) const;
