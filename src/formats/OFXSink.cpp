@@ -12,7 +12,9 @@ constexpr qsizetype kWriteBytes = 1 << 20;
 TOFXSink::TOFXSink(QIODevice &device, const QString &encoding) : FDevice(&device)
 {
     FBytes.emplace(encoding);
+    FSync.emplace(device);
 }
+
 
 void TOFXSink::TextLine(QStringView line)
 {
@@ -40,6 +42,7 @@ bool TOFXSink::Finish()
     Flush();
     FBytes->Finish();
     WriteOut();
+    FSync->Stop();
     return !FFailed;
 }
 
@@ -54,7 +57,12 @@ void TOFXSink::Flush()
 
 void TOFXSink::WriteOut()
 {
-    if (!FFailed && FBytes->Size() > 0 && FDevice->write(FBytes->Bytes()) != FBytes->Size())
-        FFailed = true;
+    const qsizetype size = FBytes->Size();
+    if (!FFailed && size > 0) {
+        if (FDevice->write(FBytes->Bytes()) == size)
+            FSync->Written(size);
+        else
+            FFailed = true;
+    }
     FBytes->Clear();
 }

@@ -2,6 +2,7 @@
 
 #include "formats/OFXDocumentBytes.h"
 #include "formats/OFXText.h"
+#include "support/platform/BackgroundSync.h"
 
 #include <QLatin1StringView>
 #include <QString>
@@ -110,6 +111,8 @@ private:
     QStringList *FLines = nullptr;
     QIODevice *FDevice = nullptr;
     std::optional<TOFXDocumentBytes> FBytes;
+    // Syncs a saved file as it grows (see TBackgroundSync).
+    std::optional<TBackgroundSync> FSync;
     bool FFailed = false;
     char FBuffer[2048];
     qsizetype FUsed = 0;
