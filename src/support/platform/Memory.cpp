@@ -22,11 +22,35 @@
 #define MADV_POPULATE_WRITE 23
 #endif
 
+namespace {
+
+// The allocator takes its first block of heap while the libraries start,
+// before main, and a block keeps the pages it was given: one taken without
+// huge pages faults its 32 MB in 4 KB at a time, which cost a 100,000-
+// transaction conversion a third of its time. So huge pages are switched on
+// before any library starts, by an entry of the program's pre-initialisers
+// (which the loader runs before the libraries' own).
+void TakeHugePagesFromTheStart(int, char **, char **)
+{
+#ifdef FENWRAY_HAVE_MIMALLOC_H
+    if (mi_option_enable)
+        mi_option_enable(mi_option_large_os_pages);
+#endif
+}
+
+#if defined(__ELF__)
+__attribute__((section(".preinit_array"), used)) void (*const kEarlyAllocatorSetup)(int, char **, char **) =
+    &TakeHugePagesFromTheStart;
+#endif
+
+} // namespace
+
 void TuneAllocator(TMemoryUse use)
 {
 #ifdef FENWRAY_HAVE_MIMALLOC_H
     if (!mi_option_enable || !mi_option_set)
         return;
+    // Where the program did not start with the entry above (a test).
     mi_option_enable(mi_option_large_os_pages);
     if (use == TMemoryUse::Reloads)
         mi_option_set(mi_option_decommit_delay, 0);
