@@ -82,7 +82,8 @@ public:
     static bool ReadText(const QString &fileName, QString &text, QString *error = nullptr);
     static bool ReadBytes(const QString &fileName, QByteArray &bytes, QString *error = nullptr);
     static std::unique_ptr<TTextPieces> DecodeInPieces(QByteArray bytes,
-                                                       qsizetype pieceBytes = TStatementText::kPieceBytes);
+                                                       qsizetype pieceBytes = TStatementText::kPieceBytes,
+                                                       TStatementText::TCuts cuts = TStatementText::TCuts::LineFeeds);
 
     // The reader callbacks.
     void AddTransactionCallback(TParsedTransaction *T);

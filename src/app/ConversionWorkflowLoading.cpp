@@ -79,9 +79,10 @@ bool TConversionWorkflow::ReadBytes(const QString &fileName, QByteArray &bytes, 
     return TStatementText::ReadBytes(fileName, bytes, error);
 }
 
-std::unique_ptr<TTextPieces> TConversionWorkflow::DecodeInPieces(QByteArray bytes, qsizetype pieceBytes)
+std::unique_ptr<TTextPieces> TConversionWorkflow::DecodeInPieces(QByteArray bytes, qsizetype pieceBytes,
+                                                                  TStatementText::TCuts cuts)
 {
-    return TStatementText::DecodeInPieces(std::move(bytes), pieceBytes);
+    return TStatementText::DecodeInPieces(std::move(bytes), pieceBytes, cuts);
 }
 
 TLoadResult TConversionWorkflow::LoadStatementFile(const QString &fileName)
@@ -243,7 +244,13 @@ bool TConversionWorkflow::ReadSource(const QString &fileName, std::unique_ptr<TT
     // Without the raw view the file is decoded a piece at a time as the
     // readers go, and never sits in memory as one text or a list of lines.
     if (!FKeepSourceLines) {
-        pieces = TStatementText::ReadInPieces(fileName, error);
+        // The OFX reader joins its lines without a separator, so its pieces
+        // may also end before a tag: a file on one line is read in pieces
+        // as well.
+        const TStatementText::TCuts cuts = OfxExtensions().contains(Extension(fileName))
+                                               ? TStatementText::TCuts::LineFeedsAndTags
+                                               : TStatementText::TCuts::LineFeeds;
+        pieces = TStatementText::ReadInPieces(fileName, error, TStatementText::kPieceBytes, cuts);
         return pieces != nullptr;
     }
     // With it, the readers and the view share one decoded text.

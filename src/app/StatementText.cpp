@@ -100,14 +100,43 @@ void DecodePartInto(QString &piece, const QByteArray &bytes, TDecoding::TKind ki
     piece.truncate(end - piece.constData());
 }
 
-// A file's bytes decoded a piece at a time, each piece cut after the first
-// line feed from a given size on.
+using TCuts = TStatementText::TCuts;
+
+// Where a piece of bytes that holds at least minEnd of them ends: after the
+// first line feed from minEnd - 1 on, or, where tags may be cut, just before
+// the first "<" from minEnd on when that comes first; -1 when the bytes
+// hold neither. Bytes before `searched` were looked at already. A line feed
+// and a "<" are never part of a longer sequence in UTF-8 or in the ANSI code
+// pages, whose second bytes start at 0x40, so a piece cut there decodes as
+// the whole text does.
+qsizetype PieceEnd(QByteArrayView bytes, qsizetype minEnd, qsizetype searched, TCuts cuts)
+{
+    const char *data = bytes.data();
+    const qsizetype size = bytes.size();
+    const qsizetype from = std::max(minEnd - 1, searched);
+    if (from >= size)
+        return -1;
+    if (cuts == TCuts::LineFeeds) {
+        const void *feed = std::memchr(data + from, '\n', size_t(size - from));
+        return feed ? static_cast<const char *>(feed) - data + 1 : -1;
+    }
+    for (qsizetype i = from; i < size; ++i) {
+        if (data[i] == '\n')
+            return i + 1;
+        if (data[i] == '<' && i >= minEnd)
+            return i;
+    }
+    return -1;
+}
+
+// A file's bytes decoded a piece at a time, each piece cut at the first
+// place allowed from a given size on.
 class TBytePieces : public TTextPieces
 {
 public:
-    TBytePieces(QByteArray bytes, TDecoding decoding, qsizetype pieceBytes)
+    TBytePieces(QByteArray bytes, TDecoding decoding, qsizetype pieceBytes, TCuts cuts)
         : FBytes(std::move(bytes)), FDecoding(decoding), FPieceBytes(std::max<qsizetype>(1, pieceBytes)),
-          FPos(decoding.From)
+          FCuts(cuts), FPos(decoding.From)
     {
     }
 
@@ -116,12 +145,8 @@ public:
         const qsizetype size = FBytes.size();
         if (FPos >= size)
             return false;
-        qsizetype end = FPos + std::min(FPieceBytes, size - FPos);
-        if (end < size) {
-            const char *data = FBytes.constData();
-            const void *feed = std::memchr(data + end - 1, '\n', size_t(size - end + 1));
-            end = feed ? static_cast<const char *>(feed) - data + 1 : size;
-        }
+        const qsizetype cut = PieceEnd(QByteArrayView(FBytes).sliced(FPos), FPieceBytes, 0, FCuts);
+        const qsizetype end = cut < 0 ? size : FPos + cut;
         DecodePartInto(piece, FBytes, FDecoding.Kind, FPos, end, FPos == FDecoding.From);
         FPos = end;
         return true;
@@ -133,6 +158,7 @@ private:
     const QByteArray FBytes;
     const TDecoding FDecoding;
     const qsizetype FPieceBytes;
+    const TCuts FCuts;
     qsizetype FPos;
 };
 
@@ -169,13 +195,13 @@ void DropFront(QByteArray &bytes, qsizetype count)
 }
 
 // A file decoded a piece at a time as it is read from disk, so that neither
-// its bytes nor its text are ever held whole. Pieces are cut after the first
-// line feed from a given size on, as TBytePieces cuts them.
+// its bytes nor its text are ever held whole. Pieces are cut as TBytePieces
+// cuts them.
 class TFilePieces : public TTextPieces
 {
 public:
-    TFilePieces(std::unique_ptr<QFile> file, TDecoding decoding, qsizetype pieceBytes)
-        : FFile(std::move(file)), FDecoding(decoding), FPieceBytes(std::max<qsizetype>(1, pieceBytes))
+    TFilePieces(std::unique_ptr<QFile> file, TDecoding decoding, qsizetype pieceBytes, TCuts cuts)
+        : FFile(std::move(file)), FDecoding(decoding), FPieceBytes(std::max<qsizetype>(1, pieceBytes)), FCuts(cuts)
     {
         Rewind();
     }
@@ -183,23 +209,23 @@ public:
     bool Next(QString &piece) override
     {
         qsizetype end = -1;
-        // Where no line feed was found before: a line of megabytes is
+        // Where no place to cut was found before: a line of megabytes is
         // searched once, not again with every block added.
         qsizetype searched = 0;
         while (end < 0) {
             if (FPending.size() >= FPieceBytes)
-                end = FPending.indexOf('\n', std::max(FPieceBytes - 1, searched));
+                end = PieceEnd(FPending, FPieceBytes, searched, FCuts);
             if (end >= 0)
                 break;
             searched = FPending.size();
             if (!ReadBlock()) {
                 if (FPending.isEmpty())
                     return false;
-                end = FPending.size() - 1;
+                end = FPending.size();
             }
         }
-        DecodePartInto(piece, FPending, FDecoding.Kind, 0, end + 1, FFirst);
-        DropFront(FPending, end + 1);
+        DecodePartInto(piece, FPending, FDecoding.Kind, 0, end, FFirst);
+        DropFront(FPending, end);
         FFirst = false;
         return true;
     }
@@ -234,20 +260,31 @@ private:
     const std::unique_ptr<QFile> FFile;
     const TDecoding FDecoding;
     const qsizetype FPieceBytes;
+    const TCuts FCuts;
     QByteArray FPending;
     bool FFirst = true;
     bool FAtEnd = false;
     QString FError;
 };
 
-// A line this long is not worth reading in pieces (an OFX file on one line).
+// A line this long is not worth reading in pieces (an OFX file on one line
+// where only line feeds may cut it).
 constexpr qsizetype kLongLine = 4 << 20;
 
+// The last place in bytes where a piece may end, or 0.
+qsizetype LastCut(QByteArrayView bytes, TCuts cuts)
+{
+    const qsizetype feed = bytes.lastIndexOf('\n') + 1;
+    if (cuts == TCuts::LineFeeds)
+        return feed;
+    return std::max(feed, bytes.lastIndexOf('<'));
+}
+
 // Reads a file a block at a time to tell how it is decoded, by the rules of
-// ChooseDecoding: valid UTF-8 is checked between line feeds, which are
-// never part of a longer sequence. Stops early, with longLine set, at a
-// line longer than kLongLine.
-bool ChooseFileDecoding(QFile &file, TDecoding &decoding, bool &longLine, QString &error)
+// ChooseDecoding: valid UTF-8 is checked between the places where pieces
+// may be cut, which are never inside a longer sequence. Stops early, with
+// longLine set, at more than kLongLine bytes without such a place.
+bool ChooseFileDecoding(QFile &file, TDecoding &decoding, TCuts cuts, bool &longLine, QString &error)
 {
     longLine = false;
     const QByteArray head = file.peek(3);
@@ -272,10 +309,10 @@ bool ChooseFileDecoding(QFile &file, TDecoding &decoding, bool &longLine, QStrin
             return false;
         }
         pending.resize(had + got);
-        // The last line feed among the bytes just read; a long line waits
-        // whole for its end.
-        const qsizetype feed = QByteArrayView(pending).sliced(had).lastIndexOf('\n');
-        const qsizetype cut = got == 0 ? pending.size() : feed < 0 ? 0 : had + feed + 1;
+        // The last place to cut among the bytes just read; a long line
+        // waits whole for one.
+        const qsizetype last = LastCut(QByteArrayView(pending).sliced(had), cuts);
+        const qsizetype cut = got == 0 ? pending.size() : last == 0 ? 0 : had + last;
         if (cut == 0 && pending.size() > kLongLine) {
             longLine = true;
             return true;
@@ -290,17 +327,16 @@ bool ChooseFileDecoding(QFile &file, TDecoding &decoding, bool &longLine, QStrin
     return true;
 }
 
-// The length of the longest line, counting line feeds only.
-qsizetype LongestLine(const QByteArray &bytes)
+// The most bytes between two places where a piece may be cut.
+qsizetype LongestUncut(const QByteArray &bytes, TCuts cuts)
 {
-    const char *data = bytes.constData();
-    const char *const end = data + bytes.size();
     qsizetype longest = 0;
-    while (data < end) {
-        const void *feed = std::memchr(data, '\n', size_t(end - data));
-        const char *stop = feed ? static_cast<const char *>(feed) : end;
-        longest = std::max<qsizetype>(longest, stop - data);
-        data = stop + 1;
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        const qsizetype end = PieceEnd(QByteArrayView(bytes).sliced(from), 1, 0, cuts);
+        const qsizetype stop = end < 0 ? bytes.size() - from : end;
+        longest = std::max(longest, stop);
+        from += stop;
     }
     return longest;
 }
@@ -320,19 +356,22 @@ QString TStatementText::DecodeText(const QByteArray &bytes)
     return DecodePart(bytes, decoding.Kind, decoding.From, bytes.size(), true);
 }
 
-std::unique_ptr<TTextPieces> TStatementText::DecodeInPieces(QByteArray bytes, qsizetype pieceBytes)
+std::unique_ptr<TTextPieces> TStatementText::DecodeInPieces(QByteArray bytes, qsizetype pieceBytes, TCuts cuts)
 {
     const TDecoding decoding = ChooseDecoding(bytes);
-    // A piece holds at least one whole line, and while it is read the file's
-    // bytes are kept as well: a file of a few very long lines (OFX on one
-    // line) is decoded whole and its bytes let go at once instead.
-    if (decoding.Kind == TDecoding::Utf16LE || decoding.Kind == TDecoding::Utf16BE || LongestLine(bytes) > kLongLine)
+    // A piece holds at least everything between two places where it may be
+    // cut, and while it is read the file's bytes are kept as well: a file
+    // with megabytes between such places (OFX on one line, where only line
+    // feeds may cut it) is decoded whole and its bytes let go at once
+    // instead.
+    if (decoding.Kind == TDecoding::Utf16LE || decoding.Kind == TDecoding::Utf16BE ||
+        LongestUncut(bytes, cuts) > kLongLine)
         return WholeText(DecodeText(std::exchange(bytes, QByteArray())));
-    return std::make_unique<TBytePieces>(std::move(bytes), decoding, pieceBytes);
+    return std::make_unique<TBytePieces>(std::move(bytes), decoding, pieceBytes, cuts);
 }
 
 std::unique_ptr<TTextPieces> TStatementText::ReadInPieces(const QString &fileName, QString &error,
-                                                          qsizetype pieceBytes)
+                                                          qsizetype pieceBytes, TCuts cuts)
 {
     auto file = std::make_unique<QFile>(fileName);
     if (!file->open(QIODevice::ReadOnly)) {
@@ -341,19 +380,19 @@ std::unique_ptr<TTextPieces> TStatementText::ReadInPieces(const QString &fileNam
     }
     TDecoding decoding{};
     bool longLine = false;
-    if (!ChooseFileDecoding(*file, decoding, longLine, error))
+    if (!ChooseFileDecoding(*file, decoding, cuts, longLine, error))
         return nullptr;
     // UTF-16 is decoded whole, since a line feed may be half of a character,
-    // and so is a file of very long lines.
+    // and so is a file with megabytes between the places it may be cut.
     if (longLine || decoding.Kind == TDecoding::Utf16LE || decoding.Kind == TDecoding::Utf16BE) {
         QByteArray bytes;
         if (!file->seek(0) || (bytes = file->readAll(), file->error() != QFileDevice::NoError)) {
             error = file->errorString();
             return nullptr;
         }
-        return DecodeInPieces(std::move(bytes), pieceBytes);
+        return DecodeInPieces(std::move(bytes), pieceBytes, cuts);
     }
-    return std::make_unique<TFilePieces>(std::move(file), decoding, pieceBytes);
+    return std::make_unique<TFilePieces>(std::move(file), decoding, pieceBytes, cuts);
 }
 
 QString TStatementText::ReadFailure(const TTextPieces &pieces)

@@ -176,13 +176,23 @@ private slots:
         QTest::newRow("utf-8 mark at a line start") << QByteArray("PA\n\xEF\xBB\xBFPB\n") << 1252 << QStringList();
         QTest::newRow("two-byte code page, lead byte before a line feed")
             << QByteArray("P\x93\xfa\n\x81\n^\n") << 932 << QStringList();
-        // An OFX file on one line is read whole, however it is asked for.
+        // A line of megabytes with no tag to cut it before is read whole,
+        // however it is asked for.
         QTest::newRow("a line of megabytes")
             << QByteArray(5 << 20, 'x').append("\xC3\xA9\n^") << 1252 << QStringList();
+        QTest::newRow("tags with characters of several bytes before them")
+            << QByteArray("<OFX><NAME>Caf\xC3\xA9<MEMO>\xE2\x82\xAC</MEMO>\r\n<X>\xC3\xA9") << 1252 << QStringList();
+        QTest::newRow("two-byte code page, tags on one line")
+            << QByteArray("<A>\x93\xfa<B>\x81\x40<C>") << 932 << QStringList();
+        QByteArray oneLine("OFXHEADER:100\r\n\r\n<OFX>");
+        while (oneLine.size() < (5 << 20))
+            oneLine.append("<STMTTRN><TRNAMT>-1.00<NAME>Caf\xC3\xA9</STMTTRN>");
+        QTest::newRow("an OFX file of megabytes on one line") << oneLine << 1252 << QStringList();
     }
 
     // Pieces of any size read as the whole text: each ends after a line
-    // feed, so CR LF and characters of several bytes are never cut.
+    // feed, or, where tags may be cut, before a "<", so CR LF and characters
+    // of several bytes are never cut.
     void decodeInPieces()
     {
         QFETCH(QByteArray, bytes);
@@ -200,32 +210,44 @@ private slots:
         QFile file(dir.filePath(QStringLiteral("s.qif")));
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         file.close();
-        for (const qsizetype size : {1, 2, 5, 64 * 1024}) {
-            QString error;
-            std::unique_ptr<TTextPieces> fromFile = TStatementText::ReadInPieces(file.fileName(), error, size);
-            QVERIFY2(fromFile, qPrintable(error));
-            std::unique_ptr<TTextPieces> fromBytes = TConversionWorkflow::DecodeInPieces(bytes, size);
-            for (TTextPieces *pieces : {fromBytes.get(), fromFile.get()}) {
-                for (int pass = 0; pass < 2; ++pass) {
-                    QString joined;
-                    QString piece;
-                    // A piece may be decoded into the buffer of the one
-                    // before, but never into one that is still held.
-                    QStringList held;
-                    while (pieces->Next(piece)) {
-                        if (!joined.isEmpty())
-                            QVERIFY2(joined.endsWith(QLatin1Char('\n')), qPrintable(joined));
-                        joined.append(QStringView(piece));
+        using TCuts = TStatementText::TCuts;
+        const bool tagged = bytes.contains('<');
+        for (const TCuts cuts : {TCuts::LineFeeds, TCuts::LineFeedsAndTags}) {
+            for (const qsizetype size : {1, 2, 5, 64 * 1024}) {
+                QString error;
+                std::unique_ptr<TTextPieces> fromFile =
+                    TStatementText::ReadInPieces(file.fileName(), error, size, cuts);
+                QVERIFY2(fromFile, qPrintable(error));
+                std::unique_ptr<TTextPieces> fromBytes = TConversionWorkflow::DecodeInPieces(bytes, size, cuts);
+                for (TTextPieces *pieces : {fromBytes.get(), fromFile.get()}) {
+                    for (int pass = 0; pass < 2; ++pass) {
+                        QString joined;
+                        QString piece;
+                        // A piece may be decoded into the buffer of the one
+                        // before, but never into one that is still held.
+                        QStringList held;
+                        int count = 0;
+                        while (pieces->Next(piece)) {
+                            if (!joined.isEmpty()) {
+                                const bool atTag = cuts == TCuts::LineFeedsAndTags && piece.startsWith(u'<');
+                                QVERIFY2(joined.endsWith(QLatin1Char('\n')) || atTag, qPrintable(joined.right(20)));
+                            }
+                            joined.append(QStringView(piece));
+                            ++count;
+                            if (pass == 1)
+                                held << piece;
+                        }
+                        QCOMPARE(joined, whole);
                         if (pass == 1)
-                            held << piece;
+                            QCOMPARE(held.join(QString()), whole);
+                        // Tags cut a line of megabytes into pieces.
+                        if (tagged && cuts == TCuts::LineFeedsAndTags && bytes.size() > (4 << 20))
+                            QVERIFY(count > 1);
+                        pieces->Rewind();
                     }
-                    QCOMPARE(joined, whole);
-                    if (pass == 1)
-                        QCOMPARE(held.join(QString()), whole);
-                    pieces->Rewind();
                 }
+                QVERIFY(TStatementText::ReadFailure(*fromFile).isEmpty());
             }
-            QVERIFY(TStatementText::ReadFailure(*fromFile).isEmpty());
         }
     }
 
