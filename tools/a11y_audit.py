@@ -127,8 +127,11 @@ def check(acc, role, name, st, text, ext, chain, where):
             if role in INTERACTIVE or role in NAME_IS_TEXT:
                 problems.append((where, f"zero size {ext}", label))
         elif x < 0 or y < 0 or x + w > SCREEN_W or y + h > SCREEN_H:
+            # Parts of a view scrolled out of sight; Qt reports a header's
+            # sections as showing wherever they are scrolled to.
             if role not in ("filler", "scroll pane", "viewport", "table cell", "column header",
-                            "row header", "table row", "list item", "tree item"):
+                            "row header", "table column header", "table row header", "table row",
+                            "list item", "tree item"):
                 problems.append((where, f"outside the {SCREEN_W}x{SCREEN_H} screen {ext}", label))
 
 
