@@ -58,10 +58,9 @@ QStringDecoder LaterUtf8Decoder()
 }
 
 // Decodes the bytes from `from` to `to`. UTF-8 and the ANSI code pages
-// decode a text cut after a line feed as they decode it whole: a line feed
-// is never part of a longer sequence in them. A part after the first keeps
-// a byte-order mark it starts with, as the whole text keeps one inside.
-
+// decode a text cut where PieceEnd cuts it as they decode it whole. A part
+// after the first keeps a byte-order mark it starts with, as the whole text
+// keeps one inside.
 QString DecodePart(const QByteArray &bytes, TDecoding::TKind kind, qsizetype from, qsizetype to, bool first)
 {
     const QByteArray part = QByteArray::fromRawData(bytes.constData() + from, to - from);

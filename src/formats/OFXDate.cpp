@@ -31,13 +31,6 @@ int NumberAt(QStringView s, qsizetype from, qsizetype length)
     return number;
 }
 
-int DaysInMonth(int year, int month)
-{
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
-
 // The fraction of a second after the ".", cut off text. It is read the same
 // in every locale; only the first three digits count (milliseconds,
 // truncated).
@@ -72,7 +65,7 @@ TDate OFXDateOf(QStringView text)
     const int minute = NumberAt(text, 10, 2);
     const int second = NumberAt(text, 12, 2);
     // The Gregorian calendar as QDate has it: there is no year 0.
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DateUtil::DaysInMonth(year, month))
         return 0;
     if (hour > 23 || minute > 59 || second > 59)
         return 0;

@@ -15,7 +15,6 @@ TOFXSink::TOFXSink(QIODevice &device, const QString &encoding) : FDevice(&device
     FSync.emplace(device);
 }
 
-
 void TOFXSink::TextLine(QStringView line)
 {
     if (FLines) {

@@ -93,6 +93,14 @@ inline long long DaysFromCivil(long long year, int month, int day)
     return era * 146097 + dayOfEra;
 }
 
+// Days in a month of the proleptic Gregorian calendar (year 1 and later).
+inline int DaysInMonth(long long year, int month)
+{
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 inline void CivilFromDays(long long days, long long &year, int &month, int &day)
 {
     const long long era = (days >= 0 ? days : days - 146096) / 146097;

@@ -30,14 +30,11 @@ double DayNumberAtOnePm(int year, int month, int day)
     return number < 0 ? number - time : number + time;
 }
 
-// Whether the proleptic Gregorian calendar has the day, as QDate::isValid.
+// Whether the proleptic Gregorian calendar has the day, as QDate::isValid
+// for the years a date text can give (0 and later).
 bool IsCalendarDay(int year, int month, int day)
 {
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year == 0 || month < 1 || month > 12 || day < 1)
-        return false;
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    return year != 0 && month >= 1 && month <= 12 && day >= 1 && day <= DateUtil::DaysInMonth(year, month);
 }
 
 // The day part: one or two digits; 0 when it is none.

@@ -50,7 +50,8 @@ void TuneAllocator(TMemoryUse use)
 #ifdef FENWRAY_HAVE_MIMALLOC_H
     if (!mi_option_enable || !mi_option_set)
         return;
-    // Where the program did not start with the entry above (a test).
+    // Already on where the loader ran the entry above; this covers a
+    // system without pre-initialisers.
     mi_option_enable(mi_option_large_os_pages);
     if (use == TMemoryUse::Reloads)
         mi_option_set(mi_option_decommit_delay, 0);

@@ -28,9 +28,9 @@ void TuneAllocator(TMemoryUse use);
 // into those pages, would need both.
 void ReleaseFreedMemory();
 
-// Fresh memory costs the kernel's clearing of every page on first touch: a
-// million-transaction conversion spends a third of its time waiting for it.
-// A warmer reserves a region for the allocator's heap and has a helper
+// Fresh memory costs the kernel's clearing of every page on first touch,
+// huge pages too: a few percent of a million-transaction conversion. A
+// warmer reserves a region for the allocator's heap and has a helper
 // thread fault its pages in a little ahead of where the heap has got to, so
 // that on a machine with a spare core the converting thread finds them
 // ready. The region's pages are made resident at most `lead` bytes past the
