@@ -6,6 +6,7 @@
 #include "fidir/fmFiDir.h"
 #include "support/platform/Memory.h"
 #include "update/SelfUpdater.h"
+#include "update/SetupToken.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -36,9 +37,15 @@ int main(int argc, char *argv[])
         args << QString::fromLocal8Bit(argv[i]);
     const QString self = QString::fromLocal8Bit(argv[0]);
 
-    const TRunMode mode = DecideRunMode(args, self, &TSelfUpdater::CopyMe, &TSelfUpdater::StartMe);
+    QString setupRefusal;
+    const TRunMode mode = DecideRunMode(args, self, &SetupToken::Check, &TSelfUpdater::CopyMe,
+                                        &TSelfUpdater::StartMe, &setupRefusal);
     if (mode == TRunMode::Setup)
         return 0;
+    if (mode == TRunMode::SetupRefused) {
+        std::fprintf(stderr, "fenwray: setup refused: %s; no file was changed\n", qUtf8Printable(setupRefusal));
+        return esFailed;
+    }
     // After a failed setup step the command line is ignored.
     const TCommandLine commandLine = ParseCommandLine(SetupCopyFailed() ? QStringList() : args);
 

@@ -3,6 +3,7 @@
 #include "support/platform/KnownFolders.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdateSettings.h"
+#include "update/SetupToken.h"
 #include "update/UpdateSignature.h"
 #include "update/ZipArchive.h"
 
@@ -182,8 +183,21 @@ void TSelfUpdater::OnFinished()
     const QString extractError = VerifyAndExtract(FSignature);
     if (!extractError.isEmpty())
         return Fail(extractError);
-    if (!QProcess::startDetached(NewProgramPath(), {QStringLiteral("setup"), FInstalled}))
+    // The token is the new program's leave to replace the installed one.
+    QString tokenError;
+    const QString token = SetupToken::Write(FInstalled, NewProgramPath(), &tokenError);
+    if (token.isEmpty())
+        return Fail(tokenError);
+    QProcess setup;
+    setup.setProgram(NewProgramPath());
+    setup.setArguments({QStringLiteral("setup"), FInstalled});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(SetupToken::kEnvironmentName), token);
+    setup.setProcessEnvironment(environment);
+    if (!setup.startDetached()) {
+        QFile::remove(SetupToken::FilePath());
         return Fail(QStringLiteral("cannot start %1").arg(NewProgramPath()));
+    }
     emit Started();
 }
 
