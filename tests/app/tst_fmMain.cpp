@@ -750,7 +750,11 @@ void tst_fmMain::convertReportsUnwritableFile()
     Find<QCheckBox>(*w, "ckOpenAfterSave")->setChecked(true);
     FSaveAnswer = FEnv->Path(QStringLiteral("no-such-folder/out.qfx"));
     Find<QPushButton>(*w, "btSave")->click();
-    QCOMPARE(FEnv->MessageTexts(), QStringList({"Cannot save to this file"}));
+    // The fixed text, then the cause.
+    QCOMPARE(FEnv->MessageTexts().size(), 1);
+    QVERIFY2(FEnv->MessageTexts().first().startsWith("Cannot save to this file\n\nNo such file or directory")
+                 && FEnv->MessageTexts().first().contains("no-such-folder"),
+             qPrintable(FEnv->MessageTexts().first()));
     QVERIFY(FEnv->Opened().isEmpty());
     QCOMPARE(LocaleFacts().DecimalSeparator, QLatin1Char(','));
 
