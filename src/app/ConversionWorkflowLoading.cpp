@@ -1,6 +1,7 @@
 #include "app/ConversionWorkflow.h"
 
 #include "app/FileNames.h"
+#include "app/InputFile.h"
 #include "formats/LineSource.h"
 #include "formats/OFXParser.h"
 #include "formats/QIFParser.h"
@@ -23,13 +24,11 @@ QString Extension(const QString &fileName)
     return QFileInfo(fileName).suffix().toUpper();
 }
 
-// Missing, Folder, or Read for a name that is there to be read.
-TLoadResult::TStatus ExistenceOf(const QString &fileName)
+// Missing, Folder, Unreadable (a FIFO, a device, a folder on the way that
+// may not be searched: error says which), or Read for a file to be read.
+TLoadResult::TStatus ExistenceOf(const QString &fileName, QString &error)
 {
-    const QFileInfo info(fileName);
-    if (fileName.isEmpty() || !info.exists())
-        return TLoadResult::TStatus::Missing;
-    return info.isDir() ? TLoadResult::TStatus::Folder : TLoadResult::TStatus::Read;
+    return TInputFile::Check(fileName, error);
 }
 
 const QSet<QString> &OfxExtensions()
@@ -89,7 +88,7 @@ TLoadResult TConversionWorkflow::LoadStatementFile(const QString &fileName)
 {
     TLoadResult result;
     result.FileName = fileName;
-    result.Status = ExistenceOf(fileName);
+    result.Status = ExistenceOf(fileName, result.SystemError);
     if (result.Ok() && !IsAcceptedExtension(fileName))
         result.Status = TLoadResult::TStatus::NotAStatement;
     if (!result.Ok())
@@ -209,7 +208,7 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
 {
     TLoadResult result;
     result.FileName = fileName;
-    result.Status = ExistenceOf(fileName);
+    result.Status = ExistenceOf(fileName, result.SystemError);
     if (!result.Ok())
         return result;
     FLoadingFileName = fileName;

@@ -1,5 +1,7 @@
 #include "app/StatementText.h"
 
+#include "app/InputFile.h"
+
 #include "formats/LineSource.h"
 #include "model/TextRules.h"
 #include "support/platform/CodePages.h"
@@ -199,8 +201,10 @@ void DropFront(QByteArray &bytes, qsizetype count)
 class TFilePieces : public TTextPieces
 {
 public:
-    TFilePieces(std::unique_ptr<QFile> file, TDecoding decoding, qsizetype pieceBytes, TCuts cuts)
-        : FFile(std::move(file)), FDecoding(decoding), FPieceBytes(std::max<qsizetype>(1, pieceBytes)), FCuts(cuts)
+    TFilePieces(std::unique_ptr<QFile> file, qint64 size, qint64 modifiedNs, TDecoding decoding,
+                qsizetype pieceBytes, TCuts cuts)
+        : FFile(std::move(file)), FSize(size), FModifiedNs(modifiedNs), FDecoding(decoding),
+          FPieceBytes(std::max<qsizetype>(1, pieceBytes)), FCuts(cuts)
     {
         Rewind();
     }
@@ -238,7 +242,15 @@ public:
             FError = FFile->errorString();
     }
 
-    QString Error() const { return FError; }
+    // A read error, or a file that is no longer what it was when opened: a
+    // file cut short while it is read would otherwise read as a shorter
+    // statement.
+    QString Error() const
+    {
+        if (!FError.isEmpty())
+            return FError;
+        return TInputFile::ChangedSince(*FFile, FSize, FModifiedNs);
+    }
 
 private:
     // Appends the next block of the file; false at its end or on an error.
@@ -257,6 +269,8 @@ private:
     }
 
     const std::unique_ptr<QFile> FFile;
+    const qint64 FSize;
+    const qint64 FModifiedNs;
     const TDecoding FDecoding;
     const qsizetype FPieceBytes;
     const TCuts FCuts;
@@ -372,26 +386,37 @@ std::unique_ptr<TTextPieces> TStatementText::DecodeInPieces(QByteArray bytes, qs
 std::unique_ptr<TTextPieces> TStatementText::ReadInPieces(const QString &fileName, QString &error,
                                                           qsizetype pieceBytes, TCuts cuts)
 {
-    auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::ReadOnly)) {
-        error = file->errorString();
+    const double perByte = cuts == TCuts::LineFeedsAndTags ? TInputFile::kOfxPerByte : TInputFile::kQifPerByte;
+    TInputFile input;
+    if (!input.Open(fileName, perByte)) {
+        error = input.Error();
         return nullptr;
     }
+    QFile &file = input.File();
     TDecoding decoding{};
     bool longLine = false;
-    if (!ChooseFileDecoding(*file, decoding, cuts, longLine, error))
+    if (!ChooseFileDecoding(file, decoding, cuts, longLine, error))
         return nullptr;
     // UTF-16 is decoded whole, since a line feed may be half of a character,
     // and so is a file with megabytes between the places it may be cut.
     if (longLine || decoding.Kind == TDecoding::Utf16LE || decoding.Kind == TDecoding::Utf16BE) {
-        QByteArray bytes;
-        if (!file->seek(0) || (bytes = file->readAll(), file->error() != QFileDevice::NoError)) {
-            error = file->errorString();
+        if (!input.CheckMemory(perByte + TInputFile::kWholePerByte)) {
+            error = input.Error();
             return nullptr;
         }
+        QByteArray bytes;
+        if (!file.seek(0) || (bytes = file.readAll(), file.error() != QFileDevice::NoError)) {
+            error = file.errorString();
+            return nullptr;
+        }
+        error = TInputFile::ChangedSince(file, input.Size(), input.ModifiedNs());
+        if (!error.isEmpty())
+            return nullptr;
         return DecodeInPieces(std::move(bytes), pieceBytes, cuts);
     }
-    return std::make_unique<TFilePieces>(std::move(file), decoding, pieceBytes, cuts);
+    const qint64 size = input.Size();
+    const qint64 modified = input.ModifiedNs();
+    return std::make_unique<TFilePieces>(input.TakeFile(), size, modified, decoding, pieceBytes, cuts);
 }
 
 QString TStatementText::ReadFailure(const TTextPieces &pieces)
@@ -413,16 +438,22 @@ bool TStatementText::ReadLines(const QString &fileName, QStringList &lines)
 bool TStatementText::ReadBytes(const QString &fileName, QByteArray &bytes, QString *error)
 {
     bytes.clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read whole for the window, which keeps the text for its raw view.
+    TInputFile input;
+    if (!input.Open(fileName, TInputFile::kQifPerByte + TInputFile::kWholePerByte)) {
         if (error)
-            *error = file.errorString();
+            *error = input.Error();
         return false;
     }
+    QFile &file = input.File();
     bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    QString failure = file.error() != QFileDevice::NoError
+        ? file.errorString()
+        : TInputFile::ChangedSince(file, input.Size(), input.ModifiedNs());
+    if (!failure.isEmpty()) {
+        bytes.clear();
         if (error)
-            *error = file.errorString();
+            *error = failure;
         return false;
     }
     return true;
