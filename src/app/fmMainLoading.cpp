@@ -117,7 +117,13 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
         // file) ends this command with a message instead of the program;
         // the transactions read before it stay.
         try {
-            FWorkflow.LoadFile(name);
+            // A file refused before reading (too big for the memory left, a
+            // folder on the way that may not be searched) or one that
+            // changed while it was read is a failure, not a file without
+            // transactions; the reason is the system's words.
+            const TLoadResult result = FWorkflow.LoadFile(name);
+            if (result.Status == TLoadResult::TStatus::Unreadable)
+                error = name + QStringLiteral(": ") + result.Reason();
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());
         } catch (...) {

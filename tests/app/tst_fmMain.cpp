@@ -92,6 +92,7 @@ private slots:
     void enterOnMissingPathOpensTheDialog();
     void browseLoadsEveryChosenFileInOrder();
     void readerErrorEndsBrowseWithAMessage();
+    void refusedInputEndsBrowseWithTheReason();
     void firstIdleOpensDialogOnlyWithoutAFile();
     void datesSelectorReloadsTheFileOnce();
     void droppedFilesLoadLikeBrowse();
@@ -401,6 +402,27 @@ void tst_fmMain::readerErrorEndsBrowseWithAMessage()
     w->Workflow().SetProgressHandler({});
     Find<QPushButton>(*w, "btReadFile")->click();
     QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 4);
+}
+
+void tst_fmMain::refusedInputEndsBrowseWithTheReason()
+{
+    // A file refused before it is read is said to be so, not shown as a
+    // file without transactions.
+    const QString bank = WriteFile(FEnv->Path(QStringLiteral("bank.qif")), kBankQif);
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    SetAvailableMemoryOverride(100);
+    FOpenAnswer = {bank};
+    Find<QPushButton>(*w, "btReadFile")->click();
+    QCOMPARE(FEnv->MessageTexts().size(), 1);
+    QVERIFY2(FEnv->MessageTexts().first().startsWith(QDir::toNativeSeparators(bank) + ": too big for the memory there is")
+                 && FEnv->MessageTexts().first().endsWith("and 1 KB are available"),
+             qPrintable(FEnv->MessageTexts().first()));
+    QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 0);
+    // With room for it, the same file loads.
+    SetAvailableMemoryOverride(-1);
+    Find<QPushButton>(*w, "btReadFile")->click();
+    QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 3);
 }
 
 void tst_fmMain::firstIdleOpensDialogOnlyWithoutAFile()
