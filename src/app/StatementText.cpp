@@ -130,6 +130,27 @@ qsizetype PieceEnd(QByteArrayView bytes, qsizetype minEnd, qsizetype searched, T
     return -1;
 }
 
+// PieceEnd for UTF-16 bytes that start on a code unit: cuts only between
+// two code units, after a line feed or before a "<". Neither code unit is
+// ever half of a surrogate pair, so a piece decodes as the whole text does.
+qsizetype PieceEnd16(QByteArrayView bytes, qsizetype minEnd, qsizetype searched, TCuts cuts, bool bigEndian)
+{
+    const char *data = bytes.data();
+    const qsizetype units = bytes.size() / 2;
+    const qsizetype minUnit = (minEnd + 1) / 2;
+    for (qsizetype u = std::max<qsizetype>(minUnit - 1, searched / 2); u < units; ++u) {
+        const uchar low = uchar(data[2 * u + (bigEndian ? 1 : 0)]);
+        const uchar high = uchar(data[2 * u + (bigEndian ? 0 : 1)]);
+        if (high != 0)
+            continue;
+        if (low == '\n')
+            return 2 * (u + 1);
+        if (low == '<' && cuts == TCuts::LineFeedsAndTags && u >= minUnit)
+            return 2 * u;
+    }
+    return -1;
+}
+
 // A file's bytes decoded a piece at a time, each piece cut at the first
 // place allowed from a given size on.
 class TBytePieces : public TTextPieces
@@ -217,7 +238,9 @@ public:
         qsizetype searched = 0;
         while (end < 0) {
             if (FPending.size() >= FPieceBytes)
-                end = PieceEnd(FPending, FPieceBytes, searched, FCuts);
+                end = FDecoding.Kind == TDecoding::Utf16LE || FDecoding.Kind == TDecoding::Utf16BE
+                          ? PieceEnd16(FPending, FPieceBytes, searched, FCuts, FDecoding.Kind == TDecoding::Utf16BE)
+                          : PieceEnd(FPending, FPieceBytes, searched, FCuts);
             if (end >= 0)
                 break;
             searched = FPending.size();
@@ -397,9 +420,10 @@ std::unique_ptr<TTextPieces> TStatementText::ReadInPieces(const QString &fileNam
     bool longLine = false;
     if (!ChooseFileDecoding(file, decoding, cuts, longLine, error))
         return nullptr;
-    // UTF-16 is decoded whole, since a line feed may be half of a character,
-    // and so is a file with megabytes between the places it may be cut.
-    if (longLine || decoding.Kind == TDecoding::Utf16LE || decoding.Kind == TDecoding::Utf16BE) {
+    // A file with megabytes between the places it may be cut is decoded
+    // whole: its reader needs those lines whole. UTF-16 is cut between
+    // code units (PieceEnd16).
+    if (longLine) {
         if (!input.CheckMemory(perByte + TInputFile::kWholePerByte)) {
             error = input.Error();
             return nullptr;
