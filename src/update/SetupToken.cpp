@@ -93,8 +93,6 @@ QString Redeem(const QString &value, const QString &target, const QString &ownPr
     const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return QStringLiteral("the updater left no setup token");
-    // Used once, whatever it holds.
-    ::unlink(encoded.constData());
     struct stat st {};
     QByteArray text;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxTokenSize) {
@@ -103,8 +101,6 @@ QString Redeem(const QString &value, const QString &target, const QString &ownPr
             text.clear();
     }
     ::close(fd);
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
-        return QStringLiteral("the setup token is not a private file of this user");
     QString tokenValue, tokenTarget, tokenHash;
     for (const QByteArray &line : text.split('\n')) {
         const qsizetype eq = line.indexOf('=');
@@ -119,8 +115,13 @@ QString Redeem(const QString &value, const QString &target, const QString &ownPr
         else if (name == "sha256")
             tokenHash = rest;
     }
+    // Whoever does not know the value leaves the token as it is.
     if (tokenValue.isEmpty() || tokenValue != value)
         return QStringLiteral("the setup token does not match");
+    // Used once, whatever comes of it.
+    ::unlink(encoded.constData());
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+        return QStringLiteral("the setup token is not a private file of this user");
     if (!QFileInfo(target).isFile() || tokenTarget != Canonical(target))
         return QStringLiteral("%1 is not the installed program the update was made for").arg(target);
     const QString ownHash = FileHash(ownProgram);

@@ -8,7 +8,8 @@
 // replaced and the SHA-256 of the new program, and hands the token's random
 // value to the new program in its environment. The new program replaces
 // nothing unless the file holds that value, names the path it was given and
-// the hash of its own file. A token is used once: reading it deletes it.
+// the hash of its own file. A token is used once: redeeming it with its
+// value deletes it, whatever comes of it; a wrong value leaves it alone.
 namespace SetupToken {
 
 // The environment variable that carries the token's value.
@@ -22,9 +23,10 @@ QString FilePath();
 // its value, or an empty text with the reason in why.
 QString Write(const QString &target, const QString &newProgram, QString *why = nullptr);
 
-// Takes the token file away and checks it against the value the program
-// was started with, the target it was given and its own file. Empty when
-// the setup may go on, else why not. Nothing but the token file is touched.
+// Checks the token file against the value the program was started with,
+// then takes it away and checks the target it was given and its own file.
+// Empty when the setup may go on, else why not. Nothing but the token
+// file is touched, and that only with the right value.
 QString Redeem(const QString &value, const QString &target, const QString &ownProgram);
 
 // Redeem with the value of the environment variable, for the program's own

@@ -104,8 +104,9 @@ private slots:
         QCOMPARE(ReadAll(Installed()), installedBefore);
         QCOMPARE(QDir(FEnv->Path("work")).entryList(QDir::Files | QDir::Hidden), QStringList{"report.qfx"});
         QCOMPARE(QDir(FEnv->Path("install")).entryList(QDir::Files | QDir::Hidden), QStringList{"fenwray"});
-        // A token is good for one try.
-        QVERIFY(!QFile::exists(SetupToken::FilePath()));
+        // A token is good for one try with its value; without the value no
+        // file is touched, the token neither.
+        QCOMPARE(QFile::exists(SetupToken::FilePath()), !tokenFor.isEmpty() && given != "value");
     }
 
     void updaterTokenReplacesTheInstalledProgram()

@@ -34,8 +34,21 @@ bool IsSharedStickyFolder(const QString &folder)
     return (st.st_mode & S_IWOTH) && (st.st_mode & S_ISVTX);
 }
 
+// The process's umask, read where the kernel shows it: setting it to read
+// it back would, for a moment, give files other threads make that mask.
 mode_t CurrentUmask()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+        }
+    }
     const mode_t mask = ::umask(077);
     ::umask(mask);
     return mask;
