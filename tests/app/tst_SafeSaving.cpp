@@ -246,7 +246,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("full disk") << "printf 'old output\\n' >\"$D/out.qfx\"" << "No space left on device";
         QTest::newRow("read-only file system")
-            << "printf 'old output\\n' >\"$D/out.qfx\" && mount -o remount,ro \"$D\"" << "Read-only file system";
+            // A read-only bind over the mount: a user namespace may not
+            // remount the file system itself read-only.
+            << "printf 'old output\\n' >\"$D/out.qfx\" && mount --bind \"$D\" \"$D\" && mount -o remount,bind,ro \"$D\""
+            << "Read-only file system";
     }
 
     void systemErrors()
