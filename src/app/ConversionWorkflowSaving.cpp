@@ -101,6 +101,7 @@ TSaveResult TConversionWorkflow::SaveOFXFile(QIODevice &device, const QString &f
     result.SystemError = saved.Error;
     result.Accounts = saved.Tally.Accounts;
     result.Transactions = saved.Tally.Transactions;
+    result.Records = saved.Tally.Records;
     return result;
 }
 

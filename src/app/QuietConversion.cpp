@@ -91,7 +91,7 @@ int RunQuietConversion(const TCommandLine &commandLine)
     TheApp(); // fills the application record and the message caption
     InitStorages(TheApp().Name());
     RecordFirstStart(AppStorage());
-    const QString profiles = CompanyStorage().StorageFolder().isEmpty() ? QString() : MakeMakerFolders();
+    const QString profiles = MakerProfilesFolder();
 
     TRunSettings run;
     run.Main.Read(AppStorage(), LocaleFacts().CountryCode);
@@ -144,8 +144,13 @@ int RunQuietConversion(const TCommandLine &commandLine)
     }
     if (terminal || commandLine.Verbose()) {
         const TSaveResult &save = result.Save;
+        // Split transactions are written as one record per part; the line
+        // says so, so the count matches what the target program shows.
+        QString written = Count(save.Transactions, QStringLiteral("transaction"));
+        if (save.Records != save.Transactions)
+            written += QStringLiteral(" as %1").arg(Count(save.Records, QStringLiteral("record")));
         PrintLine(QStringLiteral("wrote %1 of %2 from %3 to %4")
-                      .arg(Count(save.Transactions, QStringLiteral("transaction")),
+                      .arg(written,
                            Count(save.Accounts, QStringLiteral("account")),
                            Count(int(result.Inputs.size()), QStringLiteral("input file")), result.OutputFile));
     }

@@ -90,7 +90,9 @@ void TOFXDocumentWriter::WritePass(const TPass &pass, const TOFXTransactionSourc
         written = true;
         last = A;
         ++tally.Transactions;
+        const int before = FRecords;
         AddTransaction(T);
+        tally.Records += FRecords - before;
     });
     if (!written)
         return;

@@ -252,6 +252,7 @@ void TOFXDocumentWriter::AddTransaction(TParsedTransaction *transaction)
     // A parent whose parts were lost would otherwise vanish from the file.
     if (!parent->SplitParent() || !FSettings.SplitTransactionsSeparate || parent->Split().isEmpty()) {
         WriteAnyBlock(*this, parent);
+        ++FRecords;
         return;
     }
     for (TParsedTransaction *part : parent->Split()) {
@@ -270,5 +271,6 @@ void TOFXDocumentWriter::AddTransaction(TParsedTransaction *transaction)
             texts.Memo = Joined(part->RawCategory(), QLatin1StringView(" - "), parent->Memo());
         const TScoped<const TPartTexts *> current(FPartTexts, &texts);
         WriteAnyBlock(*this, part);
+        ++FRecords;
     }
 }
