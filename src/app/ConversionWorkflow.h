@@ -3,13 +3,13 @@
 #include "app/LoadResult.h"
 #include "app/MainSettings.h"
 #include "app/SaveResult.h"
-#include "app/SourceLines.h"
-#include "app/StatementText.h"
 #include "app/WidestTexts.h"
 #include "formats/OFXDocumentWriter.h"
 #include "model/AccountOwner.h"
 #include "recognize/DateHelper.h"
 #include "recognize/LoadSession.h"
+#include "text/SourceLines.h"
+#include "text/StatementText.h"
 
 #include <QByteArray>
 #include <QString>

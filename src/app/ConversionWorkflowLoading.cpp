@@ -1,13 +1,13 @@
 #include "app/ConversionWorkflow.h"
 
 #include "app/FileNames.h"
-#include "formats/LineSource.h"
 #include "formats/OFXParser.h"
 #include "formats/QIFParser.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "recognize/DateHelper.h"
 #include "support/platform/Memory.h"
+#include "text/LineSource.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -1,7 +1,7 @@
 #include "app/fmMain.h"
 
 #include "app/FileNames.h"
-#include "app/fmFileDialogs.h"
+#include "support/fmFileDialogs.h"
 #include "support/platform/KnownFolders.h"
 
 #include <QDir>
