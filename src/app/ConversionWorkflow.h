@@ -3,13 +3,13 @@
 #include "app/LoadResult.h"
 #include "app/MainSettings.h"
 #include "app/SaveResult.h"
-#include "app/SourceLines.h"
-#include "app/StatementText.h"
 #include "app/WidestTexts.h"
 #include "formats/OFXDocumentWriter.h"
 #include "model/AccountOwner.h"
 #include "recognize/DateHelper.h"
 #include "recognize/LoadSession.h"
+#include "text/SourceLines.h"
+#include "text/StatementText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +24,7 @@ class QIODevice;
 class TParsedAccount;
 class TParsedTransaction;
 class TTextPieces;
+struct TStatementReader;
 
 enum class TSortDirection { None, Ascending, Descending };
 
@@ -109,7 +110,6 @@ public:
     // record marks before reading (0 when not known); progress reports
     // count up towards it.
     int ExpectedItems() const { return FExpectedItems; }
-    static int CountRecordMarks(const QString &text, bool ofx);
 
     // The transaction list, in load order.
     int TransactionCount() const { return int(FTransactions.size()); }
@@ -215,9 +215,9 @@ private:
     TOFXTransactionSource CheckedTransactions() const;
     // A file's text as the readers take it, in pieces; with the raw view
     // the whole text is one piece, kept for the view as well.
-    bool ReadSource(const QString &fileName, std::unique_ptr<TTextPieces> &pieces, QString &error);
-    // False for an extension no reader takes.
-    bool RunReader(const QString &fileName, TTextPieces &pieces);
+    bool ReadSource(const QString &fileName, const TStatementReader &reader, std::unique_ptr<TTextPieces> &pieces,
+                    QString &error);
+    void RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces);
     // Counts the transactions from the index from on into result.
     void CountAdded(size_t from, TLoadResult &result) const;
     // LoadFile's work, inside a load session.
