@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/QuietConversion.h"
 #include "app/RunMode.h"
 #include "fidir/FindBank.h"
 #include "support/CurrencyList.h"
@@ -50,6 +51,25 @@ TApply Text(QString TOutputSettings::*field)
         run.Main.Output.*field = value.trimmed();
         return QString();
     };
+}
+
+// "--account SOURCE=ACCTID;TYPE;CURRENCY": the source as --list-accounts
+// prints it; a bank ID and branch may follow as in the settings file.
+QString AccountOption(const QString &value, TRunSettings &run)
+{
+    const qsizetype equals = value.lastIndexOf(QLatin1Char('='));
+    if (equals <= 0 || value.left(equals).trimmed().isEmpty())
+        return QStringLiteral("'%1' is not SOURCE=ACCTID[;TYPE[;CURRENCY]]").arg(value);
+    const TAccountRecipe recipe = TAccountRecipe::Parse(value.mid(equals + 1));
+    if (recipe.IsEmpty())
+        return QStringLiteral("'%1' gives the account nothing").arg(value);
+    if (!recipe.AccountType.isEmpty() && !TOutputSettings::AccountTypes().contains(recipe.AccountType))
+        return QStringLiteral("'%1' is not one of: %2")
+            .arg(recipe.AccountType, TOutputSettings::AccountTypes().join(QStringLiteral(", ")));
+    if (!recipe.Currency.isEmpty() && !TCurrencyList::BoxCodes().contains(recipe.Currency))
+        return QStringLiteral("'%1' is not a currency code of the list (USD, EUR, CAD, ...)").arg(recipe.Currency);
+    run.Accounts.append({value.left(equals).trimmed(), recipe});
+    return QString();
 }
 
 int PrintHelp(const TCommandLine &)
@@ -124,6 +144,9 @@ const std::vector<TOptionRow> &CommandLineOptions()
              return QString();
          },
          {}, [] { return TCurrencyList::BoxCodes(); }},
+        {QStringLiteral("account"), {}, QStringLiteral("SOURCE=ACCTID[;TYPE[;CURRENCY]]"),
+         QStringLiteral("the account number, type and currency of one source account (fenwray --list-accounts names them)"),
+         &AccountOption, {}},
         {QStringLiteral("intu-bid"), {}, QStringLiteral("ID"), QStringLiteral("INTU.BID of the bank for Quicken"),
          Text(&TOutputSettings::IntuBid), {}},
         {QStringLiteral("bank-id"), {}, QStringLiteral("ID"), QStringLiteral("bank ID (routing number)"),
@@ -181,6 +204,9 @@ const std::vector<TOptionRow> &CommandLineOptions()
          QStringLiteral("say what was written even when not on a terminal, and what the readers passed over"), {}, {}},
         {QStringLiteral("open"), {}, {},
          QStringLiteral("open the window with every named file loaded together"), {}, {}},
+        {QStringLiteral("list-accounts"), {}, {},
+         QStringLiteral("print the accounts of the named inputs as they would be written, and exit"), {},
+         &RunListAccounts},
         {QStringLiteral("find-bank"), {}, QStringLiteral("TEXT"),
          QStringLiteral("print the banks whose Bank ID or name holds TEXT"), {}, &FindBank},
         {QStringLiteral("fidir"), {}, QStringLiteral("PATH"),

@@ -35,7 +35,9 @@ bool IsPlain(const QString &s)
 
 bool IsCheck(const TOFXWriterSettings &settings, const TParsedTransaction *T)
 {
-    if (T->CheckNum().isEmpty() || T->AccountType() == OFXStatementFrame::kCreditCard)
+    const TParsedAccount *account = T->Account();
+    const int kind = account ? int(account->WrittenAccountType()) : 0;
+    if (T->CheckNum().isEmpty() || kind == OFXStatementFrame::kCreditCard)
         return false;
     if (settings.NonNumericChecks)
         return true;

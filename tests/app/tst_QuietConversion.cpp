@@ -281,9 +281,13 @@ private slots:
                                                     empty, kData + QStringLiteral("accented-payee-utf8.qif"), out});
         QCOMPARE(run.ExitCode, 0);
         // An empty input among good ones is a warning, not a failure. The
-        // split transaction is written as its two parts: six records.
+        // split transaction is written as its two parts: six records. Two
+        // of the accounts name no number, so they would become one.
         QCOMPARE(QString::fromUtf8(run.Stderr),
                  QStringLiteral("fenwray: warning: %1: no transactions found\n"
+                                "fenwray: warning: accounts 'Checking' and 'accented-payee-utf8.qif' are both written as "
+                                "CHECKING 10000001: the target program will merge them (give one its own number with "
+                                "--account 'accented-payee-utf8.qif=NUMBER')\n"
                                 "fenwray: wrote 5 transactions as 6 records of 3 accounts from 3 input files to %2\n")
                      .arg(empty, out));
     }
