@@ -6,7 +6,7 @@
 #include "ProgramRun.h"
 
 #include "app/ConversionWorkflow.h"
-#include "app/InputFile.h"
+#include "text/InputFile.h"
 #include "support/platform/Memory.h"
 
 #include "TestEnvironment.h"

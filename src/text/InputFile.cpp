@@ -1,4 +1,4 @@
-#include "app/InputFile.h"
+#include "text/InputFile.h"
 
 #include "support/platform/FileAccess.h"
 #include "support/platform/Memory.h"
@@ -28,25 +28,25 @@ QString SpecialKind(mode_t mode)
 
 } // namespace
 
-TLoadResult::TStatus TInputFile::Check(const QString &fileName, QString &error)
+TInputFile::TKind TInputFile::Check(const QString &fileName, QString &error)
 {
     if (fileName.isEmpty())
-        return TLoadResult::TStatus::Missing;
+        return TKind::Missing;
     struct stat st {};
     if (::stat(QFile::encodeName(fileName).constData(), &st) != 0) {
         const int e = errno;
         if (e == ENOENT || e == ENOTDIR)
-            return TLoadResult::TStatus::Missing;
+            return TKind::Missing;
         error = DescribeFileError(fileName, e);
-        return TLoadResult::TStatus::Unreadable;
+        return TKind::Unreadable;
     }
     if (S_ISDIR(st.st_mode))
-        return TLoadResult::TStatus::Folder;
+        return TKind::Folder;
     if (!S_ISREG(st.st_mode)) {
         error = QStringLiteral("not a regular file (%1); only files are read").arg(SpecialKind(st.st_mode));
-        return TLoadResult::TStatus::Unreadable;
+        return TKind::Unreadable;
     }
-    return TLoadResult::TStatus::Read;
+    return TKind::File;
 }
 
 QString TInputFile::Bytes(qint64 bytes)

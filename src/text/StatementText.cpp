@@ -1,11 +1,10 @@
-#include "app/StatementText.h"
+#include "text/StatementText.h"
 
-#include "app/InputFile.h"
-
-#include "formats/LineSource.h"
 #include "model/TextRules.h"
 #include "support/platform/CodePages.h"
 #include "support/platform/LocaleFacts.h"
+#include "text/InputFile.h"
+#include "text/LineSource.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/LoadResult.h"
-
 #include <QFile>
 #include <QString>
 
@@ -25,9 +23,14 @@ public:
     static constexpr double kOfxPerByte = 4;
     static constexpr double kWholePerByte = 3;
 
-    // What the name is, by stat: Read for a regular file that is there,
-    // else Missing, Folder or Unreadable with the reason in error.
-    static TLoadResult::TStatus Check(const QString &fileName, QString &error);
+    enum class TKind {
+        File,       // a regular file that is there
+        Missing,    // no such file
+        Folder,     // the name is a folder
+        Unreadable, // a special file, or a folder on the way blocks: the reason says which
+    };
+    // What the name is, by stat; for Unreadable the reason is in error.
+    static TKind Check(const QString &fileName, QString &error);
 
     // Checks, refuses a file whose expected memory (size times perByte)
     // is more than the system has available, and opens it. False with the
