@@ -12,6 +12,7 @@
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <optional>
@@ -129,6 +130,8 @@ private slots:
             QVERIFY(sparse.resize(qint64(1) << 40));
             message = "reading it needs about 8192.0 GB, and ";
         }
+        if (runner != ::geteuid() && QStandardPaths::findExecutable("setpriv").isEmpty())
+            QSKIP("no setpriv command to run the program as another user");
         const QStringList command = Command(runner, {in, FOutput});
         const TRun run = Run(command.first(), command.mid(1), TerminalEnvironment(FConfig));
         QCOMPARE(run.ExitCode, 1);

@@ -186,6 +186,8 @@ private slots:
             QVERIFY(Chown(out, kOther));
             runner = kThird;
         }
+        if (runner != ::geteuid() && QStandardPaths::findExecutable("setpriv").isEmpty())
+            QSKIP("no setpriv command to run the program as another user");
         const QMap<QString, QByteArray> before = Snapshot(FWork);
         const TRun run = RunAs(runner, {FInput, out});
         Expect(run, 1, "cannot write " + out + ": ");
