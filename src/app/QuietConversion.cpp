@@ -84,6 +84,35 @@ size_t HeapRoomFor(const QStringList &files)
     return size_t(256) * 1024 * 1024 + size_t(bytes) * 16;
 }
 
+// A cut input and rows that cannot be read stop the conversion unless the
+// option that lets them through was given; then each is a warning. A file of
+// many such rows names the first few dozen.
+void PrintReaderVerdicts(const TLoadResult &input, const TConversionWorkflow::TCommandLineRules &rules)
+{
+    if (input.Truncated) {
+        if (rules.AllowTruncated)
+            PrintLine(QStringLiteral("warning: %1: %2").arg(input.FileName, input.TruncationText()));
+        else
+            PrintLine(QStringLiteral("cannot convert %1: %2 (--allow-truncated writes what was read)")
+                          .arg(input.FileName, input.TruncationText()));
+    }
+    constexpr qsizetype shown = 50;
+    for (qsizetype i = 0; i < input.InvalidRows.size() && i < shown; ++i) {
+        const TLoadResult::TInvalidRow &row = input.InvalidRows.at(i);
+        const QString place = QStringLiteral("%1:%2").arg(input.FileName).arg(row.Line);
+        if (rules.SkipInvalid)
+            PrintLine(QStringLiteral("warning: %1: %2; row left out").arg(place, row.Why));
+        else
+            PrintLine(QStringLiteral("cannot convert %1: %2").arg(place, row.Why));
+    }
+    if (input.InvalidRows.size() > shown)
+        PrintLine(QStringLiteral("%1: %2 more rows that cannot be read")
+                      .arg(input.FileName)
+                      .arg(input.InvalidRows.size() - shown));
+    if (!input.InvalidRows.isEmpty() && !rules.SkipInvalid)
+        PrintLine(QStringLiteral("(--skip-invalid writes the other rows)"));
+}
+
 } // namespace
 
 int RunQuietConversion(const TCommandLine &commandLine)
@@ -117,8 +146,17 @@ int RunQuietConversion(const TCommandLine &commandLine)
         std::fprintf(stderr, "%s\n", qUtf8Printable(line));
 
     const TMemoryWarmer warmer(HeapRoomFor(commandLine.Files));
-    const TConversionWorkflow::TCommandLine result = workflow.LoadFromCommandLine(commandLine.Files, profiles);
+    TConversionWorkflow::TCommandLineRules rules;
+    rules.AllowTruncated = run.AllowTruncated;
+    rules.SkipInvalid = run.SkipInvalid;
+    const TConversionWorkflow::TCommandLine result =
+        workflow.LoadFromCommandLine(commandLine.Files, profiles, rules);
     workflow.LeaveToProcessEnd();
+    if (!result.SameAsInput.isEmpty()) {
+        PrintLine(QStringLiteral("the output %1 is the input %2; nothing written")
+                      .arg(result.OutputFile, result.SameAsInput));
+        return esUsage;
+    }
     if (!result.Converted)
         return esOK; // a profile name and the output only: nothing to convert
 
@@ -130,6 +168,8 @@ int RunQuietConversion(const TCommandLine &commandLine)
             PrintLine(QStringLiteral("cannot read %1: %2").arg(input.FileName, input.Reason()));
         else if (input.Dated == 0)
             PrintLine(QStringLiteral("warning: %1: %2").arg(input.FileName, input.Reason()));
+        if (input.Ok())
+            PrintReaderVerdicts(input, rules);
         // What the readers passed over is said only when asked for.
         if (commandLine.Verbose()) {
             for (const TReaderDiagnostic &note : input.Diagnostics)
@@ -138,9 +178,18 @@ int RunQuietConversion(const TCommandLine &commandLine)
     }
     if (result.InputFailed() || none)
         return esFailed; // and nothing was written
+    if (result.HeldBack)
+        return esFailed;
     if (!result.Saved) {
         PrintLine(QStringLiteral("cannot write %1: %2").arg(result.OutputFile, result.Save.SystemError));
         return esFailed;
+    }
+    if (result.EncodingLoss > 0) {
+        const QString &encoding = workflow.Settings().Output.Encoding;
+        PrintLine(QStringLiteral("warning: %1 payees and memos contain characters that %2 cannot hold; they are "
+                                 "written as \"?\" (--encoding Unicode keeps them)")
+                      .arg(result.EncodingLoss)
+                      .arg(encoding));
     }
     if (terminal || commandLine.Verbose()) {
         const TSaveResult &save = result.Save;

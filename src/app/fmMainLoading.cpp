@@ -63,6 +63,8 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
     FWorkflow.BeginLoad(replace);
     const int before = FWorkflow.TransactionCount();
     QStringList read;
+    FReadWarnings.clear();
+    FUnreadableRows = 0;
     const QString error = ReadFiles(files, read);
     const bool cancelled = error.isEmpty() && FWorkflow.LoadingStopped();
     const int count = FWorkflow.TransactionCount() - before;
@@ -86,7 +88,12 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
         ShowSource();
         ShowRows();
         ShowLoadOutcome(read, count, error);
+        if (FUnreadableRows > 0)
+            SetStatus(laStatus->text() + QStringLiteral("; ") + Texts().RowsUnreadable.arg(FUnreadableRows));
     }
+    // A file cut short keeps what it held, and the user hears of it.
+    for (const QString &warning : std::as_const(FReadWarnings))
+        ShowMessageBox(warning, mbOK, TMsgIcon::Warning);
     if (!error.isEmpty())
         ShowMessageBox(error, mbOK, TMsgIcon::Error);
     if (FCloseAfterLoad)
@@ -117,7 +124,14 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
         // file) ends this command with a message instead of the program;
         // the transactions read before it stay.
         try {
-            FWorkflow.LoadFile(name);
+            const TLoadResult result = FWorkflow.LoadFile(name);
+            if (result.Status == TLoadResult::TStatus::WrongFormat) {
+                error = Texts().NotOfFormat.arg(QFileInfo(file).fileName(), result.Format);
+                break;
+            }
+            if (result.Truncated)
+                FReadWarnings << Texts().CutShort.arg(QFileInfo(file).fileName()).arg(result.Transactions).arg(result.TruncatedLine);
+            FUnreadableRows += int(result.InvalidRows.size());
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());
         } catch (...) {
