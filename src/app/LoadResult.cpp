@@ -10,7 +10,8 @@ QString TLoadResult::Reason() const
     case TStatus::NotAStatement:
         return QStringLiteral("not a statement file (the program reads .qif, .ofx, .qfx and .qbo files)");
     case TStatus::ReaderError: return SystemError;
-    case TStatus::WrongFormat: return QStringLiteral("not a %1 file").arg(Format);
+    case TStatus::WrongFormat:
+        return (Format.startsWith(u'O') ? QStringLiteral("not an %1 file") : QStringLiteral("not a %1 file")).arg(Format);
     }
     return QString();
 }

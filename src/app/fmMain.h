@@ -106,7 +106,8 @@ public:
         QString ConvertAsUnicode = QStringLiteral("Convert as Unicode");                      // 10573
         QString ConvertAnyway = QStringLiteral("Convert anyway");                             // 10574
         QString OutputIsInput = QStringLiteral("%1 is one of the statements loaded; choose another name"); // 10575
-        QString NotOfFormat = QStringLiteral("%1 is not a %2 file");                          // 10576
+        QString NotQif = QStringLiteral("%1 is not a QIF file");                              // 10576
+        QString NotOfx = QStringLiteral("%1 is not an OFX file");                             // 10577
         // The same outcomes for exactly one transaction.
         QString LoadedOneSingle = QStringLiteral("Loaded 1 transaction from %1");             // 10513
         QString LoadedManySingle = QStringLiteral("Loaded 1 transaction from %1 files");      // 10514
@@ -219,6 +220,7 @@ private:
     // What the load in progress found: warnings of files cut short, and
     // the rows whose date or amount could not be read.
     QStringList FReadWarnings;
+    QStringList FRefused;
     int FUnreadableRows = 0;
     // The status line after a load that was not cancelled.
     void ShowLoadOutcome(const QStringList &read, int count, const QString &error);

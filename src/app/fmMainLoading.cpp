@@ -64,6 +64,7 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
     const int before = FWorkflow.TransactionCount();
     QStringList read;
     FReadWarnings.clear();
+    FRefused.clear();
     FUnreadableRows = 0;
     const QString error = ReadFiles(files, read);
     const bool cancelled = error.isEmpty() && FWorkflow.LoadingStopped();
@@ -88,6 +89,9 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
         ShowSource();
         ShowRows();
         ShowLoadOutcome(read, count, error);
+        if (!FRefused.isEmpty() && error.isEmpty())
+            SetStatus(read.isEmpty() ? FRefused.join(QStringLiteral("; "))
+                                     : laStatus->text() + QStringLiteral("; ") + FRefused.join(QStringLiteral("; ")));
         if (FUnreadableRows > 0)
             SetStatus(laStatus->text() + QStringLiteral("; ") + Texts().RowsUnreadable.arg(FUnreadableRows));
     }
@@ -125,9 +129,11 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
         // the transactions read before it stay.
         try {
             const TLoadResult result = FWorkflow.LoadFile(name);
+            // A file of another kind is refused and the next one read.
             if (result.Status == TLoadResult::TStatus::WrongFormat) {
-                error = Texts().NotOfFormat.arg(QFileInfo(file).fileName(), result.Format);
-                break;
+                const QString &text = result.Format == u"OFX" ? Texts().NotOfx : Texts().NotQif;
+                FRefused << text.arg(QFileInfo(file).fileName());
+                continue;
             }
             if (result.Truncated)
                 FReadWarnings << Texts().CutShort.arg(QFileInfo(file).fileName()).arg(result.Transactions).arg(result.TruncatedLine);

@@ -55,9 +55,9 @@ void NoteEndOfText(const TOFXTokenizer &tokens, TOFXReadState &state, qint64 str
     }
     if (!tokens.AtEnd())
         return; // stopped by the caller, not cut
-    const bool open = state.InTransaction();
+    const int finished = state.Finished();
     QString cut = state.EndOfText();
-    if (open && cut.isEmpty())
+    if (state.Finished() > finished)
         notes.Note(K::UnclosedTransaction, {}, tokens.Line());
     switch (tokens.Cut()) {
     case TOFXTokenizer::TCut::None: break;

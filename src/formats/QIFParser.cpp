@@ -451,19 +451,20 @@ private:
         }
     }
 
-    // A file that ends inside a transaction record: with its date and
-    // amount the record is whole; without them its last lines were cut off.
+    // A file that ends inside a transaction record: with its amount the
+    // record is whole (one without a date is a row that cannot be read, said
+    // as such); without it its last lines were cut off. Investment records
+    // may have no amount.
     void NoteOpenRecord()
     {
         if (!FTrans || !FTrans->isTouched() || FSection == TSection::Memorized)
             return;
-        const bool dated = FTrans->Date() != 0 || !FTrans->RawDate().isEmpty();
-        const bool whole = dated && (FHasTotal || FTrans->Account()->AccountType() == 4);
+        const bool whole = FHasTotal || FTrans->Account()->AccountType() == 4;
         if (whole) {
             FNotes.Note(TReaderDiagnostic::TKind::UnclosedRecord, {}, FRecordLine);
             return;
         }
-        FNotes.Note(TReaderDiagnostic::TKind::Truncated, u"inside a record that has no date or amount yet", FLine);
+        FNotes.Note(TReaderDiagnostic::TKind::Truncated, u"inside a record that has no amount yet", FLine);
         DiscardOpenRecord();
     }
 

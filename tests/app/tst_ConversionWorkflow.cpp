@@ -266,7 +266,6 @@ private slots:
         QTest::newRow("qif.txt") << "statement.qif.txt" << kOneBankQif << false << "";
         QTest::newRow("qmtf is not offered") << "s.qmtf" << kOneBankQif << false << "";
         QTest::newRow("no extension") << "statement" << kOneOfx << false << "";
-        QTest::newRow("binary junk") << "junk.qif" << QByteArray("\x00\xFF\x01<OFX>\xC3", 8) << true << "";
     }
 
     void loadDispatchesByExtension()
@@ -297,8 +296,10 @@ private slots:
         QTest::newRow("empty name") << "" << int(S::Missing) << "No such file or directory";
         QTest::newRow("a folder named like a statement") << "folder.qif" << int(S::Folder) << "Is a directory";
         QTest::newRow("unreadable") << "locked.qif" << int(S::Unreadable) << "Permission denied";
-        QTest::newRow("read, nothing in it") << "empty.qif" << int(S::Read) << "no transactions found";
-        QTest::newRow("read, prose") << "notes.qif" << int(S::Read) << "no transactions found";
+        QTest::newRow("read, nothing in it") << "empty.qif" << int(S::WrongFormat) << "not a QIF file";
+        QTest::newRow("read, prose") << "notes.qif" << int(S::WrongFormat) << "not a QIF file";
+        QTest::newRow("binary bytes named .qif") << "junk.qif" << int(S::WrongFormat) << "not a QIF file";
+        QTest::newRow("binary bytes named .ofx") << "junk.ofx" << int(S::WrongFormat) << "not an OFX file";
     }
 
     void loadFailuresAreTold()
@@ -310,6 +311,9 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.qif")));
         WriteFile(dir, QStringLiteral("empty.qif"), "");
         WriteFile(dir, QStringLiteral("notes.qif"), "Remember to pay the rent.\nAnd the milk.\n");
+        // A picture renamed: its first bytes are no text.
+        WriteFile(dir, QStringLiteral("junk.qif"), QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\nD01/02/2024\nT-5\n^", 26));
+        WriteFile(dir, QStringLiteral("junk.ofx"), QByteArray("\x00\xFF\x01<OF\xC3", 7));
         const QString locked = WriteFile(dir, QStringLiteral("locked.qif"), kOneBankQif);
         QFile::setPermissions(locked, QFileDevice::WriteOwner);
         if (name == u"locked.qif" && QFile(locked).open(QIODevice::ReadOnly))

@@ -122,7 +122,7 @@ private slots:
             << "fenwray: cannot read %D/notes.txt: not a statement file (the program reads .qif, .ofx, .qfx and .qbo "
                "files)";
         QTest::newRow("not a statement inside") << QStringList{"%D/notes.qif", "%O"} << false << 1
-                                                << "fenwray: cannot read %D/notes.qif: no transactions found";
+                                                << "fenwray: cannot read %D/notes.qif: not a QIF file";
         QTest::newRow("one missing among good inputs")
             << QStringList{"%D/good.qif", "%D/gone.qif", "%D/good.ofx", "%O"} << false << 1
             << "fenwray: cannot read %D/gone.qif: No such file or directory";

@@ -1284,7 +1284,7 @@ void tst_fmMain::statusTellsTheOutcome()
     QCOMPARE(status->text(), QStringLiteral("Loaded 4 transactions from 2 files"));
     FOpenAnswer = {notes};
     Find<QPushButton>(*w, "btReadFile")->click();
-    QCOMPARE(status->text(), QStringLiteral("No transactions found in notes.qif"));
+    QCOMPARE(status->text(), QStringLiteral("notes.qif is not a QIF file"));
     QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 0);
     // One transaction is not "1 transactions".
     const QString one = WriteFile(FEnv->Path(QStringLiteral("one.qif")),

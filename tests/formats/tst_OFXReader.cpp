@@ -420,9 +420,9 @@ private slots:
         QTest::newRow("zero has no sign") << Bank(Txn("<TRNAMT>0.00")) << QStringList{"AmountIn=0", "AmountOut=0"};
         QTest::newRow("decimal comma") << Bank(Txn("<TRNAMT>-130,00")) << QStringList{"AmountOut=130"};
         QTest::newRow("unreadable amount") << Bank(Txn("<TRNAMT>1.234.56")) << QStringList{"AmountIn=0", "AmountOut=0"};
-        QTest::newRow("amp decoded in name and memo only")
+        QTest::newRow("entities decoded in name and memo only")
             << Bank(Txn("<NAME>AT&amp;T<MEMO>B&AMP;Q &lt;3<FITID>A&amp;B"))
-            << QStringList{"Payee=AT&T", "Memo=B&Q &lt;3", "Reference=A&amp;B"};
+            << QStringList{"Payee=AT&T", "Memo=B&Q <3", "Reference=A&amp;B"};
         QTest::newRow("XML end tags of fields")
             << Bank(Txn("<NAME>Shop</NAME><MEMO>note</MEMO><CHECKNUM>1234</CHECKNUM><TRNTYPE>CHECK</TRNTYPE>"))
             << QStringList{"Payee=Shop", "Memo=note", "CheckNum=1234", "TransType=CHECK"};

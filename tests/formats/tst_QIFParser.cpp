@@ -329,8 +329,8 @@ void TestQIFParser::dates_data()
     QTest::newRow("apostrophe year") << "D1/10'2020" << At(2020, 1, 10) << "1/10'2020";
     QTest::newRow("apostrophe and blank") << "D3/29' 0" << At(2000, 3, 29) << "3/29' 0";
     QTest::newRow("day first, unambiguous") << "D15.01.2024" << At(2024, 1, 15) << "15.01.2024";
-    QTest::newRow("not a date gives today") << "Dgarbage" << At(2026, 3, 10, 0) << "garbage";
-    QTest::newRow("empty date gives today") << "D" << At(2026, 3, 10, 0) << "";
+    QTest::newRow("not a date gives no date") << "Dgarbage" << QDateTime() << "garbage";
+    QTest::newRow("empty date gives no date") << "D" << QDateTime() << "";
     QTest::newRow("no date line") << "" << QDateTime() << "";
     QTest::newRow("later date replaces") << "D01/15/2024\nD01/16/2024" << At(2024, 1, 16) << "01/16/2024";
     QTest::newRow("later line that is no date keeps the date")
@@ -356,11 +356,11 @@ void TestQIFParser::splits_data()
     QTest::addColumn<QString>("parts");
 
     QTest::newRow("S E $ twice") << "SFood\nElunch\n$-10\nSFuel\nEgas\n$-5" << "Food/lunch/-10|Fuel/gas/-5";
-    QTest::newRow("E S $ is one part") << "Elunch\nSFood\n$-10" << "Food/lunch/-10";
-    QTest::newRow("two S lines are two parts") << "SFood\nSFuel\n$-5" << "Food//0|Fuel//-5";
-    QTest::newRow("two E lines are two parts") << "Ea\nEb\n$-5" << "/a/0|/b/-5";
-    QTest::newRow("S after E of a full part") << "SFood\nEa\nSFuel\n$-1" << "Food/a/0|Fuel//-1";
-    QTest::newRow("transfer part") << "S[Savings]\n$100\nSFees\n$-1" << "[Savings]//100|Fees//-1";
+    QTest::newRow("E S $ is one part") << "Elunch\nSFood\n$-10" << "Food/lunch/-10|/Unassigned/-5";
+    QTest::newRow("two S lines are two parts") << "SFood\nSFuel\n$-5" << "Food//0|Fuel//-5|/Unassigned/-10";
+    QTest::newRow("two E lines are two parts") << "Ea\nEb\n$-5" << "/a/0|/b/-5|/Unassigned/-10";
+    QTest::newRow("S after E of a full part") << "SFood\nEa\nSFuel\n$-1" << "Food/a/0|Fuel//-1|/Unassigned/-14";
+    QTest::newRow("transfer part") << "S[Savings]\n$100\nSFees\n$-1" << "[Savings]//100|Fees//-1|/Unassigned/-114";
     QTest::newRow("all zero amounts: plain") << "SFood\n$0\nSFuel\n$0.00" << "";
     QTest::newRow("no amounts: plain") << "SFood\nSFuel" << "";
     QTest::newRow("unreadable amounts: plain") << "SFood\n$x" << "";
@@ -394,10 +394,11 @@ void TestQIFParser::recordBoundaries_data()
     QTest::addColumn<QString>("cleared");
 
     QTest::newRow("caret shares the line with the next date")
-        << "PA\nD1/1/2024\n^D1/2/2024\nPB\n^D1/3/2024\nPC" << "A|B|C" << "||";
-    QTest::newRow("caret shares the last line") << "PA\n^PB" << "A|B" << "|";
+        << "PA\nD1/1/2024\n^D1/2/2024\nPB\n^D1/3/2024\nPC\nT3" << "A|B|C" << "||";
+    QTest::newRow("caret shares the last line") << "PA\n^T2" << "A|" << "|";
     QTest::newRow("carets in a row on one line") << "PA\n^^PB\n^" << "A|B" << "|";
-    QTest::newRow("no final caret") << "PA\n^\nPB" << "A|B" << "|";
+    QTest::newRow("no final caret") << "PA\n^\nPB\nT2" << "A|B" << "|";
+    QTest::newRow("a last record cut before its amount is dropped") << "PA\n^\nD1/2/2024\nPB" << "A" << "";
     QTest::newRow("blank lines between records") << "\n\nPA\n^\n\n\nPB\n^\n\n" << "A|B" << "|";
     QTest::newRow("blank line then cleared line ends a record") << "PA\n\nCX\nPB\n^" << "A|B" << "|X";
     QTest::newRow("blank line then other line does not") << "PA\n\nPB\n^" << "B" << "";

@@ -89,9 +89,10 @@ const QHash<QString, TDifference> &Differences()
     return d;
 }
 
-// Records whose date line is no date get today's date. Only web.qif has
-// such dates: a three-digit year with the description glued on
-// ("D03/25/099Share Withdrawal").
+// Records whose date line is no date are kept with no date, marked as rows
+// that cannot be read; none is given today's date. Only web.qif has such
+// dates: a three-digit year with the description glued on ("D03/25/099Share
+// Withdrawal").
 int UnreadableDates(const QString &file) { return file == u"gnucash/web.qif" ? 7 : 0; }
 
 } // namespace
@@ -154,12 +155,14 @@ void TestQIFParserCorpus::readsEveryFile()
     QCOMPARE(ended, 1);
     QVERIFY(count >= int(items.size()));
     double sum = 0;
-    int today = 0;
+    int unreadable = 0;
     for (const auto &t : items) {
         sum += t->Amount();
-        today += DateUtil::ToQDate(t->Date()) == Clock::Now().date();
+        QVERIFY(DateUtil::ToQDate(t->Date()) != Clock::Now().date());
+        unreadable += !t->Problem().isEmpty();
+        QCOMPARE(t->Date() == 0, t->DateProblem());
     }
-    QCOMPARE(today, UnreadableDates(file));
+    QCOMPARE(unreadable, UnreadableDates(file));
 
     static const QHash<QString, TReference> refs = LoadReference(corpus.filePath(QStringLiteral("REFERENCE.tsv")));
     const auto diff = Differences().constFind(file);
