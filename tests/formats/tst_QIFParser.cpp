@@ -1,4 +1,5 @@
 #include "formats/QIFParser.h"
+#include "recognize/LoadSession.h"
 #include "TextPieces.h"
 #include "model/Date.h"
 #include "model/ParsedAccount.h"
@@ -120,6 +121,11 @@ private slots:
     void dates();
     void splits_data();
     void splits();
+    void splitRemainder_data();
+    void splitRemainder();
+    void unreadableFieldsMarkTheRow_data();
+    void unreadableFieldsMarkTheRow();
+    void binaryBytesAreNoRecords();
     void recordBoundaries_data();
     void recordBoundaries();
     void runningBalances_data();
@@ -385,6 +391,98 @@ void TestQIFParser::splits()
             QCOMPARE(part->Payee(), QStringLiteral("Mart"));
         }
     }
+}
+
+// Parts that do not add up to the total get a part for the difference: a
+// -925.00 payment whose parts come to +515.72 stays a -925.00 payment.
+void TestQIFParser::splitRemainder_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("parts");
+    QTest::addColumn<int>("notes");
+
+    QTest::newRow("parts short of the total")
+        << "T-925.00\nS[Savings]\n$1,440.72\nSRent\n$-925.00" << "[Savings]//1440.72|Rent//-925|/Unassigned/-1440.72" << 1;
+    QTest::newRow("parts that add up") << "T-30\nSFood\n$-10.10\nSFuel\n$-19.90" << "Food//-10.1|Fuel//-19.9" << 0;
+    QTest::newRow("a cent of rounding is no difference")
+        << "T-0.3\nSFood\n$-0.1\nSFuel\n$-0.2" << "Food//-0.1|Fuel//-0.2" << 0;
+    QTest::newRow("no total: nothing to add up to") << "SFood\n$-10\nSFuel\n$-5" << "Food//-10|Fuel//-5" << 0;
+}
+
+void TestQIFParser::splitRemainder()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, parts);
+    QFETCH(int, notes);
+    std::optional<TLoadSession> session(std::in_place, TDateHelper::State());
+    const TRead r = Read(QStringLiteral("!Type:Bank\nD01/15/2024\nPMart\n") + record + QStringLiteral("\n^"));
+    QCOMPARE(r.Count, 1);
+    const TParsedTransaction &t = *r.Items.front();
+    QCOMPARE(Parts(t), parts);
+    int said = 0;
+    for (const TReaderDiagnostic &d : session->Diagnostics())
+        said += d.Kind == TReaderDiagnostic::TKind::SplitRemainder && d.Line == 2;
+    QCOMPARE(said, notes);
+    if (record.startsWith(u'T')) {
+        double sum = 0;
+        for (const TParsedTransaction *part : t.Split())
+            sum += part->SplitAmount();
+        QCOMPARE(qRound64(sum * 100), qRound64(t.Amount() * 100));
+    }
+}
+
+// A row whose date or amount cannot be read is kept without a made-up date
+// or amount, marked with why and the line its record starts on.
+void TestQIFParser::unreadableFieldsMarkTheRow_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<bool>("dateOnly");
+
+    QTest::newRow("whole") << "D01/15/2024\nT-5" << "" << false;
+    QTest::newRow("month 13") << "D13/45/2024\nT-5" << "unreadable date \"13/45/2024\"" << true;
+    QTest::newRow("not a date") << "Dgarbage\nT-5" << "unreadable date \"garbage\"" << true;
+    QTest::newRow("no date line") << "PShop\nT-5" << "no date" << true;
+    QTest::newRow("amount NaN") << "D01/15/2024\nTNaN" << "unreadable amount \"NaN\"" << false;
+    QTest::newRow("amount a dot") << "D01/15/2024\nT." << "unreadable amount \".\"" << false;
+    QTest::newRow("amount with exponent") << "D01/15/2024\nT1e308" << "unreadable amount \"1e308\"" << false;
+    QTest::newRow("amount of twenty digits")
+        << "D01/15/2024\nT12345678901234567890" << "unreadable amount \"12345678901234567890\"" << false;
+    QTest::newRow("no amount line") << "D01/15/2024\nPShop" << "no amount" << false;
+    QTest::newRow("second total that is no amount") << "D01/15/2024\nUx" << "unreadable amount \"x\"" << false;
+    QTest::newRow("split amount that is no amount")
+        << "D01/15/2024\nT-5\nSFood\n$x" << "unreadable amount \"x\"" << false;
+    QTest::newRow("date and amount") << "Dx\nTy" << "unreadable date \"x\"; unreadable amount \"y\"" << false;
+}
+
+void TestQIFParser::unreadableFieldsMarkTheRow()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, problem);
+    QFETCH(bool, dateOnly);
+    const TRead r = Read(QStringLiteral("!Type:Bank\nD01/14/2024\nT-1\n^\n") + record + QStringLiteral("\n^"));
+    QCOMPARE(r.Count, 2);
+    const TParsedTransaction &t = *r.Items.back();
+    QCOMPARE(t.Problem(), problem);
+    QCOMPARE(t.ProblemLine(), problem.isEmpty() ? 0 : 5);
+    QCOMPARE(t.DateProblem(), dateOnly);
+    QVERIFY(t.Date() == 0 || problem.isEmpty() || !dateOnly);
+    QVERIFY(r.Items.front()->Problem().isEmpty());
+    // An investment record may have no amount: shares moved in.
+    const TRead shares = Read(QStringLiteral("!Type:Invst\nD01/15/2024\nNShrsIn\nYAcme\nQ10\n^"));
+    QVERIFY(shares.Items.front()->Problem().isEmpty());
+}
+
+// A picture renamed ".qif" is refused before any record of it is handed on.
+void TestQIFParser::binaryBytesAreNoRecords()
+{
+    std::optional<TLoadSession> session(std::in_place, TDateHelper::State());
+    const QString jpeg = QString::fromLatin1(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\nD01/02/2024\nT-5\n^", 28));
+    const TRead r = Read(jpeg);
+    QCOMPARE(r.Count, 0);
+    QVERIFY(r.Items.empty());
+    QCOMPARE(session->Diagnostics().size(), 1);
+    QCOMPARE(session->Diagnostics().first().Text(), QStringLiteral("not a QIF file"));
 }
 
 void TestQIFParser::recordBoundaries_data()
