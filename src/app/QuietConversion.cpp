@@ -164,12 +164,12 @@ int RunQuietConversion(const TCommandLine &commandLine)
     // inputs that have some, an empty one is only worth a warning.
     const bool none = result.TransactionsRead() == 0;
     for (const TLoadResult &input : result.Inputs) {
+        if (input.Ok())
+            PrintReaderVerdicts(input, rules);
         if (!input.Ok() || (none && input.Dated == 0))
             PrintLine(QStringLiteral("cannot read %1: %2").arg(input.FileName, input.Reason()));
         else if (input.Dated == 0)
             PrintLine(QStringLiteral("warning: %1: %2").arg(input.FileName, input.Reason()));
-        if (input.Ok())
-            PrintReaderVerdicts(input, rules);
         // What the readers passed over is said only when asked for.
         if (commandLine.Verbose()) {
             for (const TReaderDiagnostic &note : input.Diagnostics)

@@ -36,7 +36,7 @@ public:
 
     int Finished() const { return FFinished; }
     // Where the transactions start, for the lines named in their problems.
-    void SetLines(const TLineSource *lines) { FLines = lines; }
+    void SetTokens(const TOFXTokenizer *tokens) { FTokens = tokens; }
     // The text has ended. A transaction still open with its date and amount
     // is whole, as OFX 1.x leaves end tags out; one without them was cut
     // off. Returns where the text was cut ("inside a transaction"), or an
@@ -211,7 +211,8 @@ private:
     // Between <BANKTRANLIST> or <INVTRANLIST> and the list's end, the
     // ledger balance or the statement's end.
     bool FInTransactionList = false;
-    const TLineSource *FLines = nullptr;
+    const TOFXTokenizer *FTokens = nullptr;
+    qint64 TagLine() const { return FTokens ? FTokens->TagLine() : 0; }
     qint64 FTransactionLine = 0;
     bool FInSecurityList = false;
     TToAccount FToAccount = TToAccount::None;

@@ -75,7 +75,7 @@ void NoteEndOfText(const TOFXTokenizer &tokens, TOFXReadState &state, qint64 str
 void ReadTags(TLineSource &lines, TOFXReadState &state, const TLoadCallback &loadCallback, TReaderDiagnostics &notes)
 {
     TOFXTokenizer tokens(lines);
-    state.SetLines(&lines);
+    state.SetTokens(&tokens);
     lines.SetDropHandler([&](QStringView piece) {
         tokens.KeepBeyond(piece);
         state.KeepBeyond(piece);
@@ -95,7 +95,7 @@ void ReadTags(TLineSource &lines, TOFXReadState &state, const TLoadCallback &loa
     }
     lines.SetDropHandler({});
     NoteEndOfText(tokens, state, strayValues, notes);
-    state.SetLines(nullptr);
+    state.SetTokens(nullptr);
 }
 
 // Hands the account's transactions to viewCallback in file order, with its

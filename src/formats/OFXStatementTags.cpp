@@ -136,8 +136,7 @@ void TOFXReadState::BalanceAmount(const TTag &tag)
         return;
     double amount = 0;
     if (!TryStrToAmount(tag.Value, amount)) {
-        FNotes.Note(TReaderDiagnostic::TKind::UnreadableBalance, tag.Value.left(40),
-                    FLines ? FLines->LinesRead() : 0);
+        FNotes.Note(TReaderDiagnostic::TKind::UnreadableBalance, tag.Value.left(40), TagLine());
         FCurrent->SetRawBalance(QString());
         return;
     }

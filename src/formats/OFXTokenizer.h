@@ -47,8 +47,10 @@ public:
     // comment or a CDATA section.
     enum class TCut : quint8 { None, InTag, InComment, InCData };
     TCut Cut() const { return FCut; }
-    // The number, from 1, of the line read last.
+    // The number, from 1, of the line read last, and of the line the tag
+    // given last ends on.
     qint64 Line() const { return FLines.LinesRead(); }
+    qint64 TagLine() const { return FTagLine; }
     // False when the text held no <OFX> or <OFC> marker.
     bool HasMarker() const { return FHasMarker; }
 
@@ -78,6 +80,7 @@ private:
     QString FValue;
     qint64 FDropped = 0;
     TCut FCut = TCut::None;
+    qint64 FTagLine = 0;
     bool FHasMarker = false;
 };
 
@@ -139,8 +142,10 @@ inline bool TOFXTokenizer::NextTag(QStringView &tag)
                 SkipMarkupDeclaration();
                 return false;
             }
-            if (found)
+            if (found) {
                 tag = SetUpperAscii(FRest.sliced(open, close + 1 - open));
+                FTagLine = FLines.LinesRead();
+            }
             FRest = FRest.sliced(close + 1);
             return found;
         }
@@ -163,12 +168,16 @@ inline bool TOFXTokenizer::NextTag(QStringView &tag)
         if (!NextTrimmedLine(line)) {
             // No more lines: the end of the text stands in for the
             // missing ">" of a truncated tag.
-            FCut = TCut::InTag;
-            if (open + 1 < FRest.size() && (FRest.at(open + 1) == u'!' || FRest.at(open + 1) == u'?')) {
+            const QStringView rest = FRest.sliced(open);
+            FCut = rest.startsWith(QLatin1StringView("<!--")) ? TCut::InComment
+                   : StartsCData(rest)                        ? TCut::InCData
+                                                              : TCut::InTag;
+            if (rest.size() > 1 && (rest.at(1) == u'!' || rest.at(1) == u'?')) {
                 FRest = {};
                 return false;
             }
-            tag = SetUpperAscii(FRest.sliced(open));
+            tag = SetUpperAscii(rest);
+            FTagLine = FLines.LinesRead();
             FRest = {};
             return true;
         }

@@ -42,7 +42,7 @@ void TOFXReadState::StartTransaction()
     if (FInTransaction)
         FinishTransaction();
     FInTransaction = true;
-    FTransactionLine = FLines ? FLines->LinesRead() : 0;
+    FTransactionLine = TagLine();
     ClearFields();
 }
 
