@@ -1,4 +1,5 @@
 #include "formats/QIFParser.h"
+#include "recognize/LoadSession.h"
 #include "model/ParsedTransaction.h"
 #include "model/Security.h"
 #include "recognize/DateHelper.h"
@@ -147,6 +148,8 @@ void TestQIFParserCorpus::readsEveryFile()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = DecodeLines(f.readAll());
 
+    // The session holds the accounts: it goes after the transactions.
+    std::optional<TLoadSession> session(std::in_place, TDateHelper::State());
     std::vector<std::unique_ptr<TParsedTransaction>> items;
     int ended = 0;
     const int count = TQIFParser::ParseStrings(
@@ -163,6 +166,15 @@ void TestQIFParserCorpus::readsEveryFile()
         QCOMPARE(t->Date() == 0, t->DateProblem());
     }
     QCOMPARE(unreadable, UnreadableDates(file));
+    QStringList said;
+    for (const TReaderDiagnostic &d : session->Diagnostics()) {
+        if (d.Kind == TReaderDiagnostic::TKind::SplitRemainder || d.Kind == TReaderDiagnostic::TKind::Truncated
+            || d.Kind == TReaderDiagnostic::TKind::NotOfFormat)
+            said << d.Describe();
+    }
+    // No file of the corpus has split parts that miss their total or ends
+    // in the middle of a record.
+    QCOMPARE(said, QStringList());
 
     static const QHash<QString, TReference> refs = LoadReference(corpus.filePath(QStringLiteral("REFERENCE.tsv")));
     const auto diff = Differences().constFind(file);
