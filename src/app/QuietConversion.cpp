@@ -166,7 +166,9 @@ int RunQuietConversion(const TCommandLine &commandLine)
     for (const TLoadResult &input : result.Inputs) {
         if (input.Ok())
             PrintReaderVerdicts(input, rules);
-        if (!input.Ok() || (none && input.Dated == 0))
+        // Rows that cannot be read were named above: the file is no empty one.
+        const bool named = !input.InvalidRows.isEmpty() && !rules.SkipInvalid;
+        if (!input.Ok() || (none && input.Dated == 0 && !named))
             PrintLine(QStringLiteral("cannot read %1: %2").arg(input.FileName, input.Reason()));
         else if (input.Dated == 0)
             PrintLine(QStringLiteral("warning: %1: %2").arg(input.FileName, input.Reason()));
