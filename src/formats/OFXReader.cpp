@@ -14,6 +14,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace {
 
 // Calls loadCallback(2, 0) however the reading ends.
@@ -98,6 +100,15 @@ void ReadTags(TLineSource &lines, TOFXReadState &state, const TLoadCallback &loa
     state.SetTokens(nullptr);
 }
 
+// A binary file shows itself in its first line (a PNG starts
+// "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"): whatever <OFX> such bytes may hold by
+// chance is no statement.
+bool StartsAsText(TLineSource &lines)
+{
+    QStringView first;
+    return !lines.Peek(first) || !TextRules::LooksBinary(first);
+}
+
 // Hands the account's transactions to viewCallback in file order, with its
 // balances and securities filled in.
 void DeliverAccount(TParsedAccount *account, const TLoadCallback &loadCallback,
@@ -143,6 +154,11 @@ int Parse(TLineSource &&lines, const QString &fileName, const TLoadCallback &loa
 
     TReaderDiagnostics notes(fileName);
     TOFXReadState state(TextRules::FileNamePart(fileName), notes);
+    if (!StartsAsText(lines)) {
+        notes.Note(TReaderDiagnostic::TKind::NotOfFormat, u"OFX");
+        TLoadSession::Report(notes);
+        return 0;
+    }
     ReadTags(lines, state, loadCallback, notes);
     TLoadSession::Report(notes);
     Deliver(state, loadCallback, viewCallback);

@@ -166,7 +166,7 @@ private:
         while (FLines.Next(raw)) {
             ++FLine;
             const QStringView line = Trim(raw);
-            if (FLine <= kTextCheckedLines && !IsText(line)) {
+            if (FLine <= kTextCheckedLines && TextRules::LooksBinary(raw)) {
                 FNotText = true;
                 DiscardOpenRecord();
                 return false;
@@ -428,18 +428,8 @@ private:
         FNotes.Note(TReaderDiagnostic::TKind::UnknownField, tag, FLine);
     }
 
-    // A binary file shows itself in its first lines: control characters
-    // that no text holds (a JPEG starts "\xFF\xD8\xFF\xE0\0\x10JFIF").
+    // A binary file shows itself in its first lines.
     static constexpr qint64 kTextCheckedLines = 64;
-    static bool IsText(QStringView line)
-    {
-        for (const QChar c : line) {
-            const char16_t u = c.unicode();
-            if (u < 32 && u != u'\t' && u != u'\f' && u != u'\v' && u != 0x1A)
-                return false;
-        }
-        return true;
-    }
 
     void DiscardOpenRecord()
     {

@@ -313,7 +313,7 @@ private slots:
         WriteFile(dir, QStringLiteral("notes.qif"), "Remember to pay the rent.\nAnd the milk.\n");
         // A picture renamed: its first bytes are no text.
         WriteFile(dir, QStringLiteral("junk.qif"), QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\nD01/02/2024\nT-5\n^", 26));
-        WriteFile(dir, QStringLiteral("junk.ofx"), QByteArray("\x00\xFF\x01<OF\xC3", 7));
+        WriteFile(dir, QStringLiteral("junk.ofx"), QByteArray("\x00\xFF\x01<OFX><STMTTRN><TRNAMT>1\xC3", 27));
         const QString locked = WriteFile(dir, QStringLiteral("locked.qif"), kOneBankQif);
         QFile::setPermissions(locked, QFileDevice::WriteOwner);
         if (name == u"locked.qif" && QFile(locked).open(QIODevice::ReadOnly))

@@ -755,6 +755,7 @@ void TestQIFParser::badInputGivesTransactionsOrNothing_data()
     QTest::newRow("truncated record") << "!Type:Bank\nD01/15/2024\nT-1" << 1 << 0;
     QTest::newRow("truncated header") << "!Typ" << 0 << 0;
     QTest::newRow("caret only") << "^" << 0 << 0;
+    QTest::newRow("a stray control character in a payee") << "D01/15/2024\nPA\x01B\nT-1\n^" << 1 << 0;
     QTest::newRow("headers without values") << "!\n!Type:\n!Type\n!Account:\n!Option:\n!Clear:\n!:\nPA\n^" << 1 << 0;
     QTest::newRow("split lines before any other field") << "S[Savings]\n$5\n^\nEnote\n^" << 2 << 1;
     QTest::newRow("10,000 split lines in one record")
