@@ -222,6 +222,8 @@ void TConversionWorkflow::TakeReaderVerdicts(size_t from, TLoadResult &result)
             result.Dated = 0;
             return;
         }
+        if (note.Kind == K::SplitRemainder)
+            result.SplitRemainders += int(note.Count);
         if (note.Kind == K::Truncated) {
             result.Truncated = true;
             result.TruncatedLine = note.Line;

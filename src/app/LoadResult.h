@@ -41,6 +41,8 @@ struct TLoadResult
     QString TruncatedAt;
     qint64 TruncatedLine = 0;
     QList<TInvalidRow> InvalidRows;
+    // Split transactions whose parts missed their total by a part "Unassigned".
+    int SplitRemainders = 0;
     // For WrongFormat: "QIF" or "OFX".
     QString Format;
 

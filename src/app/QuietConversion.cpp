@@ -96,6 +96,12 @@ void PrintReaderVerdicts(const TLoadResult &input, const TConversionWorkflow::TC
             PrintLine(QStringLiteral("cannot convert %1: %2 (--allow-truncated writes what was read)")
                           .arg(input.FileName, input.TruncationText()));
     }
+    // What the reader mended or left out of a file it read: always said.
+    for (const TReaderDiagnostic &note : input.Diagnostics) {
+        if (note.Kind == TReaderDiagnostic::TKind::SplitRemainder
+            || note.Kind == TReaderDiagnostic::TKind::UnreadableBalance)
+            PrintLine(QStringLiteral("warning: ") + note.Describe());
+    }
     constexpr qsizetype shown = 50;
     for (qsizetype i = 0; i < input.InvalidRows.size() && i < shown; ++i) {
         const TLoadResult::TInvalidRow &row = input.InvalidRows.at(i);

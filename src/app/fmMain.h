@@ -108,6 +108,7 @@ public:
         QString OutputIsInput = QStringLiteral("%1 is one of the statements loaded; choose another name"); // 10575
         QString NotQif = QStringLiteral("%1 is not a QIF file");                              // 10576
         QString NotOfx = QStringLiteral("%1 is not an OFX file");                             // 10577
+        QString SplitRemainders = QStringLiteral("the split parts of %1 transactions do not add up to their total; the difference is a part \"Unassigned\""); // 10578
         // The same outcomes for exactly one transaction.
         QString LoadedOneSingle = QStringLiteral("Loaded 1 transaction from %1");             // 10513
         QString LoadedManySingle = QStringLiteral("Loaded 1 transaction from %1 files");      // 10514
@@ -222,6 +223,7 @@ private:
     QStringList FReadWarnings;
     QStringList FRefused;
     int FUnreadableRows = 0;
+    int FSplitRemainders = 0;
     // The status line after a load that was not cancelled.
     void ShowLoadOutcome(const QStringList &read, int count, const QString &error);
     void ShowLoadingControls(bool loading);

@@ -66,6 +66,7 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
     FReadWarnings.clear();
     FRefused.clear();
     FUnreadableRows = 0;
+    FSplitRemainders = 0;
     const QString error = ReadFiles(files, read);
     const bool cancelled = error.isEmpty() && FWorkflow.LoadingStopped();
     const int count = FWorkflow.TransactionCount() - before;
@@ -94,6 +95,8 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
                                      : laStatus->text() + QStringLiteral("; ") + FRefused.join(QStringLiteral("; ")));
         if (FUnreadableRows > 0)
             SetStatus(laStatus->text() + QStringLiteral("; ") + Texts().RowsUnreadable.arg(FUnreadableRows));
+        if (FSplitRemainders > 0)
+            SetStatus(laStatus->text() + QStringLiteral("; ") + Texts().SplitRemainders.arg(FSplitRemainders));
     }
     // A file cut short keeps what it held, and the user hears of it.
     for (const QString &warning : std::as_const(FReadWarnings))
@@ -138,6 +141,7 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
             if (result.Truncated)
                 FReadWarnings << Texts().CutShort.arg(QFileInfo(file).fileName()).arg(result.Transactions).arg(result.TruncatedLine);
             FUnreadableRows += int(result.InvalidRows.size());
+            FSplitRemainders += result.SplitRemainders;
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());
         } catch (...) {

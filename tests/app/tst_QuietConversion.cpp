@@ -287,6 +287,17 @@ private slots:
         QByteArray cdata = ofx;
         cdata.replace("<NAME>Cafe", "<NAME><![CDATA[CHECK 0 & more]]></NAME><MEMO><![CDATA[EFTPOS]]></MEMO>");
         QTest::newRow("CDATA values") << "cdata.ofx" << cdata << QStringList{} << 0 << QStringList{} << 2;
+        QTest::newRow("split parts short of their total")
+            << "split.qif" << QByteArray("!Type:Bank\nD01/15/2024\nT-925.00\nPRent\nS[Savings]\n$1,440.72\nSRent\n$-925.00\n^\n")
+            << QStringList{} << 0
+            << QStringList{"fenwray: warning: %F:2: split parts do not add up to the total; the difference -1440.72 is a "
+                           "part \"Unassigned\""}
+            << 3; // the parts, as written by default: 1440.72 - 925.00 - 1440.72
+        QByteArray balance = ofx;
+        balance.replace("<BALAMT>100.00", "<BALAMT>n/a");
+        QTest::newRow("ledger balance that is no amount")
+            << "balance.ofx" << balance << QStringList{} << 0
+            << QStringList{"fenwray: warning: %F:23: ledger balance \"n/a\" is no amount, not read"} << 2;
         QTest::newRow("payees Western cannot hold")
             << "cyrillic.qif" << QByteArray("!Type:Bank\nD01/15/2024\nT-1.00\nP\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\n^\n")
             << QStringList{} << 0
@@ -329,6 +340,8 @@ private slots:
         QVERIFY(!bytes.contains("<TRNAMT>0.00"));
         if (name == u"entities.ofx")
             QVERIFY2(bytes.contains("<NAME>Joe's Cafe   Bar"), bytes.constData());
+        if (name == u"split.qif")
+            QVERIFY2(bytes.contains("<TRNAMT>-1440.72\r\n") && bytes.contains("<MEMO>Unassigned\r\n"), bytes.constData());
         if (name == u"cdata.ofx")
             QVERIFY2(bytes.contains("<NAME>CHECK 0   more\r\n<MEMO>EFTPOS"), bytes.constData());
     }
