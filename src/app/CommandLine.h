@@ -19,6 +19,8 @@ struct TRunSettings
     int Year = 0;      // the year for dates written without one; 0 leaves this year
     bool AllowTruncated = false; // write what an input that is cut short held
     bool SkipInvalid = false;    // write an input's rows, leaving out those that cannot be read
+    // --account SOURCE=ACCTID;TYPE;CURRENCY, in the order given.
+    QList<QPair<QString, TAccountRecipe>> Accounts;
 };
 
 struct TCommandLine;
@@ -41,6 +43,9 @@ struct TOptionRow
     // A stand-alone command: runs in place of a conversion, with no display,
     // and its result is the exit status.
     std::function<int(const TCommandLine &commandLine)> Run;
+    // The values the option takes, for shell completion; empty for a free
+    // value. The same list that Apply checks against.
+    std::function<QStringList()> Values;
 };
 
 // The options, in the order --help lists them.
@@ -78,3 +83,11 @@ TCommandLine ParseCommandLine(const QStringList &args);
 // The --help text; settingsFile is the path of the settings file it names.
 QString HelpText(const QString &settingsFile);
 QString VersionText();
+
+// The shell completion script for "bash" or "zsh" from the option table;
+// empty for another shell.
+QString CompletionScript(const QString &shell);
+
+// The extensions of the statement files the program reads, lower case
+// without the dot, for the completion's file names.
+QStringList InputExtensions();
