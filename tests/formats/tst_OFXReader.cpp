@@ -795,6 +795,14 @@ private slots:
         QTest::newRow("10 MB tag") << TLines{"<OFX><STMTRS><" + ten + ">1<STMTTRN></STMTTRN>"} << 1;
         QTest::newRow("a million lines of <") << TLines{"<OFX><STMTRS><STMTTRN>"} + TLines(1000000, "<") << 0;
         QTest::newRow("a million lines of >") << TLines{"<OFX><STMTRS><STMTTRN>"} + TLines(1000000, ">") << 0;
+        QTest::newRow("a comment never closed") << TLines{"<OFX><STMTRS><STMTTRN><TRNAMT>1<!--"} + TLines(100000, "<STMTTRN>")
+                                                << 0;
+        QTest::newRow("a CDATA section never closed")
+            << TLines{"<OFX><STMTRS><STMTTRN><DTPOSTED>20240101<TRNAMT>1<NAME><![CDATA["} + TLines(100000, "]]")
+            << 1;
+        QTest::newRow("a million comment starts") << TLines{"<OFX><STMTRS>"} + TLines(1000000, "<!---->") << 0;
+        QTest::newRow("markup declarations mixed")
+            << TLines{"<OFX><STMTRS><STMTTRN><DTPOSTED>20240101<TRNAMT>1"} + TLines(100000, "<!<?<![CDATA[>]]>-->?>") << 1;
         QTest::newRow("control characters") << TLines{QStringLiteral("<OFX><STMTRS><STMTTRN><NAME>\x01\x02</STMTTRN>")}
                                             << 1;
     }
