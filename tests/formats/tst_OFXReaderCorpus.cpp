@@ -34,8 +34,8 @@ struct TOurFigures
 
 const TOurFigures kDifferences[] = {
     {"libofx/use-after-free.ofx", 0, 0,
-     "a statement cut off inside its first transaction: a transaction still open when the text ends is "
-     "not kept, and the statement's account goes with it"},
+     "a statement cut off inside its first transaction: a transaction still open without its date and "
+     "amount when the text ends is not kept, the statement's account goes with it, and the file is cut short"},
     {"moneyguru/desjardins.qfx", 20, 2334.09,
      "the other reader fails on the XML form; it holds the same 20 transactions as desjardins.ofx"},
     {"ofxgo/wellsfargo.qfx", 1, -12.34,
@@ -44,7 +44,8 @@ const TOurFigures kDifferences[] = {
      "the other reader trips over the header; the body is an ordinary card statement with one debit"},
     {"ofxparse/decimal_error.ofx", 1, 120.00,
      "TRNAMT \"$120\": the amount reader drops currency signs, so it is 120; the posted date "
-     "201120000000 has month 20 and gives no date, but the transaction is kept"},
+     "201120000000 has month 20 and gives no date: the transaction is kept, marked as a row whose date "
+     "cannot be read"},
     {"ofxparse/ofx-v102-empty-tags.ofx", 1, 12.34,
      "empty tags (CURDEF, FITID, NAME, BALAMT) are values of nothing, not errors"},
     {"ofxparser-php/ofxdata-selfclose.ofx", 5, 585.00,
