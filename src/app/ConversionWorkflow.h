@@ -201,6 +201,7 @@ public:
         bool Saved = false;      // and the output file was written
         QString SameAsInput;     // the input that is the output file itself; nothing is read or written
         bool HeldBack = false;   // a cut input or rows that could not be read stopped the writing
+        bool NothingLeft = false; // every row was left out as one that cannot be read
         int EncodingLoss = 0;    // payees and memos the chosen encoding cannot hold
         QString Profile;         // the profile named first, if any
         QString FileBoxText;     // the last argument that names an existing file

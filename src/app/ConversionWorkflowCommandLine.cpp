@@ -69,6 +69,11 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
     }
     if (result.HeldBack)
         return result;
+    // Every row left out: an empty statement would only look written.
+    if (CheckedCount() == 0) {
+        result.NothingLeft = true;
+        return result;
+    }
     result.EncodingLoss = CountEncodingLoss();
     result.Save = Convert(result.OutputFile);
     result.Saved = result.Save.Written;

@@ -234,6 +234,10 @@ int RunQuietConversion(const TCommandLine &commandLine)
         return esFailed; // and nothing was written
     if (result.HeldBack)
         return esFailed;
+    if (result.NothingLeft) {
+        PrintLine(QStringLiteral("cannot write %1: no row is left to write").arg(result.OutputFile));
+        return esFailed;
+    }
     if (!result.Saved) {
         PrintLine(QStringLiteral("cannot write %1: %2").arg(result.OutputFile, result.Save.SystemError));
         return esFailed;

@@ -271,6 +271,11 @@ private slots:
         QTest::newRow("unreadable QIF date, skipped")
             << "dates.qif" << qif << QStringList{skip} << 0
             << QStringList{"fenwray: warning: %F:6: unreadable date \"13/45/2024\"; row left out"} << 1;
+        QTest::newRow("every row left out")
+            << "amounts.qif" << QByteArray("!Type:Bank\nD01/15/2024\nTNaN\nPA\n^\n") << QStringList{skip} << 1
+            << QStringList{"fenwray: warning: %F:2: unreadable amount \"NaN\"; row left out",
+                           "fenwray: cannot write %O: no row is left to write"}
+            << -1;
         QByteArray nan = ofx;
         nan.replace("<TRNAMT>-7.00", "<TRNAMT>NaN");
         QTest::newRow("unreadable OFX amount")
@@ -330,7 +335,7 @@ private slots:
         QCOMPARE(run.ExitCode, exitCode);
         QStringList expected;
         for (const QString &line : std::as_const(stderrLines))
-            expected << QString(line).replace(QStringLiteral("%F"), input);
+            expected << QString(line).replace(QStringLiteral("%F"), input).replace(QStringLiteral("%O"), out);
         QCOMPARE(QString::fromUtf8(run.Stderr).split(u'\n', Qt::SkipEmptyParts), expected);
         const QByteArray bytes = ReadBytes(out);
         if (written < 0) {
