@@ -6,6 +6,8 @@
 #include "app/SourceLines.h"
 #include "app/StatementText.h"
 #include "app/WidestTexts.h"
+#include "formats/CSVMapping.h"
+#include "formats/CSVProfile.h"
 #include "formats/OFXDocumentWriter.h"
 #include "model/AccountOwner.h"
 #include "recognize/DateHelper.h"
@@ -66,6 +68,27 @@ public:
     // objects one by one would only delay it.
     void LeaveToProcessEnd();
     static bool IsAcceptedExtension(const QString &fileName);
+    // How delimited-text files (.CSV, .TSV, .TXT) are read: by one profile
+    // (Profile set; its rows must all read), else "[automatic]": a profile
+    // of ProfilesFolder whose match-header or match-file fits, else
+    // detection, whose doubts stop the load. DateOrder ("m/d/y", ...) and
+    // Encoding (an ICU name) override the profile for the run.
+    struct TCSVOptions
+    {
+        bool HasProfile = false;
+        TCSVProfile Profile;
+        QString ProfilesFolder;
+        QString DateOrder;
+        QString Encoding;
+    };
+    void SetCSVOptions(TCSVOptions options) { FCSVOptions = std::move(options); }
+    const TCSVOptions &CSVOptions() const { return FCSVOptions; }
+    static bool IsDelimitedTextName(const QString &fileName);
+    // The mapping a file is read with under the options: the profile, one
+    // that matches, or all "auto"; name says which ("[automatic]" for none).
+    // problem: why the profile cannot be used (a newer version).
+    static TCSVMapping MappingFor(const TCSVOptions &options, const QString &fileName, const QByteArray &bytes,
+                                  QString &name, bool &strict, QString &problem);
     // The lines of the file read last (the raw view).
     const TSourceLines &SourceLines() const { return FSourceLines; }
     void ClearSourceLines() { FSourceLines = TSourceLines(); }
@@ -255,6 +278,8 @@ private:
     TSortDirection FSortDirection = TSortDirection::Ascending;
     TSourceLines FSourceLines;
     bool FKeepSourceLines = true;
+    TCSVOptions FCSVOptions;
+    TLoadResult ReadDelimitedText(const QString &fileName);
     bool FMeasureColumns = true;
     TProgressHandler FProgressHandler;
     bool FStopLoading = false;

@@ -51,7 +51,7 @@ bool TConversionWorkflow::IsAcceptedExtension(const QString &fileName)
 {
     static const QSet<QString> accepted = {QStringLiteral("QBO"), QStringLiteral("QIF"), QStringLiteral("OFX"),
                                            QStringLiteral("QFX")};
-    return accepted.contains(Extension(fileName));
+    return accepted.contains(Extension(fileName)) || IsDelimitedTextName(fileName);
 }
 
 QStringList TConversionWorkflow::DecodeLines(const QByteArray &bytes)
@@ -213,6 +213,8 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
     if (!result.Ok())
         return result;
     FLoadingFileName = fileName;
+    if (IsDelimitedTextName(fileName))
+        return ReadDelimitedText(fileName);
     // The raw view's old lines go before the new file is read: assigned,
     // not cleared, since clear() would keep the old list's capacity, and a
     // reload would otherwise hold the old lines and the new text at once.

@@ -13,6 +13,8 @@ QString TReaderDiagnostic::Text() const
         return Subject.isEmpty() ? QStringLiteral("other unknown field letters passed over")
                                  : QStringLiteral("unknown field letter \"%1\" passed over").arg(Subject);
     case K::UnclosedRecord: return QStringLiteral("record without its \"^\" at the end of the file, read all the same");
+    case K::RowLeftOut:
+        return Subject.isEmpty() ? QStringLiteral("other rows left out") : QStringLiteral("row left out: %1").arg(Subject);
     }
     return QString();
 }

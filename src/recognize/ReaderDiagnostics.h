@@ -15,6 +15,7 @@ struct TReaderDiagnostic
         UnclosedTransaction, // an OFX transaction still open when the file ends
         UnknownField,        // a QIF field letter the program does not know
         UnclosedRecord,      // a QIF record still open when the file ends
+        RowLeftOut,          // a delimited-text row whose date or amount cannot be read
     };
     TKind Kind = TKind::TextOutsideTags;
     QString FileName;

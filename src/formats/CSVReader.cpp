@@ -1,0 +1,327 @@
+#include "formats/CSVReader.h"
+
+#include "model/ParsedAccount.h"
+#include "model/ParsedTransaction.h"
+#include "recognize/DateHelper.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+int OrderBit(const QString &order)
+{
+    return order.startsWith(u'm') ? 1 : order.startsWith(u'd') ? 2 : order.startsWith(u'y') ? 4 : 0;
+}
+
+QString Cell(const TCSVRow &row, int column)
+{
+    return column >= 0 && column < row.Cells.size() ? row.Cells.at(column).trimmed() : QString();
+}
+
+bool ReadDate(const QString &cell, const QString &order, TDate &date, QString &why)
+{
+    const int orders = TCSVDetector::DateOrdersOf(cell);
+    if (cell.isEmpty()) {
+        why = QStringLiteral("no date");
+        return false;
+    }
+    if (!(orders & OrderBit(order))) {
+        why = QStringLiteral("'%1' is no date in the order %2").arg(cell, order.toUpper());
+        return false;
+    }
+    double d = 0;
+    if (!TDateHelper::ConvertDate(cell, d, order, 0) || d == 0) {
+        why = QStringLiteral("'%1' is no date").arg(cell);
+        return false;
+    }
+    date = d;
+    return true;
+}
+
+quint8 AccountTypeCode(const QString &type)
+{
+    const QString t = type.trimmed().toUpper();
+    if (t == u"CHECKING")
+        return 1;
+    if (t == u"SAVINGS")
+        return 8;
+    if (t == u"CREDIT CARD" || t == u"CREDITCARD")
+        return 2;
+    if (t == u"CREDITLINE")
+        return 7;
+    if (t == u"INVESTMENT")
+        return 4;
+    return 0;
+}
+
+} // namespace
+
+QString TCSVReadResult::Summary() const
+{
+    const QLocale c = QLocale::c();
+    QString s = QStringLiteral("%1 lines: %2 transactions").arg(c.toString(Lines), c.toString(Transactions));
+    if (Preamble)
+        s += QStringLiteral(", %1 preamble").arg(c.toString(Preamble));
+    if (Footer)
+        s += QStringLiteral(", %1 footer").arg(c.toString(Footer));
+    if (Skipped)
+        s += QStringLiteral(", %1 skipped").arg(c.toString(Skipped));
+    if (!Failed.isEmpty())
+        s += QStringLiteral(", %1 failed").arg(c.toString(Failed.size()));
+    return s;
+}
+
+TCSVRowValues TCSVReader::ReadRow(const TCSVLayout &l, const TCSVRow &row)
+{
+    TCSVRowValues v;
+    for (const TCSVLayout::TSkip &skip : l.Skips) {
+        const QString cell = Cell(row, skip.Column);
+        const bool hit = skip.IsPattern ? skip.Pattern.match(cell).hasMatch()
+                                        : cell.compare(skip.Value, Qt::CaseInsensitive) == 0;
+        if (hit) {
+            v.Kind = TCSVRowValues::TKind::Skipped;
+            v.Reason = QStringLiteral("skip-if %1").arg(skip.Text);
+            return v;
+        }
+    }
+    const auto fail = [&](const QString &why) {
+        v.Kind = TCSVRowValues::TKind::Failed;
+        v.Reason = why;
+        return v;
+    };
+    QString why;
+    if (!ReadDate(Cell(row, l.Date), l.DateOrder, v.Date, why))
+        return fail(why);
+    if (l.UserDate >= 0 && !Cell(row, l.UserDate).isEmpty()) {
+        TDate user = 0;
+        if (ReadDate(Cell(row, l.UserDate), l.DateOrder, user, why))
+            v.UserDate = user;
+    }
+    const auto amountOf = [&](int column, double &value, bool &empty) {
+        const QString cell = Cell(row, column);
+        empty = cell.isEmpty();
+        if (empty)
+            return true;
+        if (!TCSVDetector::ReadAmount(cell, l.Decimal.value(column), value)) {
+            why = QStringLiteral("'%1' is no amount").arg(cell);
+            return false;
+        }
+        return true;
+    };
+    if (l.Debit >= 0 || l.Credit >= 0) {
+        double debit = 0, credit = 0;
+        bool noDebit = true, noCredit = true;
+        if ((l.Debit >= 0 && !amountOf(l.Debit, debit, noDebit)) || (l.Credit >= 0 && !amountOf(l.Credit, credit, noCredit)))
+            return fail(why);
+        if (noDebit && noCredit)
+            return fail(QStringLiteral("no amount"));
+        if (l.DebitIs == u"as-is")
+            v.Amount = debit + credit;
+        else if (l.DebitIs == u"negative")
+            v.Amount = debit + std::fabs(credit);
+        else
+            v.Amount = std::fabs(credit) - std::fabs(debit);
+    } else {
+        bool empty = true;
+        if (!amountOf(l.Amount, v.Amount, empty))
+            return fail(why);
+        if (empty)
+            return fail(QStringLiteral("no amount"));
+        if (l.Sign >= 0) {
+            const QString sign = Cell(row, l.Sign).toLower();
+            if (l.SignDebitValues.contains(sign))
+                v.Amount = -std::fabs(v.Amount);
+            else if (l.SignCreditValues.contains(sign))
+                v.Amount = std::fabs(v.Amount);
+            else
+                return fail(QStringLiteral("'%1' says neither debit nor credit").arg(Cell(row, l.Sign)));
+        }
+    }
+    if (l.Reverse)
+        v.Amount = 0.0 - v.Amount;
+    v.Payee = Cell(row, l.Payee);
+    QStringList memo;
+    for (int c : l.Memo) {
+        const QString m = Cell(row, c);
+        if (!m.isEmpty())
+            memo << m;
+    }
+    v.Memo = memo.join(QLatin1Char(' '));
+    v.CheckNumber = Cell(row, l.CheckNumber);
+    v.Reference = Cell(row, l.Reference);
+    v.Account = Cell(row, l.Account);
+    v.Currency = Cell(row, l.Currency).toUpper();
+    if (l.Balance >= 0) {
+        bool empty = true;
+        double b = 0;
+        if (amountOf(l.Balance, b, empty) && !empty) {
+            v.HasBalance = true;
+            v.Balance = b;
+        }
+    }
+    return v;
+}
+
+QList<TCSVRowValues> TCSVReader::ReadRows(const TCSVDetection &d, int limit)
+{
+    const TScopedDateHelperState scratch(TDateHelper::State());
+    QList<TCSVRowValues> out;
+    const int end = limit < 0 ? d.Layout.EndData : std::min(d.Layout.EndData, d.Layout.FirstData + limit);
+    for (int i = d.Layout.FirstData; i < end; ++i)
+        out.append(ReadRow(d.Layout, d.Rows[i]));
+    return out;
+}
+
+TCSVReadResult TCSVReader::Read(const TCSVDetection &d, const QString &fileName, bool strict,
+                                const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+                                const TCSVMapping *accountSettings)
+{
+    TCSVReadResult result;
+    const TCSVLayout &l = d.Layout;
+    result.Lines = d.Rows.isEmpty() ? 0 : d.Rows.last().Line;
+    result.Preamble = l.FirstData;
+    result.Footer = int(d.Rows.size()) - l.EndData;
+    if (!d.Ok()) {
+        result.Problem = d.Problem;
+        return result;
+    }
+    if (LoadCallback)
+        LoadCallback(0, 0);
+    // Every row is read before anything is handed over, so a load that
+    // fails leaves nothing behind. Dates are read under a copy of the
+    // recogniser's state: the file's order is its own and teaches the
+    // session nothing.
+    QList<TCSVRowValues> rows;
+    {
+        const TScopedDateHelperState scratch(TDateHelper::State());
+        rows.reserve(l.EndData - l.FirstData);
+        for (int i = l.FirstData; i < l.EndData; ++i) {
+            rows.append(ReadRow(l, d.Rows[i]));
+            const TCSVRowValues &v = rows.last();
+            if (v.Kind == TCSVRowValues::TKind::Failed)
+                result.Failed.append({d.Rows[i].Line, v.Reason});
+            else if (v.Kind == TCSVRowValues::TKind::Skipped)
+                ++result.Skipped;
+        }
+    }
+    if (strict && !result.Failed.isEmpty()) {
+        QStringList lines;
+        for (const auto &f : result.Failed.mid(0, 5))
+            lines << QStringLiteral("line %1: %2").arg(f.Line).arg(f.Reason);
+        if (result.Failed.size() > 5)
+            lines << QStringLiteral("and %1 more").arg(result.Failed.size() - 5);
+        result.Problem = QStringLiteral("%1 row(s) cannot be read (%2); a skip-if rule of the profile may leave them out")
+                             .arg(result.Failed.size())
+                             .arg(lines.join(QStringLiteral("; ")));
+        if (LoadCallback)
+            LoadCallback(2, 0);
+        return result;
+    }
+    // The reference is the bank's ID only where no two rows share one.
+    bool uniqueReferences = l.Reference >= 0;
+    if (uniqueReferences) {
+        QSet<QString> seen;
+        for (const TCSVRowValues &v : rows) {
+            if (v.Kind != TCSVRowValues::TKind::Transaction)
+                continue;
+            if (v.Reference.isEmpty() || seen.contains(v.Reference)) {
+                uniqueReferences = false;
+                break;
+            }
+            seen.insert(v.Reference);
+        }
+    }
+    const QString shortName = QFileInfo(fileName).fileName();
+    QHash<QString, TParsedAccount *> accounts;
+    QHash<TParsedAccount *, QHash<QString, int>> currencies;
+    // The ledger balance is the balance of the newest row: of rows of one
+    // date, the first when the file lists the newest first, else the last.
+    struct TNewest
+    {
+        TDate Date = 0;
+        double Balance = 0;
+        bool Set = false;
+    };
+    QHash<TParsedAccount *, TNewest> newest;
+    TDate firstDate = 0, lastDate = 0;
+    for (const TCSVRowValues &v : rows) {
+        if (v.Kind != TCSVRowValues::TKind::Transaction)
+            continue;
+        if (firstDate == 0)
+            firstDate = v.Date;
+        lastDate = v.Date;
+    }
+    const bool newestFirst = firstDate > lastDate;
+    const TCSVMapping &settings = accountSettings ? *accountSettings : d.Mapping;
+    int count = 0;
+    for (const TCSVRowValues &v : rows) {
+        if (v.Kind != TCSVRowValues::TKind::Transaction)
+            continue;
+        TParsedAccount *&account = accounts[v.Account];
+        if (!account) {
+            account = new TParsedAccount(shortName);
+            account->SetAccountType(AccountTypeCode(settings.AccountType));
+            if (!settings.AccountType.isEmpty())
+                account->SetAccountRawType(settings.AccountType);
+            account->SetAccountName(v.Account);
+            account->SetAccountID(!settings.AccountNumber.isEmpty() ? settings.AccountNumber : v.Account);
+            account->SetBankID(settings.BankId);
+            account->SetCurrency(settings.AccountCurrency.toUpper());
+        }
+        auto *T = new TParsedTransaction(account);
+        T->SetDate(v.Date);
+        if (v.UserDate != 0)
+            T->SetInitiatedDate(v.UserDate);
+        if (v.Amount >= 0) {
+            T->SetAmountIn(v.Amount + 0.0);
+            T->SetAmountOut(0);
+        } else {
+            T->SetAmountOut(0.0 - v.Amount);
+            T->SetAmountIn(0);
+        }
+        if (!v.Payee.isEmpty())
+            T->SetPayee(v.Payee);
+        if (!v.Memo.isEmpty())
+            T->SetMemo(v.Memo);
+        if (!v.CheckNumber.isEmpty())
+            T->SetCheckNum(v.CheckNumber);
+        if (uniqueReferences)
+            T->SetReference(v.Reference);
+        if (!v.Currency.isEmpty())
+            ++currencies[account][v.Currency];
+        if (v.HasBalance) {
+            TNewest &n = newest[account];
+            if (!n.Set || v.Date > n.Date || (v.Date == n.Date && !newestFirst))
+                n = {v.Date, v.Balance, true};
+        }
+        ViewCallback(T);
+        ++count;
+        if (LoadCallback && !LoadCallback(1, count))
+            break;
+    }
+    for (TParsedAccount *account : std::as_const(accounts)) {
+        if (newest.contains(account)) {
+            account->SetBalance(newest.value(account).Balance);
+            account->SetRawBalance(QString::number(newest.value(account).Balance, 'f', 2));
+        }
+        // The account's currency: the one most rows name, unless the profile names it.
+        if (account->Currency().isEmpty() && currencies.contains(account)) {
+            const QHash<QString, int> &seen = currencies[account];
+            QString best;
+            for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+                if (best.isEmpty() || it.value() > seen.value(best) || (it.value() == seen.value(best) && it.key() < best))
+                    best = it.key();
+            }
+            account->SetCurrency(best);
+        }
+    }
+    result.Transactions = count;
+    if (LoadCallback)
+        LoadCallback(2, 0);
+    return result;
+}
