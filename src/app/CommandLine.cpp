@@ -1,12 +1,16 @@
 #include "app/CommandLine.h"
 
+#include "app/ConversionWorkflow.h"
 #include "app/RunMode.h"
+#include "formats/CSVDetector.h"
+#include "formats/CSVText.h"
 #include "fidir/FindBank.h"
 #include "support/CurrencyList.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
 #include "update/CheckUpdateCommand.h"
 
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -71,6 +75,45 @@ int FindBank(const TCommandLine &commandLine)
                        err);
 }
 
+// Prints the profile detection makes of a delimited-text file, each guess
+// with its reason as a comment line. A doubt detection cannot settle is
+// said on stderr and fails, as the conversion would.
+int DetectProfile(const TCommandLine &commandLine)
+{
+    const QString file = commandLine.Value(QStringLiteral("detect"));
+    TRunSettings run;
+    commandLine.ApplyTo(run);
+    QByteArray bytes;
+    QString error;
+    if (!TConversionWorkflow::ReadBytes(file, bytes, &error)) {
+        std::fprintf(stderr, "fenwray: cannot read %s: %s\n", qUtf8Printable(file), qUtf8Printable(error));
+        return esFailed;
+    }
+    TCSVMapping mapping;
+    if (!run.DateOrder.isEmpty())
+        mapping.DateOrder = run.DateOrder.toLower();
+    if (!run.InputEncoding.isEmpty())
+        mapping.Encoding = run.InputEncoding;
+    const TCSVDecoded text = TCSVText::Decode(bytes, mapping.Encoding);
+    if (!text.Problem.isEmpty()) {
+        std::fprintf(stderr, "fenwray: %s: %s\n", qUtf8Printable(file), qUtf8Printable(text.Problem));
+        return esFailed;
+    }
+    TCSVDetection detection = TCSVDetector::DetectText(text.Text, mapping);
+    detection.Encoding = text.Encoding;
+    detection.EncodingReason = text.Reason;
+    if (detection.Mapping.Name.isEmpty())
+        detection.Mapping.Name = QFileInfo(file).completeBaseName();
+    if (!detection.Rows.isEmpty())
+        std::fputs(qUtf8Printable(detection.ToProfile().ToText()), stdout);
+    if (!detection.Ok()) {
+        std::fprintf(stderr, "fenwray: %s: %s\n", qUtf8Printable(QFileInfo(file).fileName()),
+                     qUtf8Printable(detection.Problem));
+        return esFailed;
+    }
+    return esOK;
+}
+
 int CheckUpdate(const TCommandLine &)
 {
     // The settings file may name a mirror of the update server.
@@ -117,8 +160,24 @@ const std::vector<TOptionRow> &CommandLineOptions()
         {QStringLiteral("branch-id"), {}, QStringLiteral("ID"), QStringLiteral("branch ID"),
          Text(&TOutputSettings::BranchID), {}},
         {QStringLiteral("encoding"), {}, QStringLiteral("NAME"),
-         QStringLiteral("encoding of the output: Western, Unicode, Hebrew or Japanese"),
-         OneOf(&TOutputSettings::Encodings, [](TRunSettings &r, const QString &v) { r.Main.Output.Encoding = v; }), {}},
+         QStringLiteral("encoding of the output (Western, Unicode, Hebrew or Japanese), or of delimited-text inputs "
+                        "(utf-8, windows-1252, ...)"),
+         [](const QString &value, TRunSettings &run) {
+             const QString item = ItemNamed(value, TOutputSettings::Encodings());
+             if (!item.isEmpty()) {
+                 run.Main.Output.Encoding = item;
+                 return QString();
+             }
+             // Any other name is an input's: one of ICU's converters.
+             QString ignored;
+             if (!TCSVText::DecodeWith(QByteArray(), value.trimmed(), ignored))
+                 return QStringLiteral("'%1' is neither an output encoding (%2) nor an input encoding "
+                                       "(utf-8, windows-1252, iso-8859-15, ...)")
+                     .arg(value, TOutputSettings::Encodings().join(QStringLiteral(", ")));
+             run.InputEncoding = value.trimmed();
+             return QString();
+         },
+         {}},
         {QStringLiteral("target"), {}, QStringLiteral("NAME"),
          QStringLiteral("program the file is made for, a name of the target list"),
          OneOf(&TOutputSettings::Targets, [](TRunSettings &r, const QString &v) { r.Main.Output.Target = v; }), {}},
@@ -169,6 +228,9 @@ const std::vector<TOptionRow> &CommandLineOptions()
          QStringLiteral("print the banks whose Bank ID or name holds TEXT"), {}, &FindBank},
         {QStringLiteral("fidir"), {}, QStringLiteral("PATH"),
          QStringLiteral("the Bank ID directory file (fidir.txt) for --find-bank"), {}, {}},
+        {QStringLiteral("detect"), {}, QStringLiteral("FILE"),
+         QStringLiteral("print the mapping profile detected for a CSV file, with the reasons, and exit"), {},
+         &DetectProfile},
         {QStringLiteral("check-update"), {}, {},
          QStringLiteral("ask the update server whether a newer version exists, and exit"), {}, &CheckUpdate},
         {QStringLiteral("help"), u'h', {}, QStringLiteral("show this help and exit"), {}, &PrintHelp},
@@ -306,10 +368,13 @@ QString VersionText()
 QString HelpText(const QString &settingsFile)
 {
     QString text = QStringLiteral(
-        "Usage: fenwray [OPTION]... INPUT... OUTPUT.qfx\n"
+        "Usage: fenwray [OPTION]... [PROFILE] INPUT... OUTPUT.qfx\n"
         "       fenwray [--open FILE...]\n"
         "       fenwray --find-bank TEXT [--fidir PATH]\n"
-        "Converts bank, card and investment statements (QIF, OFX, QFX, QBO files) into\n"
+        "       fenwray --detect FILE.csv\n"
+        "Converts bank, card and investment statements (QIF, OFX, QFX, QBO files, and\n"
+        "CSV, TSV or TXT exports read by a PROFILE: a saved profile's name or a\n"
+        ".csvmap file, else detected) into\n"
         "one QFX file for Quicken, without a window. The options change the stored\n"
         "settings for this run only. Without arguments the window opens.\n"
         "\n"

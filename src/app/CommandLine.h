@@ -17,6 +17,7 @@ struct TRunSettings
     TMainSettings Main;
     QString DateOrder; // "M/D/Y", "D/M/Y" or "Y/M/D" when given; empty leaves the recogniser's own
     int Year = 0;      // the year for dates written without one; 0 leaves this year
+    QString InputEncoding; // an ICU converter name for delimited-text inputs; empty: detected
 };
 
 struct TCommandLine;

@@ -80,6 +80,11 @@ public:
         QString ProfilesFolder;
         QString DateOrder;
         QString Encoding;
+        // The command line's account options, empty when not given.
+        QString AccountType;
+        QString AccountNumber;
+        QString Currency;
+        QString BankId;
     };
     void SetCSVOptions(TCSVOptions options) { FCSVOptions = std::move(options); }
     const TCSVOptions &CSVOptions() const { return FCSVOptions; }
@@ -203,6 +208,7 @@ public:
         bool Converted = false;  // a conversion was asked for
         bool Saved = false;      // and the output file was written
         QString Profile;         // the profile named first, if any
+        QString ProfileError;    // why that profile cannot be read; nothing is then converted
         QString FileBoxText;     // the last argument that names an existing file
         QString OutputFile;
         std::vector<TLoadResult> Inputs; // one per input named, in order

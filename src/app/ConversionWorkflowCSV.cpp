@@ -89,6 +89,14 @@ TCSVMapping TConversionWorkflow::MappingFor(const TCSVOptions &options, const QS
         mapping.DateOrder = options.DateOrder.toLower();
     if (!options.Encoding.isEmpty())
         mapping.Encoding = options.Encoding;
+    if (!options.AccountType.isEmpty())
+        mapping.AccountType = options.AccountType;
+    if (!options.AccountNumber.isEmpty())
+        mapping.AccountNumber = options.AccountNumber;
+    if (!options.Currency.isEmpty())
+        mapping.AccountCurrency = options.Currency;
+    if (!options.BankId.isEmpty())
+        mapping.BankId = options.BankId;
     return mapping;
 }
 

@@ -16,18 +16,37 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
         return result;
     qsizetype first = 0;
     qsizetype last = args.size() - 1;
-    // A profile name only shifts where the files begin; profiles configure
-    // an import this program does not offer.
-    if (!profilesFolder.isEmpty() && !args.first().isEmpty()
-        && QFileInfo::exists(profilesFolder + args.first() + QStringLiteral(".csvmap"))) {
+    // A profile first, by path ("bank.csvmap") or by the name of one saved
+    // in the profiles folder, reads the delimited-text inputs.
+    QString profilePath;
+    if (args.first().endsWith(QLatin1String(".csvmap"), Qt::CaseInsensitive))
+        profilePath = args.first();
+    else if (!profilesFolder.isEmpty() && !args.first().isEmpty()
+             && QFileInfo::exists(profilesFolder + args.first() + QStringLiteral(".csvmap")))
+        profilePath = profilesFolder + args.first() + QStringLiteral(".csvmap");
+    if (!profilePath.isEmpty()) {
         result.Profile = args.first();
         first = 1;
+        TCSVOptions options = FCSVOptions;
+        QString error;
+        if (!TCSVProfile::Load(profilePath, options.Profile, &error))
+            result.ProfileError = QStringLiteral("cannot read profile %1: %2").arg(profilePath, error);
+        else if (const QString problem = options.Profile.Problem(); !problem.isEmpty())
+            result.ProfileError = QStringLiteral("%1: %2; nothing was loaded").arg(profilePath, problem);
+        options.HasProfile = true;
+        FCSVOptions = options;
+    } else if (FCSVOptions.ProfilesFolder.isEmpty()) {
+        FCSVOptions.ProfilesFolder = profilesFolder;
     }
     bool convert = false;
     if (first < last && QFileInfo(args.at(last)).suffix().compare(u"qfx", Qt::CaseInsensitive) == 0) {
         result.OutputFile = args.at(last);
         --last;
         convert = true;
+    }
+    if (convert && !result.ProfileError.isEmpty()) {
+        result.Converted = true;
+        return result;
     }
     if (convert)
         ClearListView();
@@ -56,7 +75,7 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
 
 bool TConversionWorkflow::TCommandLine::InputFailed() const
 {
-    return std::any_of(Inputs.begin(), Inputs.end(), [](const TLoadResult &r) { return !r.Ok(); });
+    return !ProfileError.isEmpty() || std::any_of(Inputs.begin(), Inputs.end(), [](const TLoadResult &r) { return !r.Ok(); });
 }
 
 int TConversionWorkflow::TCommandLine::TransactionsRead() const

@@ -116,11 +116,29 @@ int RunQuietConversion(const TCommandLine &commandLine)
     for (const QString &line : TOutputChecks::CommandLineLines(workflow.Settings().Output))
         std::fprintf(stderr, "%s\n", qUtf8Printable(line));
 
+    // The options of the run override a profile's settings.
+    TConversionWorkflow::TCSVOptions csv;
+    csv.DateOrder = run.DateOrder;
+    csv.Encoding = run.InputEncoding;
+    if (commandLine.Has(QStringLiteral("account-type")))
+        csv.AccountType = run.Main.Output.AccountType;
+    if (commandLine.Has(QStringLiteral("account-number")))
+        csv.AccountNumber = run.Main.Output.AccountNumber;
+    if (commandLine.Has(QStringLiteral("currency")))
+        csv.Currency = run.Main.Output.Currency;
+    if (commandLine.Has(QStringLiteral("bank-id")))
+        csv.BankId = run.Main.Output.BankID;
+    workflow.SetCSVOptions(csv);
+
     const TMemoryWarmer warmer(HeapRoomFor(commandLine.Files));
     const TConversionWorkflow::TCommandLine result = workflow.LoadFromCommandLine(commandLine.Files, profiles);
     workflow.LeaveToProcessEnd();
     if (!result.Converted)
         return esOK; // a profile name and the output only: nothing to convert
+    if (!result.ProfileError.isEmpty()) {
+        PrintLine(result.ProfileError);
+        return esFailed;
+    }
 
     // With no transaction in any input, every input is a failure; among
     // inputs that have some, an empty one is only worth a warning.

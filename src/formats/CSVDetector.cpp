@@ -134,6 +134,12 @@ int WordScore(const QString &header, const TRoleWords &role)
     const QString h = Lower(header);
     if (h.isEmpty())
         return 0;
+    // A header that is one of the words is a match whatever it holds
+    // ("Tegenrekeninghouder", though "rekening" names accounts).
+    for (qsizetype i = 0; i < role.Words.size(); ++i) {
+        if (h == role.Words.at(i))
+            return 1000 - int(i) * 2 + 1;
+    }
     for (const QString &n : role.Not) {
         if (h.contains(n))
             return 0;
