@@ -787,7 +787,8 @@ private:
             return;
         int fits = kAllOrders;
         int dated = 0;
-        int dayAbove12[3] = {0, 0, 0};
+        // Dates that only the day-first or only the month-first order reads.
+        int notMdy = 0, notDmy = 0;
         for (int i = l.FirstData; i < l.EndData; ++i) {
             for (int c : {l.Date, l.UserDate}) {
                 if (c < 0)
@@ -799,16 +800,8 @@ private:
                 ++dated;
                 if ((fits & orders) == 0)
                     continue; // a date no order reads the column's way: the row fails later
-                if (orders != kAllOrders) {
-                    for (int b = 0; b < 3; ++b) {
-                        if ((fits & (1 << b)) && !(orders & (1 << b))) {
-                            // This date rules order b out.
-                            for (int k = 0; k < 3; ++k)
-                                if (orders & (1 << k))
-                                    ++dayAbove12[k];
-                        }
-                    }
-                }
+                notMdy += !(orders & kMdy);
+                notDmy += !(orders & kDmy);
                 fits &= orders;
             }
         }
@@ -816,14 +809,13 @@ private:
         if (count(fits) == 1) {
             l.DateOrder = OrderName(fits);
             FOut.Mapping.DateOrder = l.DateOrder;
-            const int k = fits == kMdy ? 0 : fits == kDmy ? 1 : 2;
             QString why;
             if (fits == kYmd)
                 why = QStringLiteral("Y/M/D: %1 dates start with the year").arg(dated);
             else if (fits == kDmy)
-                why = QStringLiteral("D/M/Y: %1 dates have a day above 12").arg(dayAbove12[k]);
+                why = QStringLiteral("D/M/Y: %1 dates have a day above 12").arg(notMdy);
             else
-                why = QStringLiteral("M/D/Y: %1 dates have a day above 12 in the middle").arg(dayAbove12[k]);
+                why = QStringLiteral("M/D/Y: %1 dates have a day above 12 in the middle").arg(notDmy);
             Reason(QStringLiteral("columns"), QStringLiteral("date-order"), why);
             return;
         }
@@ -1160,7 +1152,8 @@ TCSVDetection TCSVDetector::DetectText(const QString &text, const TCSVMapping &g
                 sample = sample.left(cut);
         }
         sep = FindSeparator(sample, quote, run);
-        if (sep.isNull() || run < 1) {
+        // A header and one row at least.
+        if (sep.isNull() || run < 2) {
             TCSVDetection d;
             d.Mapping = given;
             d.Problem = QStringLiteral("this is not delimited text: no separator gives two or more fields per line");
