@@ -368,7 +368,8 @@ QString VersionText()
 QString HelpText(const QString &settingsFile)
 {
     QString text = QStringLiteral(
-        "Usage: fenwray [OPTION]... [PROFILE] INPUT... OUTPUT.qfx\n"
+        "Usage: fenwray [OPTION]... INPUT... OUTPUT.qfx\n"
+        "       fenwray [OPTION]... PROFILE INPUT... OUTPUT.qfx\n"
         "       fenwray [--open FILE...]\n"
         "       fenwray --find-bank TEXT [--fidir PATH]\n"
         "       fenwray --detect FILE.csv\n"

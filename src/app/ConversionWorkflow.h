@@ -77,6 +77,7 @@ public:
     {
         bool HasProfile = false;
         TCSVProfile Profile;
+        QString ProfileError; // why Profile cannot be used; every delimited-text input then fails
         QString ProfilesFolder;
         QString DateOrder;
         QString Encoding;
@@ -89,6 +90,8 @@ public:
     void SetCSVOptions(TCSVOptions options) { FCSVOptions = std::move(options); }
     const TCSVOptions &CSVOptions() const { return FCSVOptions; }
     static bool IsDelimitedTextName(const QString &fileName);
+    // A .TXT file that is a QIF export ("!Type:Bank" first) goes to the QIF reader.
+    static bool IsQifText(const QString &fileName);
     // The mapping a file is read with under the options: the profile, one
     // that matches, or all "auto"; name says which ("[automatic]" for none).
     // problem: why the profile cannot be used (a newer version).
@@ -208,7 +211,6 @@ public:
         bool Converted = false;  // a conversion was asked for
         bool Saved = false;      // and the output file was written
         QString Profile;         // the profile named first, if any
-        QString ProfileError;    // why that profile cannot be read; nothing is then converted
         QString FileBoxText;     // the last argument that names an existing file
         QString OutputFile;
         std::vector<TLoadResult> Inputs; // one per input named, in order

@@ -27,12 +27,14 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
     if (!profilePath.isEmpty()) {
         result.Profile = args.first();
         first = 1;
+        // A profile that cannot be used fails the delimited-text inputs
+        // only: QIF and OFX inputs load as before.
         TCSVOptions options = FCSVOptions;
         QString error;
         if (!TCSVProfile::Load(profilePath, options.Profile, &error))
-            result.ProfileError = QStringLiteral("cannot read profile %1: %2").arg(profilePath, error);
+            options.ProfileError = QStringLiteral("cannot read profile %1: %2").arg(profilePath, error);
         else if (const QString problem = options.Profile.Problem(); !problem.isEmpty())
-            result.ProfileError = QStringLiteral("%1: %2; nothing was loaded").arg(profilePath, problem);
+            options.ProfileError = QStringLiteral("%1: %2").arg(QFileInfo(profilePath).fileName(), problem);
         options.HasProfile = true;
         FCSVOptions = options;
     } else if (FCSVOptions.ProfilesFolder.isEmpty()) {
@@ -43,10 +45,6 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
         result.OutputFile = args.at(last);
         --last;
         convert = true;
-    }
-    if (convert && !result.ProfileError.isEmpty()) {
-        result.Converted = true;
-        return result;
     }
     if (convert)
         ClearListView();
@@ -75,7 +73,7 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
 
 bool TConversionWorkflow::TCommandLine::InputFailed() const
 {
-    return !ProfileError.isEmpty() || std::any_of(Inputs.begin(), Inputs.end(), [](const TLoadResult &r) { return !r.Ok(); });
+    return std::any_of(Inputs.begin(), Inputs.end(), [](const TLoadResult &r) { return !r.Ok(); });
 }
 
 int TConversionWorkflow::TCommandLine::TransactionsRead() const

@@ -213,7 +213,7 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
     if (!result.Ok())
         return result;
     FLoadingFileName = fileName;
-    if (IsDelimitedTextName(fileName))
+    if (IsDelimitedTextName(fileName) && !IsQifText(fileName))
         return ReadDelimitedText(fileName);
     // The raw view's old lines go before the new file is read: assigned,
     // not cleared, since clear() would keep the old list's capacity, and a
@@ -260,7 +260,7 @@ bool TConversionWorkflow::ReadSource(const QString &fileName, std::unique_ptr<TT
     if (!ReadText(fileName, text, &error))
         return false;
     if (FProgressHandler)
-        FExpectedItems = CountRecordMarks(text, !QifExtensions().contains(Extension(fileName)));
+        FExpectedItems = CountRecordMarks(text, OfxExtensions().contains(Extension(fileName)));
     FSourceLines = TSourceLines(text);
     pieces = TStatementText::WholeText(std::move(text));
     return true;
@@ -275,7 +275,7 @@ bool TConversionWorkflow::RunReader(const QString &fileName, TTextPieces &pieces
         TOFXParser::ParsePieces(pieces, fileName, progress, add);
         return true;
     }
-    if (!QifExtensions().contains(ext))
+    if (!QifExtensions().contains(ext) && !IsQifText(fileName))
         return false;
     // The reader's reset request only ever means "drop what you have".
     const TImportResetCallback reset = [this] { ClearListView(); };

@@ -135,10 +135,6 @@ int RunQuietConversion(const TCommandLine &commandLine)
     workflow.LeaveToProcessEnd();
     if (!result.Converted)
         return esOK; // a profile name and the output only: nothing to convert
-    if (!result.ProfileError.isEmpty()) {
-        PrintLine(result.ProfileError);
-        return esFailed;
-    }
 
     // With no transaction in any input, every input is a failure; among
     // inputs that have some, an empty one is only worth a warning.

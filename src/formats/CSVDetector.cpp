@@ -278,6 +278,11 @@ private:
         return false;
     }
 
+    static bool HasDateCell(const TCSVRow &row)
+    {
+        return std::any_of(row.Cells.begin(), row.Cells.end(), [](const QString &c) { return CellIsDate(Trimmed(c)); });
+    }
+
     static bool ParseCount(const QString &value, int &n)
     {
         bool ok = false;
@@ -346,8 +351,11 @@ private:
             }
             first = d;
         }
+        // The footer: rows after the last transaction that hold no date
+        // ("Total;;987,50"). A dated row whose amount cannot be read is
+        // a transaction that fails, not a footer.
         if (!asIs && skipEnd < 0) {
-            while (end > first && !IsDataRow(rows[end - 1]))
+            while (end > first && !IsDataRow(rows[end - 1]) && !HasDateCell(rows[end - 1]))
                 --end;
         }
         if (asIs && first < end && L().Header < 0 && !noHeader && IsAuto(FGiven.HeaderLine) && !IsDataRow(rows[first]))
@@ -452,7 +460,7 @@ private:
     bool IsNumberColumn(int c) const
     {
         const TColumnStats &s = FStats[c];
-        return s.Amounts > 0 && s.Amounts * 10 >= s.NonEmpty * 6 && s.Dates == 0;
+        return s.Amounts > 0 && s.Amounts * 2 >= s.NonEmpty && s.Dates == 0;
     }
 
     // An amount column, or one that is always empty, which a debit or

@@ -335,11 +335,11 @@ void tst_fmMain::enterInFileBoxLoadsTypedPath()
     QTest::keyClick(Find<QLineEdit>(*w, "edFileName"), Qt::Key_Return);
     QCOMPARE(model->rowCount(), 3);
     // A name of another kind is not read; the rows stay and the status says why.
-    const QString other = WriteFile(FEnv->Path(QStringLiteral("statement.qif.txt")), kBankQif);
+    const QString other = WriteFile(FEnv->Path(QStringLiteral("statement.qif.doc")), kBankQif);
     Find<QLineEdit>(*w, "edFileName")->setText(other);
     QTest::keyClick(Find<QLineEdit>(*w, "edFileName"), Qt::Key_Return);
     QCOMPARE(model->rowCount(), 3);
-    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("statement.qif.txt is not a QIF, OFX, QFX or QBO file"));
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("statement.qif.doc is not a QIF, OFX, QFX or QBO file"));
     QVERIFY(FEnv->MessageTexts().isEmpty());
 }
 
@@ -444,7 +444,7 @@ void tst_fmMain::droppedFilesLoadLikeBrowse()
 {
     const QString bank = WriteFile(FEnv->Path(QStringLiteral("bank.qif")), kBankQif);
     const QString card = WriteFile(FEnv->Path(QStringLiteral("card.qif")), kCardQif);
-    const QString text = WriteFile(FEnv->Path(QStringLiteral("notes.txt")), "hello");
+    const QString text = WriteFile(FEnv->Path(QStringLiteral("notes.doc")), "hello");
     auto w = NewWindow();
     ShowAndSettle(*w);
 
