@@ -57,9 +57,10 @@ void TfmMain::btReadFileClick()
         return;
     TFileDialogRequest request;
     request.Title = Texts().OpenTitle;
-    // Every statement type first, then the QIF and all-files entries.
-    request.Filter = Texts().StatementFiles + QStringLiteral("|*.QIF;*.OFX;*.QFX;*.QBO|")
-                     + QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|%1 (*.*)|*.*").arg(Texts().AllFiles);
+    // Every statement type first, then the QIF, delimited-text and all-files entries.
+    request.Filter = Texts().StatementFiles + QStringLiteral("|*.QIF;*.OFX;*.QFX;*.QBO;*.CSV;*.TSV;*.TXT|")
+                     + QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|(CSV, TSV, TXT)|*.CSV;*.TSV;*.TXT|%1 (*.*)|*.*")
+                           .arg(Texts().AllFiles);
     const QString text = edFileName->text().trimmed();
     if (text != Texts().FileBoxHint) {
         if (FOpenInitialDir.isEmpty()) {

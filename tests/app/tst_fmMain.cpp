@@ -353,7 +353,8 @@ void tst_fmMain::enterOnMissingPathOpensTheDialog()
     const TFileDialogRequest r = FOpenRequests.first();
     QCOMPARE(r.Title, QStringLiteral("Select a file with transactions"));
     // Every statement type first.
-    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO|(Quicken, MSMoney QIF)|*.QIF;*.QMTF|All Files (*.*)|*.*"));
+    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO;*.CSV;*.TSV;*.TXT|(Quicken, MSMoney QIF)|*.QIF;*.QMTF|"
+                                      "(CSV, TSV, TXT)|*.CSV;*.TSV;*.TXT|All Files (*.*)|*.*"));
     QCOMPARE(r.FileName, QStringLiteral("missing.qif"));
     // The first idle moment's dialog already chose the downloads folder.
     QCOMPARE(r.InitialDir, DownloadsFolder());
