@@ -48,7 +48,7 @@ export XDG_CONFIG_HOME="$cfg"
 
 printf "%-6s %9s %8s %8s %9s %12s %7s %7s %8s %7s\n" \
     kind txns inputMB wall_s peakMB txn_per_s wc_s x_wc getl_s x_getl
-for kind in qif ofx ofx1; do
+for kind in qif ofx ofx1 csv; do
     for n in $counts; do
         ext=$kind; [ "$kind" = ofx1 ] && ext=ofx
         file="$out/$kind-$n.$ext"

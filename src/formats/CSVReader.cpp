@@ -192,51 +192,13 @@ TCSVReadResult TCSVReader::Read(const TCSVDetection &d, const QString &fileName,
     }
     if (LoadCallback)
         LoadCallback(0, 0);
-    // Every row is read before anything is handed over, so a load that
-    // fails leaves nothing behind. Dates are read under a copy of the
-    // recogniser's state: the file's order is its own and teaches the
-    // session nothing.
-    QList<TCSVRowValues> rows;
-    {
-        const TScopedDateHelperState scratch(TDateHelper::State());
-        rows.reserve(l.EndData - l.FirstData);
-        for (int i = l.FirstData; i < l.EndData; ++i) {
-            rows.append(ReadRow(l, d.Rows[i]));
-            const TCSVRowValues &v = rows.last();
-            if (v.Kind == TCSVRowValues::TKind::Failed)
-                result.Failed.append({d.Rows[i].Line, v.Reason});
-            else if (v.Kind == TCSVRowValues::TKind::Skipped)
-                ++result.Skipped;
-        }
-    }
-    if (strict && !result.Failed.isEmpty()) {
-        QStringList lines;
-        for (const auto &f : result.Failed.mid(0, 5))
-            lines << QStringLiteral("line %1: %2").arg(f.Line).arg(f.Reason);
-        if (result.Failed.size() > 5)
-            lines << QStringLiteral("and %1 more").arg(result.Failed.size() - 5);
-        result.Problem = QStringLiteral("%1 row(s) cannot be read (%2); a skip-if rule of the profile may leave them out")
-                             .arg(result.Failed.size())
-                             .arg(lines.join(QStringLiteral("; ")));
-        if (LoadCallback)
-            LoadCallback(2, 0);
-        return result;
-    }
-    // The reference is the bank's ID only where no two rows share one.
-    bool uniqueReferences = l.Reference >= 0;
-    if (uniqueReferences) {
-        QSet<QString> seen;
-        for (const TCSVRowValues &v : rows) {
-            if (v.Kind != TCSVRowValues::TKind::Transaction)
-                continue;
-            if (v.Reference.isEmpty() || seen.contains(v.Reference)) {
-                uniqueReferences = false;
-                break;
-            }
-            seen.insert(v.Reference);
-        }
-    }
+    // One pass: transactions are made as rows are read but handed over only
+    // at the end, so a load that fails leaves nothing behind. Dates are
+    // read under a copy of the recogniser's state: the file's order is its
+    // own and teaches the session nothing.
+    const TScopedDateHelperState scratch(TDateHelper::State());
     const QString shortName = QFileInfo(fileName).fileName();
+    const TCSVMapping &settings = accountSettings ? *accountSettings : d.Mapping;
     QHash<QString, TParsedAccount *> accounts;
     QHash<TParsedAccount *, QHash<QString, int>> currencies;
     // The ledger balance is the balance of the newest row: of rows of one
@@ -244,24 +206,30 @@ TCSVReadResult TCSVReader::Read(const TCSVDetection &d, const QString &fileName,
     struct TNewest
     {
         TDate Date = 0;
-        double Balance = 0;
-        bool Set = false;
+        double First = 0; // balance of the first row of that date
+        double Last = 0;  // and of the last
     };
     QHash<TParsedAccount *, TNewest> newest;
     TDate firstDate = 0, lastDate = 0;
-    for (const TCSVRowValues &v : rows) {
-        if (v.Kind != TCSVRowValues::TKind::Transaction)
+    std::vector<TParsedTransaction *> made;
+    made.reserve(size_t(l.EndData - l.FirstData));
+    QSet<QString> references;
+    bool uniqueReferences = l.Reference >= 0;
+    for (int i = l.FirstData; i < l.EndData; ++i) {
+        const TCSVRowValues v = ReadRow(l, d.Rows[i]);
+        if (v.Kind == TCSVRowValues::TKind::Failed) {
+            result.Failed.append({d.Rows[i].Line, v.Reason});
             continue;
+        }
+        if (v.Kind == TCSVRowValues::TKind::Skipped) {
+            ++result.Skipped;
+            continue;
+        }
+        if (!result.Failed.isEmpty() && strict)
+            continue; // the load fails; the rest is only checked
         if (firstDate == 0)
             firstDate = v.Date;
         lastDate = v.Date;
-    }
-    const bool newestFirst = firstDate > lastDate;
-    const TCSVMapping &settings = accountSettings ? *accountSettings : d.Mapping;
-    int count = 0;
-    for (const TCSVRowValues &v : rows) {
-        if (v.Kind != TCSVRowValues::TKind::Transaction)
-            continue;
         TParsedAccount *&account = accounts[v.Account];
         if (!account) {
             account = new TParsedAccount(shortName);
@@ -290,24 +258,62 @@ TCSVReadResult TCSVReader::Read(const TCSVDetection &d, const QString &fileName,
             T->SetMemo(v.Memo);
         if (!v.CheckNumber.isEmpty())
             T->SetCheckNum(v.CheckNumber);
-        if (uniqueReferences)
-            T->SetReference(v.Reference);
+        // The reference is the bank's ID only where no two rows share one.
+        if (uniqueReferences) {
+            if (v.Reference.isEmpty() || references.contains(v.Reference)) {
+                uniqueReferences = false;
+                references = QSet<QString>();
+            } else {
+                references.insert(v.Reference);
+                T->SetReference(v.Reference);
+            }
+        }
         if (!v.Currency.isEmpty())
             ++currencies[account][v.Currency];
         if (v.HasBalance) {
-            TNewest &n = newest[account];
-            if (!n.Set || v.Date > n.Date || (v.Date == n.Date && !newestFirst))
-                n = {v.Date, v.Balance, true};
+            auto it = newest.find(account);
+            if (it == newest.end() || v.Date > it->Date)
+                newest.insert(account, {v.Date, v.Balance, v.Balance});
+            else if (v.Date == it->Date)
+                it->Last = v.Balance;
         }
+        made.push_back(T);
+        if (LoadCallback && (made.size() & 0x3FF) == 0 && !LoadCallback(1, int(made.size())))
+            break;
+    }
+    if (strict && !result.Failed.isEmpty()) {
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            delete *it;
+        for (TParsedAccount *account : std::as_const(accounts))
+            delete account;
+        QStringList lines;
+        for (const auto &f : result.Failed.mid(0, 5))
+            lines << QStringLiteral("line %1: %2").arg(f.Line).arg(f.Reason);
+        if (result.Failed.size() > 5)
+            lines << QStringLiteral("and %1 more").arg(result.Failed.size() - 5);
+        result.Problem = QStringLiteral("%1 row(s) cannot be read (%2); a skip-if rule of the profile may leave them out")
+                             .arg(result.Failed.size())
+                             .arg(lines.join(QStringLiteral("; ")));
+        if (LoadCallback)
+            LoadCallback(2, 0);
+        return result;
+    }
+    if (!uniqueReferences && l.Reference >= 0) {
+        for (TParsedTransaction *T : made)
+            T->SetReference(QString());
+    }
+    const bool newestFirst = firstDate > lastDate;
+    int count = 0;
+    for (TParsedTransaction *T : made) {
         ViewCallback(T);
         ++count;
-        if (LoadCallback && !LoadCallback(1, count))
-            break;
     }
     for (TParsedAccount *account : std::as_const(accounts)) {
         if (newest.contains(account)) {
-            account->SetBalance(newest.value(account).Balance);
-            account->SetRawBalance(QString::number(newest.value(account).Balance, 'f', 2));
+            const TNewest &n = newest[account];
+            const double balance = newestFirst ? n.First : n.Last;
+            account->SetBalance(balance);
+            account->SetRawBalance(QString::number(balance, 'f', 2));
         }
         // The account's currency: the one most rows name, unless the profile names it.
         if (account->Currency().isEmpty() && currencies.contains(account)) {
