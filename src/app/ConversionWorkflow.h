@@ -89,6 +89,13 @@ public:
     };
     void SetCSVOptions(TCSVOptions options) { FCSVOptions = std::move(options); }
     const TCSVOptions &CSVOptions() const { return FCSVOptions; }
+    // Asked before a delimited-text file loads under "[automatic]" with no
+    // saved profile matching it, or when detection has a doubt: shows the
+    // mapping and may change it (profile: the saved profile chosen, empty
+    // for none); false leaves the file unread. The window sets it; without
+    // it a doubt fails the file.
+    using TCSVMappingAsk = std::function<bool(const QString &fileName, const QString &text, TCSVMapping &mapping)>;
+    void SetCSVMappingAsk(TCSVMappingAsk ask) { FCSVAsk = std::move(ask); }
     static bool IsDelimitedTextName(const QString &fileName);
     // A .TXT file that is a QIF export ("!Type:Bank" first) goes to the QIF reader.
     static bool IsQifText(const QString &fileName);
@@ -287,6 +294,7 @@ private:
     TSourceLines FSourceLines;
     bool FKeepSourceLines = true;
     TCSVOptions FCSVOptions;
+    TCSVMappingAsk FCSVAsk;
     TLoadResult ReadDelimitedText(const QString &fileName);
     bool FMeasureColumns = true;
     TProgressHandler FProgressHandler;

@@ -148,6 +148,17 @@ TLoadResult TConversionWorkflow::ReadDelimitedText(const QString &fileName)
     if (FKeepSourceLines)
         FSourceLines = TSourceLines(text.Text);
     TCSVDetection detection = TCSVDetector::DetectText(text.Text, mapping);
+    if (FCSVAsk && (!strict || detection.Ambiguous)) {
+        TCSVMapping chosen = mapping;
+        if (!FCSVAsk(fileName, text.Text, chosen)) {
+            result.Status = TLoadResult::TStatus::ReaderError;
+            result.SystemError = QStringLiteral("not loaded: the mapping was cancelled");
+            return result;
+        }
+        // What the user saw and accepted reads; rows that fail are left out.
+        detection = TCSVDetector::DetectText(text.Text, chosen);
+        strict = false;
+    }
     text.Text = QString();
     const TLoadCallback progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
     const TImportItemCallback add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };

@@ -101,6 +101,7 @@ void TfmMain::FormCreate(const QStringList &args)
     TranslateAtStart();
     FProfilesFolder = MakeMakerFolders();
     ForgetMissingProfile();
+    WatchDelimitedText();
     edFileNameExit();
 
     if (RunCommandLine(args)) {

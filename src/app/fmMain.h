@@ -178,6 +178,10 @@ private:
     void StartYearBox();
     void TranslateAtStart();
     void ForgetMissingProfile();
+    // Delimited-text files: the mapping dialog when a file needs one, and
+    // the profile of the profile box for every load.
+    void WatchDelimitedText();
+    void ApplyCSVProfile();
     // A conversion asked for on the command line ran when this answers true.
     bool RunCommandLine(const QStringList &args);
     void FormCloseQuery();
