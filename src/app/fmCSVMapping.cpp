@@ -190,6 +190,9 @@ TfmCSVMapping::TfmCSVMapping(const QString &fileName, const QString &text, const
     FDetection = TCSVDetector::DetectText(FText, mapping);
     FMapping = FDetection.Mapping;
     FillProfiles(currentProfile);
+    // A saved profile starts from its own text, so a save keeps its comments.
+    if (!ProfileName().isEmpty())
+        ProfileChosen();
 
     connect(cbProfiles, &QComboBox::currentIndexChanged, this, &TfmCSVMapping::ProfileChosen);
     connect(cbSeparator, &QComboBox::currentIndexChanged, this, &TfmCSVMapping::SettingChanged);
@@ -456,6 +459,7 @@ void TfmCSVMapping::Redraw()
             ++r;
         }
     }
+    lvPreview->setColumnWidth(1, 240);
     laSummary->setText(Summary());
     FFilling = false;
 }
