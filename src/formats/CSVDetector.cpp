@@ -1051,11 +1051,47 @@ TCSVProfile TCSVDetection::ToProfile() const
     return profile;
 }
 
+// The form nearly every export writes; the general path of the
+// recogniser's splitter gives the same parts.
+bool TCSVDetector::PlainNumericDate(QStringView t, std::array<QStringView, 3> &parts)
+{
+    int part = 0;
+    qsizetype from = 0;
+    QChar separator;
+    for (qsizetype i = 0; i <= t.size(); ++i) {
+        const QChar c = i < t.size() ? t.at(i) : QChar();
+        if (i < t.size() && c >= u'0' && c <= u'9')
+            continue;
+        if (i == from || part > 2)
+            return false;
+        parts[size_t(part++)] = t.mid(from, i - from);
+        from = i + 1;
+        if (i == t.size())
+            break;
+        if (c != u'.' && c != u'-' && c != u'/')
+            return false;
+        if (!separator.isNull() && c != separator)
+            return false;
+        separator = c;
+    }
+    return part == 3;
+}
+
 int TCSVDetector::DateOrdersOf(const QString &cell)
 {
     const QString t = cell.trimmed();
     if (t.size() < 6 || t.size() > 40 || !HasDigit(t))
         return 0;
+    if (std::array<QStringView, 3> plain; TCSVDetector::PlainNumericDate(t, plain)) {
+        int orders = 0, y = 0;
+        if (YearPart(plain[2], false, y) && IsDay(PartNumber(plain[1]), PartNumber(plain[0]), y))
+            orders |= kMdy;
+        if (YearPart(plain[2], false, y) && IsDay(PartNumber(plain[0]), PartNumber(plain[1]), y))
+            orders |= kDmy;
+        if (YearPart(plain[0], true, y) && IsDay(PartNumber(plain[2]), PartNumber(plain[1]), y))
+            orders |= kYmd;
+        return orders;
+    }
     std::array<QString, 3> parts;
     // "20240115"
     if (t.size() == 8 && IsDigits(t)) {

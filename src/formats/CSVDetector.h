@@ -4,6 +4,9 @@
 #include "formats/CSVTokenizer.h"
 
 #include <QHash>
+#include <QStringView>
+
+#include <array>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -97,6 +100,9 @@ public:
     // The orders a date text fits: bit 0 m/d/y, 1 d/m/y, 2 y/m/d; 0 when
     // it is no date. A date with a month name fits all three.
     static int DateOrdersOf(const QString &cell);
+    // "13.02.2024", "2024-02-13", "2/13/24": three runs of digits joined by
+    // one of ". - /", the same each time.
+    static bool PlainNumericDate(QStringView text, std::array<QStringView, 3> &parts);
     // The amount of a cell whose decimal mark is known ('.' or ','; null
     // leaves it to the amount recogniser). False when it is none.
     static bool ReadAmount(const QString &cell, QChar decimal, double &value);

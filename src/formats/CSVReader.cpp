@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QSet>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -33,6 +34,21 @@ bool ReadDate(const QString &cell, const QString &order, TDate &date, QString &w
     if (!(orders & OrderBit(order))) {
         why = QStringLiteral("'%1' is no date in the order %2").arg(cell, order.toUpper());
         return false;
+    }
+    // A plain numeric date with a four-digit year, in an order that fits
+    // it, reads one way only: worked out here as the recogniser does
+    // (the day at 13:00), without its general path.
+    const int bit = OrderBit(order);
+    if (std::array<QStringView, 3> p; TCSVDetector::PlainNumericDate(cell, p)) {
+        const QStringView y = bit == 4 ? p[0] : p[2];
+        if (y.size() == 4) {
+            const int year = y.toInt();
+            const int month = (bit == 1 ? p[0] : p[1]).toInt();
+            const int day = (bit == 1 ? p[1] : bit == 2 ? p[0] : p[2]).toInt();
+            const double number = double(DateUtil::DaysFromCivil(year, month, day) - DateUtil::kCivilDayOfEpoch);
+            date = number < 0 ? number - 780.0 / 1440.0 : number + 780.0 / 1440.0;
+            return true;
+        }
     }
     double d = 0;
     if (!TDateHelper::ConvertDate(cell, d, order, 0) || d == 0) {

@@ -34,21 +34,23 @@ QStringList ReadRow(QStringView text, qsizetype &pos, QChar separator, QChar quo
         if (!quote.isNull() && q < n && text.at(q) == quote) {
             blank = false;
             i = q + 1;
+            // Most quoted cells hold no doubled quote: one copy of the span.
+            qsizetype from = i;
             for (;;) {
-                if (i >= n)
-                    break; // an open quote at the end: the cell takes the rest
-                const QChar c = text.at(i);
-                if (c == quote) {
-                    if (i + 1 < n && text.at(i + 1) == quote) {
-                        cell += quote;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
+                const qsizetype close = text.indexOf(quote, i);
+                if (close < 0) {
+                    cell += text.mid(from); // an open quote at the end: the cell takes the rest
+                    i = n;
                     break;
                 }
-                cell += c;
-                ++i;
+                if (close + 1 < n && text.at(close + 1) == quote) {
+                    cell += text.mid(from, close + 1 - from);
+                    i = from = close + 2;
+                    continue;
+                }
+                cell += text.mid(from, close - from);
+                i = close + 1;
+                break;
             }
             // After the closing quote: blanks up to the separator are layout;
             // anything else ("12"34) is kept as the bank wrote it.
@@ -64,13 +66,19 @@ QStringList ReadRow(QStringView text, qsizetype &pos, QChar separator, QChar quo
         } else {
             // An unquoted cell runs to the separator; a stray quote inside
             // (12" pipe) is a character like any other.
-            while (i < n && text.at(i) != separator && !IsLineEnd(text.at(i))) {
-                if (!IsBlank(text.at(i)))
+            const qsizetype from = i;
+            while (i < n) {
+                const QChar c = text.at(i);
+                if (c == separator || IsLineEnd(c))
+                    break;
+                if (blank && !IsBlank(c))
                     blank = false;
-                cell += text.at(i++);
+                ++i;
             }
+            cell = text.mid(from, i - from).toString();
         }
-        cells << cell;
+        cells.append(std::move(cell));
+        cell = QString();
         if (i < n && text.at(i) == separator) {
             pos = i + 1;
             continue;
