@@ -162,7 +162,7 @@ TLoadResult TConversionWorkflow::ReadDelimitedText(const QString &fileName)
     text.Text = QString();
     const TLoadCallback progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
     const TImportItemCallback add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
-    const TCSVReadResult read = TCSVReader::Read(detection, fileName, strict, progress, add);
+    const TCSVReadResult read = TCSVReader::ReadReleasing(detection, fileName, strict, progress, add);
     if (!read.Ok()) {
         result.Status = TLoadResult::TStatus::ReaderError;
         result.SystemError = read.Problem;

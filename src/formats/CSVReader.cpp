@@ -197,6 +197,19 @@ TCSVReadResult TCSVReader::Read(const TCSVDetection &d, const QString &fileName,
                                 const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
                                 const TCSVMapping *accountSettings)
 {
+    return ReadRows(d, nullptr, fileName, strict, LoadCallback, ViewCallback, accountSettings);
+}
+
+TCSVReadResult TCSVReader::ReadReleasing(TCSVDetection &d, const QString &fileName, bool strict,
+                                         const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback)
+{
+    return ReadRows(d, &d.Rows, fileName, strict, LoadCallback, ViewCallback, nullptr);
+}
+
+TCSVReadResult TCSVReader::ReadRows(const TCSVDetection &d, QList<TCSVRow> *release, const QString &fileName,
+                                    bool strict, const TLoadCallback &LoadCallback,
+                                    const TImportItemCallback &ViewCallback, const TCSVMapping *accountSettings)
+{
     TCSVReadResult result;
     const TCSVLayout &l = d.Layout;
     result.Lines = d.Rows.isEmpty() ? 0 : d.Rows.last().Line;
@@ -233,8 +246,12 @@ TCSVReadResult TCSVReader::Read(const TCSVDetection &d, const QString &fileName,
     bool uniqueReferences = l.Reference >= 0;
     for (int i = l.FirstData; i < l.EndData; ++i) {
         const TCSVRowValues v = ReadRow(l, d.Rows[i]);
+        const int line = d.Rows[i].Line;
+        // A row read is let go at once: its memory makes the transactions.
+        if (release)
+            (*release)[i].Cells = QStringList();
         if (v.Kind == TCSVRowValues::TKind::Failed) {
-            result.Failed.append({d.Rows[i].Line, v.Reason});
+            result.Failed.append({line, v.Reason});
             continue;
         }
         if (v.Kind == TCSVRowValues::TKind::Skipped) {

@@ -60,8 +60,18 @@ public:
     static TCSVReadResult Read(const TCSVDetection &detection, const QString &fileName, bool strict,
                                const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
                                const TCSVMapping *accountSettings = nullptr);
-    // One row of the data block, read without learning anything.
+    // The same, letting each row's cells go once it is read (a big file's
+    // rows and its transactions are then not all held at once).
+    static TCSVReadResult ReadReleasing(TCSVDetection &detection, const QString &fileName, bool strict,
+                                        const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback);
+    // One row of the data block; the caller holds the date recogniser's
+    // state (TScopedDateHelperState) so that nothing is learned.
     static TCSVRowValues ReadRow(const TCSVLayout &layout, const TCSVRow &row);
     // Every row of the data block, for a preview (the first limit of them).
     static QList<TCSVRowValues> ReadRows(const TCSVDetection &detection, int limit = -1);
+
+private:
+    static TCSVReadResult ReadRows(const TCSVDetection &d, QList<TCSVRow> *release, const QString &fileName,
+                                   bool strict, const TLoadCallback &LoadCallback,
+                                   const TImportItemCallback &ViewCallback, const TCSVMapping *accountSettings);
 };
