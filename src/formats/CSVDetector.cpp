@@ -380,7 +380,8 @@ private:
             QString name;
             if (L().Header >= 0 && c < rows[L().Header].Cells.size())
                 name = Trimmed(rows[L().Header].Cells[c]);
-            L().Columns << name;
+            // Names outlive the rows (in a profile): their own copy.
+            L().Columns << QString(name.constData(), name.size());
         }
         const int preamble = L().Header >= 0 ? L().Header : first;
         if (L().Header >= 0) {
@@ -1205,7 +1206,9 @@ TCSVDetection TCSVDetector::DetectText(const QString &text, const TCSVMapping &g
         }
         why = QStringLiteral("%1 lines in a row have the same number of fields").arg(run);
     }
-    TCSVDetection d = TDetect(TCSVTokenizer::Split(text, sep, quote), given, sep).Run();
+    // A big file's cells are views into its text, which the detection keeps.
+    TCSVDetection d = TDetect(TCSVTokenizer::Split(text, sep, quote, true), given, sep).Run();
+    d.Text = text;
     d.Layout.Quote = quote;
     d.Mapping.Separator = TCSVMapping::SeparatorName(sep);
     if (!why.isEmpty())

@@ -73,6 +73,9 @@ struct TCSVDetection
     QList<TReason> Reasons;
     QString Problem;        // empty when the file can be read
     bool Ambiguous = false; // the problem is a guess detection could not make
+    // The decoded text, when Rows point into it (DetectText): kept as long as
+    // the detection, so its rows' cells stay valid.
+    QString Text;
     QString Encoding;       // set by the text entry point's caller
     QString EncodingReason;
 

@@ -59,6 +59,13 @@ bool ReadDate(const QString &cell, const QString &order, TDate &date, QString &w
     return true;
 }
 
+// A cell's text of its own: cells may be views into the file's text,
+// which goes when the load ends.
+QString Own(const QString &s)
+{
+    return s.isEmpty() ? QString() : QString(s.constData(), s.size());
+}
+
 quint8 AccountTypeCode(const QString &type)
 {
     const QString t = type.trimmed().toUpper();
@@ -263,14 +270,14 @@ TCSVReadResult TCSVReader::ReadRows(const TCSVDetection &d, QList<TCSVRow> *rele
         if (firstDate == 0)
             firstDate = v.Date;
         lastDate = v.Date;
-        TParsedAccount *&account = accounts[v.Account];
+        TParsedAccount *&account = accounts[Own(v.Account)];
         if (!account) {
             account = new TParsedAccount(shortName);
             account->SetAccountType(AccountTypeCode(settings.AccountType));
             if (!settings.AccountType.isEmpty())
                 account->SetAccountRawType(settings.AccountType);
-            account->SetAccountName(v.Account);
-            account->SetAccountID(!settings.AccountNumber.isEmpty() ? settings.AccountNumber : v.Account);
+            account->SetAccountName(Own(v.Account));
+            account->SetAccountID(!settings.AccountNumber.isEmpty() ? settings.AccountNumber : Own(v.Account));
             account->SetBankID(settings.BankId);
             account->SetCurrency(settings.AccountCurrency.toUpper());
         }
@@ -286,11 +293,11 @@ TCSVReadResult TCSVReader::ReadRows(const TCSVDetection &d, QList<TCSVRow> *rele
             T->SetAmountIn(0);
         }
         if (!v.Payee.isEmpty())
-            T->SetPayee(v.Payee);
+            T->SetPayee(Own(v.Payee));
         if (!v.Memo.isEmpty())
-            T->SetMemo(v.Memo);
+            T->SetMemo(Own(v.Memo));
         if (!v.CheckNumber.isEmpty())
-            T->SetCheckNum(v.CheckNumber);
+            T->SetCheckNum(Own(v.CheckNumber));
         // The reference is the bank's ID only where no two rows share one.
         if (uniqueReferences) {
             if (v.Reference.isEmpty() || references.contains(v.Reference)) {
@@ -298,11 +305,11 @@ TCSVReadResult TCSVReader::ReadRows(const TCSVDetection &d, QList<TCSVRow> *rele
                 references = QSet<QString>();
             } else {
                 references.insert(v.Reference);
-                T->SetReference(v.Reference);
+                T->SetReference(Own(v.Reference));
             }
         }
         if (!v.Currency.isEmpty())
-            ++currencies[account][v.Currency];
+            ++currencies[account][Own(v.Currency)];
         if (v.HasBalance) {
             auto it = newest.find(account);
             if (it == newest.end() || v.Date > it->Date)

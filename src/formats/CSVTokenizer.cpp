@@ -14,7 +14,7 @@ bool IsBlank(QChar c)
 
 // Reads one row from pos; pos ends past a CR that ended it, on the LF of a
 // line end. blank: no cell holds anything but blanks (";;;;" counts too).
-QStringList ReadRow(QStringView text, qsizetype &pos, QChar separator, QChar quote, bool &blank)
+QStringList ReadRow(QStringView text, qsizetype &pos, QChar separator, QChar quote, bool &blank, bool views = false)
 {
     QStringList cells;
     QString cell;
@@ -48,7 +48,10 @@ QStringList ReadRow(QStringView text, qsizetype &pos, QChar separator, QChar quo
                     i = from = close + 2;
                     continue;
                 }
-                cell += text.mid(from, close - from);
+                if (views && cell.isEmpty())
+                    cell = QString::fromRawData(text.data() + from, close - from);
+                else
+                    cell += text.mid(from, close - from);
                 i = close + 1;
                 break;
             }
@@ -75,7 +78,7 @@ QStringList ReadRow(QStringView text, qsizetype &pos, QChar separator, QChar quo
                     blank = false;
                 ++i;
             }
-            cell = text.mid(from, i - from).toString();
+            cell = views ? QString::fromRawData(text.data() + from, i - from) : text.mid(from, i - from).toString();
         }
         cells.append(std::move(cell));
         cell = QString();
@@ -94,7 +97,7 @@ QStringList ReadRow(QStringView text, qsizetype &pos, QChar separator, QChar quo
 
 } // namespace
 
-QList<TCSVRow> TCSVTokenizer::Split(QStringView text, QChar separator, QChar quote)
+QList<TCSVRow> TCSVTokenizer::Split(QStringView text, QChar separator, QChar quote, bool views)
 {
     QList<TCSVRow> rows;
     qsizetype pos = 0;
@@ -105,7 +108,7 @@ QList<TCSVRow> TCSVTokenizer::Split(QStringView text, QChar separator, QChar quo
     while (pos < n) {
         const qsizetype start = pos;
         bool blank = true;
-        QStringList cells = ReadRow(text, pos, separator, quote, blank);
+        QStringList cells = ReadRow(text, pos, separator, quote, blank, views);
         // Count the line breaks of the row: those inside quotes do not count,
         // so only the one that ended it does.
         int breaks = 0;

@@ -19,8 +19,10 @@ struct TCSVRow
 class TCSVTokenizer
 {
 public:
-    // quote: the quote character, or a null QChar for none.
-    static QList<TCSVRow> Split(QStringView text, QChar separator, QChar quote = QLatin1Char('"'));
+    // quote: the quote character, or a null QChar for none. views: cells
+    // that need no unquoting point into text instead of copying it, which
+    // must then outlive the rows and everything that shares their cells.
+    static QList<TCSVRow> Split(QStringView text, QChar separator, QChar quote = QLatin1Char('"'), bool views = false);
     // How many cells the first row of line has: the separator detection.
     static int FieldCount(QStringView line, QChar separator, QChar quote = QLatin1Char('"'));
 };
