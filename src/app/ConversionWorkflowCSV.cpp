@@ -44,24 +44,6 @@ bool TConversionWorkflow::IsDelimitedTextName(const QString &fileName)
     return ext == u"CSV" || ext == u"TSV" || ext == u"TXT";
 }
 
-bool TConversionWorkflow::IsQifText(const QString &fileName)
-{
-    if (QFileInfo(fileName).suffix().compare(u"txt", Qt::CaseInsensitive) != 0)
-        return false;
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray start = f.read(512);
-    if (start.startsWith("\xEF\xBB\xBF"))
-        start.remove(0, 3);
-    start = start.trimmed().toLower();
-    for (const char *head : {"!type:", "!account", "!option:", "!clear:"}) {
-        if (start.startsWith(head))
-            return true;
-    }
-    return false;
-}
-
 TCSVMapping TConversionWorkflow::MappingFor(const TCSVOptions &options, const QString &fileName,
                                             const QByteArray &bytes, QString &name, bool &strict, QString &problem)
 {

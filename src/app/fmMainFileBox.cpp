@@ -1,7 +1,8 @@
 #include "app/fmMain.h"
 
 #include "app/FileNames.h"
-#include "app/fmFileDialogs.h"
+#include "formats/StatementReaders.h"
+#include "support/fmFileDialogs.h"
 #include "support/platform/KnownFolders.h"
 
 #include <QDir>
@@ -57,8 +58,9 @@ void TfmMain::btReadFileClick()
         return;
     TFileDialogRequest request;
     request.Title = Texts().OpenTitle;
-    // Every statement type first, then the QIF, delimited-text and all-files entries.
-    request.Filter = Texts().StatementFiles + QStringLiteral("|*.QIF;*.OFX;*.QFX;*.QBO;*.CSV;*.TSV;*.TXT|")
+    // Every statement type first (from the reader table), then the QIF,
+    // delimited-text and all-files entries.
+    request.Filter = Texts().StatementFiles + QLatin1Char('|') + ReaderPatterns() + QLatin1Char('|')
                      + QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|(CSV, TSV, TXT)|*.CSV;*.TSV;*.TXT|%1 (*.*)|*.*")
                            .arg(Texts().AllFiles);
     const QString text = edFileName->text().trimmed();

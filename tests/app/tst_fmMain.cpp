@@ -3,7 +3,6 @@
 #include "app/OutputChecks.h"
 #include "app/ParsedTransactionView.h"
 #include "app/fmCurrencyBox.h"
-#include "app/fmFileDialogs.h"
 #include "app/fmMain.h"
 #include "app/fmPreview.h"
 #include "app/fmRawView.h"
@@ -13,6 +12,7 @@
 #include "support/MyApp.h"
 #include "support/Storage.h"
 #include "support/fmConverterFirstNotice.h"
+#include "support/fmFileDialogs.h"
 #include "support/platform/Clock.h"
 #include "support/platform/KnownFolders.h"
 #include "support/platform/LocaleFacts.h"
@@ -353,7 +353,7 @@ void tst_fmMain::enterOnMissingPathOpensTheDialog()
     const TFileDialogRequest r = FOpenRequests.first();
     QCOMPARE(r.Title, QStringLiteral("Select a file with transactions"));
     // Every statement type first.
-    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO;*.CSV;*.TSV;*.TXT|(Quicken, MSMoney QIF)|*.QIF;*.QMTF|"
+    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO;*.TXT;*.CSV;*.TSV|(Quicken, MSMoney QIF)|*.QIF;*.QMTF|"
                                       "(CSV, TSV, TXT)|*.CSV;*.TSV;*.TXT|All Files (*.*)|*.*"));
     QCOMPARE(r.FileName, QStringLiteral("missing.qif"));
     // The first idle moment's dialog already chose the downloads folder.
