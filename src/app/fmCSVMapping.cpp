@@ -183,6 +183,7 @@ TfmCSVMapping::TfmCSVMapping(const QString &fileName, const QString &text, const
     laSummary->setObjectName(QStringLiteral("laSummary"));
     top->addWidget(laSummary);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("buttons"));
     top->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -461,6 +462,9 @@ void TfmCSVMapping::Redraw()
     }
     lvPreview->setColumnWidth(1, 240);
     laSummary->setText(Summary());
+    // A mapping that cannot read the file is not taken.
+    if (auto *buttons = findChild<QDialogButtonBox *>(QStringLiteral("buttons")))
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(d.Ok());
     FFilling = false;
 }
 

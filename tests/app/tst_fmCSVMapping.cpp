@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -38,8 +39,11 @@ private slots:
         // Two orders fit: nothing to preview until one is chosen.
         QCOMPARE(dialog.lvPreview->rowCount(), 0);
         QCOMPARE(dialog.laSummary->text(), QStringLiteral("dates fit both D/M/Y and M/D/Y; pass --date-order or use a profile"));
+        auto *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        QVERIFY(!ok->isEnabled());
         dialog.cbDateOrder->setCurrentIndex(dialog.cbDateOrder->findData(QStringLiteral("d/m/y")));
         QCOMPARE(dialog.lvPreview->rowCount(), 2);
+        QVERIFY(ok->isEnabled());
         QCOMPARE(dialog.lvPreview->item(0, 0)->text(), QStringLiteral("2024-02-01"));
         QCOMPARE(dialog.lvPreview->item(1, 3)->text(), QStringLiteral("1000.00"));
         QCOMPARE(dialog.laSummary->text(), QStringLiteral("3 lines: 2 transactions, 1 preamble"));
