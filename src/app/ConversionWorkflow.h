@@ -93,6 +93,9 @@ public:
         QString ProfilesFolder;
         QString DateOrder;
         QString Encoding;
+        // --skip-invalid: rows a profile cannot read are left out and
+        // named instead of failing the file.
+        bool LeaveOutFailed = false;
         // The command line's account options, empty when not given.
         QString AccountType;
         QString AccountNumber;

@@ -115,6 +115,7 @@ TLoadResult TConversionWorkflow::ReadDelimitedText(const QString &fileName)
     QString name, problem;
     bool strict = false;
     const TCSVMapping mapping = MappingFor(FCSVOptions, fileName, bytes, name, strict, problem);
+    strict = strict && !FCSVOptions.LeaveOutFailed;
     if (!problem.isEmpty()) {
         result.Status = TLoadResult::TStatus::ReaderError;
         result.SystemError = problem;
@@ -150,10 +151,16 @@ TLoadResult TConversionWorkflow::ReadDelimitedText(const QString &fileName)
         result.SystemError = read.Problem;
         return result;
     }
-    TReaderDiagnostics notes(fileName);
+    // Rows whose date or amount cannot be read are named; the command line
+    // writes nothing for them unless told to leave them out.
     for (const TCSVReadResult::TFailure &f : read.Failed)
-        notes.Note(TReaderDiagnostic::TKind::RowLeftOut, f.Reason, f.Line);
-    TLoadSession::Report(notes);
+        result.InvalidRows.append({f.Line, f.Reason});
+    if (read.Skipped > 0) {
+        TReaderDiagnostics notes(fileName);
+        notes.Note(TReaderDiagnostic::TKind::RowLeftOut, QStringLiteral("%1 without a date or an amount, or by skip-if")
+                                                             .arg(read.Skipped));
+        TLoadSession::Report(notes);
+    }
     CountAdded(before, result);
     return result;
 }

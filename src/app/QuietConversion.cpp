@@ -150,6 +150,7 @@ TRunSettings PrepareRun(const TCommandLine &commandLine, TConversionWorkflow &wo
     TConversionWorkflow::TCSVOptions csv;
     csv.DateOrder = run.DateOrder;
     csv.Encoding = run.InputEncoding;
+    csv.LeaveOutFailed = run.SkipInvalid;
     if (commandLine.Has(QStringLiteral("account-type")))
         csv.AccountType = run.Main.Output.AccountType;
     if (commandLine.Has(QStringLiteral("account-number")))

@@ -117,6 +117,15 @@ TCSVRowValues TCSVReader::ReadRow(const TCSVLayout &l, const TCSVRow &row)
         v.Reason = why;
         return v;
     };
+    // A row that leaves its date or money empty holds no transaction (a
+    // notice, a fund conversion without an amount): left out, not failed.
+    const auto skip = [&](const QString &why) {
+        v.Kind = TCSVRowValues::TKind::Skipped;
+        v.Reason = why;
+        return v;
+    };
+    if (Cell(row, l.Date).isEmpty())
+        return skip(QStringLiteral("no date"));
     QString why;
     if (!ReadDate(Cell(row, l.Date), l.DateOrder, v.Date, why))
         return fail(why);
@@ -142,7 +151,7 @@ TCSVRowValues TCSVReader::ReadRow(const TCSVLayout &l, const TCSVRow &row)
         if ((l.Debit >= 0 && !amountOf(l.Debit, debit, noDebit)) || (l.Credit >= 0 && !amountOf(l.Credit, credit, noCredit)))
             return fail(why);
         if (noDebit && noCredit)
-            return fail(QStringLiteral("no amount"));
+            return skip(QStringLiteral("no amount"));
         if (l.DebitIs == u"as-is")
             v.Amount = debit + credit;
         else if (l.DebitIs == u"negative")
@@ -154,7 +163,7 @@ TCSVRowValues TCSVReader::ReadRow(const TCSVLayout &l, const TCSVRow &row)
         if (!amountOf(l.Amount, v.Amount, empty))
             return fail(why);
         if (empty)
-            return fail(QStringLiteral("no amount"));
+            return skip(QStringLiteral("no amount"));
         if (l.Sign >= 0) {
             const QString sign = Cell(row, l.Sign).toLower();
             if (l.SignDebitValues.contains(sign))

@@ -626,6 +626,15 @@ private slots:
         QTest::newRow("unreadable row with a profile") << QByteArray("Date;Description;Amount\n13.02.2024;Shop;-12,50\n14.02.2024;Shop;?\n")
                                                        << ok << QStringList{"PATH", "IN", "OUT"} << 1
                                                        << QByteArray("line 3: '?' is no amount") << B{};
+        QTest::newRow("automatic, unreadable row") << QByteArray("Date;Description;Amount\n13.02.2024;Shop;-12,50\n14.02.2024;Shop;?\n")
+                                                   << QByteArray() << QStringList{"IN", "OUT"} << 1
+                                                   << QByteArray("statement.csv:3: '?' is no amount") << B{};
+        QTest::newRow("automatic, --skip-invalid") << QByteArray("Date;Description;Amount\n13.02.2024;Shop;-12,50\n14.02.2024;Shop;?\n")
+                                                   << QByteArray() << QStringList{"--skip-invalid", "IN", "OUT"} << 0
+                                                   << QByteArray("statement.csv:3: '?' is no amount; row left out") << B{"<TRNAMT>-12.50"};
+        QTest::newRow("--skip-invalid leaves the row out") << QByteArray("Date;Description;Amount\n13.02.2024;Shop;-12,50\n14.02.2024;Shop;?\n")
+                                                         << ok << QStringList{"--skip-invalid", "PATH", "IN", "OUT"} << 0
+                                                         << QByteArray() << B{"<TRNAMT>-12.50"};
         QTest::newRow("not delimited text") << QByteArray("Dear customer\nyour statement\n") << QByteArray()
                                             << QStringList{"IN", "OUT"} << 1 << QByteArray("this is not delimited text") << B{};
     }
