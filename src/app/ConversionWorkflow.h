@@ -24,6 +24,7 @@ class QIODevice;
 class TParsedAccount;
 class TParsedTransaction;
 class TTextPieces;
+struct TCommandLine;
 struct TStatementReader;
 
 enum class TSortDirection { None, Ascending, Descending };
@@ -172,15 +173,13 @@ public:
     static QString ProposedSaveName(const QString &fileBoxText);
     static QString ForceQfxExtension(const QString &fileName);
 
-    // The command line, with the program's own path left out.
-    // A conversion writes nothing when an input could not be read or when
-    // no input held a transaction.
-    struct TCommandLine
+    // What a conversion asked for on the command line came to. It writes
+    // nothing when an input could not be read or when no input held a
+    // transaction.
+    struct TConversionOutcome
     {
         bool Converted = false;  // a conversion was asked for
         bool Saved = false;      // and the output file was written
-        QString Profile;         // the profile named first, if any
-        QString FileBoxText;     // the last argument that names an existing file
         QString OutputFile;
         std::vector<TLoadResult> Inputs; // one per input named, in order
         TSaveResult Save;
@@ -188,7 +187,12 @@ public:
         // Dated transactions read from all inputs.
         int TransactionsRead() const;
     };
-    TCommandLine LoadFromCommandLine(const QStringList &args, const QString &profilesFolder);
+    // Reads every input of the request in one load and writes its output;
+    // a request without an output converts nothing.
+    TConversionOutcome ConvertRequest(const TCommandLine &request);
+    // The last input of the request that names an existing file, for the
+    // file box; empty when none does.
+    static QString FileBoxText(const TCommandLine &request);
 
     // Texts shown in message boxes; the translation replaces them.
     struct TTexts

@@ -1,51 +1,25 @@
 #include "app/ConversionWorkflow.h"
 
+#include "app/CommandLine.h"
 #include "app/FileNames.h"
-#include "app/RunMode.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 
-TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const QStringList &args,
-                                                                           const QString &profilesFolder)
+TConversionWorkflow::TConversionOutcome TConversionWorkflow::ConvertRequest(const TCommandLine &request)
 {
-    TCommandLine result;
-    // After a failed setup step the command line counts as empty.
-    if (SetupCopyFailed() || args.isEmpty())
+    TConversionOutcome result;
+    if (request.Output.isEmpty())
         return result;
-    qsizetype first = 0;
-    qsizetype last = args.size() - 1;
-    // A profile name only shifts where the files begin; profiles configure
-    // an import this program does not offer.
-    if (!profilesFolder.isEmpty() && !args.first().isEmpty()
-        && QFileInfo::exists(profilesFolder + args.first() + QStringLiteral(".csvmap"))) {
-        result.Profile = args.first();
-        first = 1;
-    }
-    bool convert = false;
-    if (first < last && QFileInfo(args.at(last)).suffix().compare(u"qfx", Qt::CaseInsensitive) == 0) {
-        result.OutputFile = args.at(last);
-        --last;
-        convert = true;
-    }
-    if (convert)
-        ClearListView();
+    result.OutputFile = request.Output;
+    ClearListView();
     {
         // One load of all the inputs: what the first teaches the date
         // recogniser reads the next.
         const TSessionScope session(*this);
-        for (qsizetype i = first; i <= last; ++i) {
-            const QString &arg = args.at(i);
-            if (IsExistingFile(arg))
-                result.FileBoxText = arg;
-            // Every input is tried, so that one run names every file that failed.
-            if (convert)
-                result.Inputs.push_back(LoadStatementFile(arg));
-        }
+        // Every input is tried, so that one run names every file that failed.
+        for (const QString &input : request.Inputs)
+            result.Inputs.push_back(LoadStatementFile(input));
     }
-    if (!convert)
-        return result;
     result.Converted = true;
     if (result.InputFailed() || result.TransactionsRead() == 0)
         return result;
@@ -54,12 +28,21 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
     return result;
 }
 
-bool TConversionWorkflow::TCommandLine::InputFailed() const
+QString TConversionWorkflow::FileBoxText(const TCommandLine &request)
+{
+    for (qsizetype i = request.Inputs.size() - 1; i >= 0; --i) {
+        if (IsExistingFile(request.Inputs.at(i)))
+            return request.Inputs.at(i);
+    }
+    return QString();
+}
+
+bool TConversionWorkflow::TConversionOutcome::InputFailed() const
 {
     return std::any_of(Inputs.begin(), Inputs.end(), [](const TLoadResult &r) { return !r.Ok(); });
 }
 
-int TConversionWorkflow::TCommandLine::TransactionsRead() const
+int TConversionWorkflow::TConversionOutcome::TransactionsRead() const
 {
     int n = 0;
     for (const TLoadResult &r : Inputs)

@@ -72,13 +72,11 @@ private:
 // Room for the heap of a big conversion: sixteen times what its inputs hold.
 // It is address space only; what is not used is never made. Small inputs
 // get none: their heap is made faster than a helper thread starts.
-size_t HeapRoomFor(const QStringList &files)
+size_t HeapRoomFor(const QStringList &inputs)
 {
-    // The last file is the output, which an earlier run may have written.
-    const qsizetype inputs = files.size() - 1;
     qint64 bytes = 0;
-    for (qsizetype i = 0; i < inputs; ++i)
-        bytes += std::max<qint64>(0, QFileInfo(files.at(i)).size());
+    for (const QString &input : inputs)
+        bytes += std::max<qint64>(0, QFileInfo(input).size());
     if (bytes < 16 * 1024 * 1024)
         return 0;
     return size_t(256) * 1024 * 1024 + size_t(bytes) * 16;
@@ -91,7 +89,8 @@ int RunQuietConversion(const TCommandLine &commandLine)
     TheApp(); // fills the application record and the message caption
     InitStorages(TheApp().Name());
     RecordFirstStart(AppStorage());
-    const QString profiles = CompanyStorage().StorageFolder().isEmpty() ? QString() : MakeMakerFolders();
+    if (!CompanyStorage().StorageFolder().isEmpty())
+        MakeMakerFolders();
 
     TRunSettings run;
     run.Main.Read(AppStorage(), LocaleFacts().CountryCode);
@@ -116,8 +115,8 @@ int RunQuietConversion(const TCommandLine &commandLine)
     for (const QString &line : TOutputChecks::CommandLineLines(workflow.Settings().Output))
         std::fprintf(stderr, "%s\n", qUtf8Printable(line));
 
-    const TMemoryWarmer warmer(HeapRoomFor(commandLine.Files));
-    const TConversionWorkflow::TCommandLine result = workflow.LoadFromCommandLine(commandLine.Files, profiles);
+    const TMemoryWarmer warmer(HeapRoomFor(commandLine.Inputs));
+    const TConversionWorkflow::TConversionOutcome result = workflow.ConvertRequest(commandLine);
     workflow.LeaveToProcessEnd();
     if (!result.Converted)
         return esOK; // a profile name and the output only: nothing to convert

@@ -16,3 +16,6 @@ bool RecordFirstStart(TStorage &store);
 // files folder and the mapping profiles folder. Returns the profiles
 // folder, with a trailing separator.
 QString MakeMakerFolders();
+// The profiles folder MakeMakerFolders makes, found without making it; empty
+// without a settings folder.
+QString ProfilesFolder();

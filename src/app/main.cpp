@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/QuietConversion.h"
 #include "app/RunMode.h"
+#include "app/StartUpFiles.h"
 #include "app/fmDesktopHandlers.h"
 #include "app/fmMain.h"
 #include "fidir/fmFiDir.h"
@@ -40,7 +41,7 @@ int main(int argc, char *argv[])
     if (mode == TRunMode::Setup)
         return 0;
     // After a failed setup step the command line is ignored.
-    const TCommandLine commandLine = ParseCommandLine(SetupCopyFailed() ? QStringList() : args);
+    const TCommandLine commandLine = ParseProgramArguments(args, ProfilesFolder());
 
     // Everything but the window is decided and run without a display.
     using A = TCommandLine::TAction;
@@ -75,9 +76,9 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(icon);
     InstallDesktopHandlers();
     TfmMain::SetIntuBidLookup(&TfmFiDir::LookupINTUBID);
-    TfmMain window(commandLine.Action == A::Window ? commandLine.Files : QStringList());
+    TfmMain window(commandLine);
     if (commandLine.Action == A::Open)
-        window.OpenFiles(commandLine.Files);
+        window.OpenFiles(commandLine.Inputs);
     window.show();
     app.exec();
     return esOK;

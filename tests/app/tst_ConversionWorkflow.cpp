@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/ConversionWorkflow.h"
 #include "app/ParsedTransactionView.h"
 #include "app/RunMode.h"
@@ -465,7 +466,7 @@ private slots:
             results = {w.LoadFile(a), w.LoadFile(b)};
             w.EndLoad(true);
         } else {
-            results = w.LoadFromCommandLine({a, b, dir.filePath(QStringLiteral("out.qfx"))}, QString()).Inputs;
+            results = w.ConvertRequest(ParseCommandLine({a, b, dir.filePath(QStringLiteral("out.qfx"))})).Inputs;
         }
         QCOMPARE(results.size(), size_t(2));
         QCOMPARE(results[0].Diagnostics.size(), 1);
@@ -844,12 +845,13 @@ private slots:
             paths << (arg == u"P" ? arg : dir.filePath(arg));
 
         TConversionWorkflow w;
-        const TConversionWorkflow::TCommandLine result = w.LoadFromCommandLine(paths, profiles);
+        const TCommandLine request = ParseProgramArguments(paths, profiles);
+        const TConversionWorkflow::TConversionOutcome result = w.ConvertRequest(request);
         QCOMPARE(result.Converted, converted);
         QCOMPARE(result.Saved, saved);
         QCOMPARE(result.Save.Written, saved);
-        QCOMPARE(result.Profile, profile);
-        QCOMPARE(result.FileBoxText, fileBox.isEmpty() ? QString() : dir.filePath(fileBox));
+        QCOMPARE(request.Profile, profile);
+        QCOMPARE(TConversionWorkflow::FileBoxText(request), fileBox.isEmpty() ? QString() : dir.filePath(fileBox));
         // Every input named has its result, in order.
         QCOMPARE(qsizetype(result.Inputs.size()), converted ? args.size() - 1 - (profile.isEmpty() ? 0 : 1) : 0);
         if (saved) {

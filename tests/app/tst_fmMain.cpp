@@ -134,7 +134,7 @@ private slots:
     void replacingAFileIsAskedAboutTheNameWritten();
 
 private:
-    std::unique_ptr<TfmMain> NewWindow(const QStringList &args = {});
+    std::unique_ptr<TfmMain> NewWindow(const TCommandLine &request = {});
     // Shows the window, lets its first idle moment pass and focuses the file box.
     void ShowAndSettle(TfmMain &w);
     void TypePathAndEnter(TfmMain &w, const QString &path);
@@ -174,9 +174,9 @@ void tst_fmMain::cleanup()
     FEnv.reset();
 }
 
-std::unique_ptr<TfmMain> tst_fmMain::NewWindow(const QStringList &args)
+std::unique_ptr<TfmMain> tst_fmMain::NewWindow(const TCommandLine &request)
 {
-    return std::make_unique<TfmMain>(args);
+    return std::make_unique<TfmMain>(request);
 }
 
 void tst_fmMain::ShowAndSettle(TfmMain &w)
@@ -415,8 +415,10 @@ void tst_fmMain::firstIdleOpensDialogOnlyWithoutAFile()
     }
     FOpenRequests.clear();
     // A file named on the command line goes into the box, unloaded.
-    const QString file = WriteFile(FEnv->Path(QStringLiteral("named.qif")), kBankQif);
-    auto w = NewWindow({QStringLiteral("not-there.qif"), file});
+    const QString file = WriteFile(FEnv->Path(QStringLiteral("named.qfx")), kBankQif);
+    const TCommandLine request = ParseCommandLine({file});
+    QCOMPARE(int(request.Action), int(TCommandLine::TAction::Window));
+    auto w = NewWindow(request);
     QCoreApplication::processEvents();
     QVERIFY(FOpenRequests.isEmpty());
     QCOMPARE(Find<QLineEdit>(*w, "edFileName")->text(), file);

@@ -234,7 +234,7 @@ private slots:
         TfmMain::SetIntuBidLookup(&TfmFiDir::LookupINTUBID);
         TMyFileSearcher::Settings().ChosenFile = FFile;
         {
-            TfmMain window{QStringList()};
+            TfmMain window{TCommandLine()};
             window.show();
             QVERIFY(QTest::qWaitForWindowActive(&window));
             QCoreApplication::processEvents();
