@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/OutputEncoding.h"
+
 #include <QByteArray>
 #include <QLatin1StringView>
 #include <QString>
@@ -19,7 +21,7 @@ class TCodePageEncoder;
 class TOFXDocumentBytes
 {
 public:
-    explicit TOFXDocumentBytes(const QString &encoding);
+    explicit TOFXDocumentBytes(TOutputEncoding encoding);
     ~TOFXDocumentBytes();
     TOFXDocumentBytes(const TOFXDocumentBytes &) = delete;
     TOFXDocumentBytes &operator=(const TOFXDocumentBytes &) = delete;

@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(o.IntuBid, QStringLiteral("1234"));
         QCOMPARE(o.BankID, QStringLiteral("021000021"));
         QCOMPARE(o.BranchID, QStringLiteral("77"));
-        QCOMPARE(o.Encoding, QStringLiteral("Unicode"));
+        QCOMPARE(o.Encoding, TOutputEncoding::Unicode);
         QCOMPARE(run.DateOrder, QStringLiteral("D/M/Y"));
         QCOMPARE(run.Year, 2019);
         QVERIFY(o.DeterministicReference);

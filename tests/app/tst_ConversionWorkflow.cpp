@@ -690,7 +690,7 @@ private slots:
         for (int i = 0; i < transactions; ++i)
             Add(w, checking, 1 + i % 28, -1.0 - i, QStringLiteral("Café %1").arg(i));
         w.UpdateTransactionsView();
-        w.Settings().Output.Encoding = encoding;
+        w.Settings().Output.Encoding = *OutputEncodingNamed(encoding);
         w.Settings().Output.DeterministicReference = true;
         w.ApplyOutputSettings();
         w.RestoreDecimalSeparator();
@@ -730,7 +730,7 @@ private slots:
         TConversionWorkflow w;
         Add(w, NewAccount(QStringLiteral("1"), 1), 1, -1.0, QStringLiteral("Café ש"));
         w.UpdateTransactionsView();
-        w.Settings().Output.Encoding = encoding;
+        w.Settings().Output.Encoding = *OutputEncodingNamed(encoding);
         QVERIFY(w.Convert(out));
         const QByteArray bytes = ReadBytes(out);
         QVERIFY(bytes.startsWith(start));
@@ -876,7 +876,7 @@ private slots:
         QCOMPARE(fresh.Output.Currency, QStringLiteral("CAD"));
         QCOMPARE(fresh.Output.IntuBid, QStringLiteral("2"));
         QCOMPARE(fresh.Output.Target, TOutputSettings::Targets().first());
-        QCOMPARE(fresh.Output.Encoding, QStringLiteral("Western"));
+        QCOMPARE(fresh.Output.Encoding, TOutputEncoding::Western);
         QVERIFY(fresh.Output.PayeeMemoDuplicate);
         QVERIFY(!fresh.Output.OpenAfterSave);
         QVERIFY(!fresh.Output.StandardInvestments);
@@ -884,7 +884,7 @@ private slots:
         TMainSettings s;
         s.Output.Currency = QStringLiteral("EUR");
         s.Output.IntuBid = QStringLiteral("3101");
-        s.Output.Encoding = QStringLiteral("Unicode");
+        s.Output.Encoding = TOutputEncoding::Unicode;
         s.Output.Target = TOutputSettings::Targets().at(2);
         s.Output.AccountNumber = QStringLiteral(" 12;34 = \"x\" ");
         s.Output.PayeeMemoDuplicate = false;
@@ -900,7 +900,7 @@ private slots:
         back.Read(again, QStringLiteral("ca")); // stored values win over the country rule
         QCOMPARE(back.Output.Currency, QStringLiteral("EUR"));
         QCOMPARE(back.Output.IntuBid, QStringLiteral("3101"));
-        QCOMPARE(back.Output.Encoding, QStringLiteral("Unicode"));
+        QCOMPARE(back.Output.Encoding, TOutputEncoding::Unicode);
         QCOMPARE(back.Output.Target, TOutputSettings::Targets().at(2));
         QCOMPARE(back.Output.AccountNumber, s.Output.AccountNumber);
         QVERIFY(!back.Output.PayeeMemoDuplicate);
@@ -914,9 +914,36 @@ private slots:
         again.WriteString(QStringLiteral("qfxversion"), QStringLiteral("Quicken 1999"));
         again.WriteString(QStringLiteral("inputdateformat"), QStringLiteral("x"));
         back.Read(again, QString());
-        QCOMPARE(back.Output.Encoding, QStringLiteral("Western"));
+        QCOMPARE(back.Output.Encoding, TOutputEncoding::Western);
         QCOMPARE(back.Output.Target, TOutputSettings::Targets().first());
         QCOMPARE(back.InputDateFormat, QStringLiteral("M/D/Y"));
+    }
+
+    // Over a file where every key holds an old value, settings with empty
+    // paths, profile and lists write each key as its row says.
+    void settingsKeysWrittenAsTheirRowsSay()
+    {
+        QTemporaryDir dir;
+        TStorage store(dir.filePath(QStringLiteral("Fenwray.ini")));
+        const QString old = QStringLiteral("old");
+        QSet<QString> names;
+        for (const TMainSettings::TKey &key : TMainSettings::Keys()) {
+            QVERIFY2(!names.contains(key.Name.toLower()), qPrintable(key.Name));
+            names.insert(key.Name.toLower());
+            store.WriteString(key.Name, old);
+        }
+        TMainSettings().Write(store);
+        using W = TMainSettings::TKey::TWritten;
+        for (const TMainSettings::TKey &key : TMainSettings::Keys()) {
+            switch (key.When) {
+            case W::WhenNotEmpty: QCOMPARE(store.ReadString(key.Name), old); break;
+            case W::RemovedWhenEmpty:
+            case W::Cleared: QVERIFY2(!store.ValueStored(key.Name), qPrintable(key.Name)); break;
+            case W::Always:
+            case W::WrittenOnly: QVERIFY2(store.ReadString(key.Name) != old, qPrintable(key.Name)); break;
+            }
+            QCOMPARE(bool(key.Read), key.When != W::Cleared && key.When != W::WrittenOnly);
+        }
     }
 
     void intuBidHistoryKeepsTenMostRecent()
