@@ -1,4 +1,5 @@
-# What `cmake --install` puts under the prefix: the program, its menu entry,
+# What `cmake --install` puts under the prefix: the program and its window
+# program, its menu entry,
 # icons, file types, software-centre metadata, man page and the data the
 # program reads at run time (support/platform/AppPaths looks for it in
 # <prefix>/share/fenwray). The desktop id is the maker's web address turned
@@ -7,7 +8,8 @@ set(FENWRAY_DESKTOP_ID example.brinmoor.Fenwray)
 set(_linux ${PROJECT_SOURCE_DIR}/data/linux)
 set(_icons ${PROJECT_SOURCE_DIR}/data/icons)
 
-install(TARGETS fenwray RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window program sits beside the program, which starts it.
+install(TARGETS fenwray fenwray-window RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${_linux}/${FENWRAY_DESKTOP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

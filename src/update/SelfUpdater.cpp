@@ -192,10 +192,13 @@ QString TSelfUpdater::VerifyAndExtract(const QString &signatureBase64)
     const TUpdateSettings &settings = TUpdateSettings::Current();
     const QString archive = ArchivePath();
     const QString program = NewProgramPath();
+    const QString window = WindowProgramOf(program);
     QFile::remove(program);
+    QFile::remove(window);
     auto failed = [&](const QString &why) {
         QFile::remove(archive);
         QFile::remove(program);
+        QFile::remove(window);
         return why;
     };
     if (settings.PublicKey.isEmpty())
@@ -207,17 +210,21 @@ QString TSelfUpdater::VerifyAndExtract(const QString &signatureBase64)
     try {
         TZipArchive zip;
         zip.OpenArchive(archive);
+        // The program and its window program, both or neither.
         const QString entryName = QFileInfo(FSetupName).completeBaseName();
-        std::unique_ptr<QIODevice> entry = zip.OpenFile(entryName);
-        if (!entry)
-            return failed(QStringLiteral("the update archive holds no program \"%1\"").arg(entryName));
-        const TZipEntry *info = zip.ZipEntries().Find(entryName);
-        const qint64 size = info->Central.UnCompressedSize;
-        if (size == 0 || size > settings.MaxArchiveSize)
-            return failed(QStringLiteral("the update archive's program has an impossible size (%1 bytes)").arg(size));
-        const QString copyError = CopyEntry(*entry, program, size, info->Central.Crc32);
-        if (!copyError.isEmpty())
-            return failed(copyError);
+        for (const auto &[name, path] : {std::pair{entryName, program}, std::pair{WindowProgramOf(entryName), window}}) {
+            std::unique_ptr<QIODevice> entry = zip.OpenFile(name);
+            if (!entry)
+                return failed(QStringLiteral("the update archive holds no program \"%1\"").arg(name));
+            const TZipEntry *info = zip.ZipEntries().Find(name);
+            const qint64 size = info->Central.UnCompressedSize;
+            if (size == 0 || size > settings.MaxArchiveSize)
+                return failed(
+                    QStringLiteral("the update archive's program has an impossible size (%1 bytes)").arg(size));
+            const QString copyError = CopyEntry(*entry, path, size, info->Central.Crc32);
+            if (!copyError.isEmpty())
+                return failed(copyError);
+        }
     } catch (const EZipError &e) {
         return failed(QStringLiteral("the update archive cannot be read: %1").arg(QString::fromUtf8(e.what())));
     }
@@ -258,19 +265,46 @@ QString TSelfUpdater::BackupPath(const QString &installed)
         + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }
 
+QString TSelfUpdater::WindowProgramOf(const QString &program)
+{
+    return program + QStringLiteral("-window");
+}
+
+QString TSelfUpdater::ProgramOf(const QString &eitherProgram)
+{
+    const QString suffix = QStringLiteral("-window");
+    return eitherProgram.endsWith(suffix) ? eitherProgram.chopped(suffix.size()) : eitherProgram;
+}
+
 bool TSelfUpdater::CopyMe(const QString &source, const QString &dest)
 {
-    if (!QFileInfo::exists(source) || !CanReplace(dest))
+    const QString sourceWindow = WindowProgramOf(source);
+    const QString destWindow = WindowProgramOf(dest);
+    if (!QFileInfo::exists(source) || !QFileInfo::exists(sourceWindow) || !CanReplace(dest))
         return false;
     const TUpdateSettings &settings = TUpdateSettings::Current();
     const QString backup = BackupPath(dest);
+    const QString windowBackup = BackupPath(destWindow);
+    const bool hadWindow = QFileInfo::exists(destWindow);
     for (int attempt = 0; attempt < settings.CopyAttempts; ++attempt) {
         // The old program may still be ending.
         QThread::msleep(ulong(settings.CopyRetryDelayMs));
         QFile::remove(backup);
         QFile::copy(dest, backup);
+        QFile::remove(windowBackup);
+        if (hadWindow)
+            QFile::copy(destWindow, windowBackup);
+        // The window program first: a program left without its new window
+        // program would start the old window.
+        if (!ReplaceFile(sourceWindow, destWindow))
+            continue;
         if (ReplaceFile(source, dest))
             return true;
+        // The old pair stays together.
+        if (hadWindow)
+            ReplaceFile(windowBackup, destWindow);
+        else
+            QFile::remove(destWindow);
     }
     return false;
 }
