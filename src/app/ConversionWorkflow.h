@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AccountRecipes.h"
 #include "app/LoadResult.h"
 #include "app/MainSettings.h"
 #include "app/SaveResult.h"
@@ -54,6 +55,9 @@ public:
     // re-reads dates when the recogniser learned another date order. Adds to
     // the transaction list; leaves the rows alone.
     TLoadResult LoadFile(const QString &fileName);
+    // Loads every file in one load session, as a conversion does, and hands
+    // each result on; the rows are rebuilt at the end.
+    void LoadFiles(const QStringList &fileNames, const std::function<void(const TLoadResult &)> &each);
     // Loads fileName again from scratch (the "Dates:" selector changed).
     TLoadResult ReloadFile(const QString &fileName);
     // The file being read, for progress reports.
@@ -150,6 +154,14 @@ public:
     // The year box changed: the recogniser's year and every date's year.
     void SetYear(int year);
     void AdjustYear(int year);
+
+    // Accounts. Each loaded account is written with the recipe of its
+    // source (remembered, or given for one run) over the output panel's
+    // values, which are the defaults of every account without one.
+    // PrepareAccounts applies them and says what each account will be
+    // written with; every conversion and preview does so first.
+    TAccountRecipes &AccountRecipes() { return FAccountRecipes; }
+    std::vector<TAccountOutput> PrepareAccounts();
 
     // Conversion.
     void ApplyOutputSettings();
@@ -251,6 +263,7 @@ private:
     // The accounts of the loads kept, which own the transactions of the
     // list, of the list set aside and their split parts.
     TAccountOwner FAccounts;
+    TAccountRecipes FAccountRecipes;
     std::vector<TParsedTransaction *> FTransactions;
     std::vector<TRow> FRows;
     TWidestTexts FWidest;

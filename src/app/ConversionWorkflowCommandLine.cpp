@@ -37,6 +37,13 @@ QString TConversionWorkflow::FileBoxText(const TCommandLine &request)
     return QString();
 }
 
+void TConversionWorkflow::LoadFiles(const QStringList &fileNames, const std::function<void(const TLoadResult &)> &each)
+{
+    const TSessionScope session(*this);
+    for (const QString &fileName : fileNames)
+        each(LoadStatementFile(fileName));
+}
+
 bool TConversionWorkflow::TConversionOutcome::InputFailed() const
 {
     return std::any_of(Inputs.begin(), Inputs.end(), [](const TLoadResult &r) { return !r.Ok(); });
