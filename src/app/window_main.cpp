@@ -1,9 +1,9 @@
 #include "app/CommandLine.h"
 #include "app/StartUpFiles.h"
 #include "app/WindowProgram.h"
-#include "app/fmDesktopHandlers.h"
 #include "app/fmMain.h"
 #include "fidir/fmFiDir.h"
+#include "support/fmDesktopHandlers.h"
 #include "support/platform/Memory.h"
 
 #include <QApplication>

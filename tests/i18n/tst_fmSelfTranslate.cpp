@@ -1,5 +1,5 @@
-#include "app/fmDesktopHandlers.h"
 #include "app/fmMain.h"
+#include "support/fmDesktopHandlers.h"
 #include "support/fmFileDialogs.h"
 #include "i18n/MyLocaleInfo.h"
 #include "i18n/OstrelTranslator.h"
