@@ -87,8 +87,8 @@ public:
     static quint64 ReferenceCounter();
 
     // The bytes stored for a finished line list: CR LF after every line.
-    // "Unicode" is UTF-8 with a byte-order mark, "Hebrew" code page 1255,
-    // "Japanese" code page 932, anything else the 1252 the header declares.
+    // Unicode is UTF-8 with a byte-order mark, Hebrew code page 1255,
+    // Japanese code page 932, Western the 1252 the header declares.
     static QByteArray EncodeDocument(const QStringList &lines, TOutputEncoding encoding);
     static int CodePageOfEncoding(TOutputEncoding encoding);
 
