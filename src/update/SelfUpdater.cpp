@@ -87,6 +87,31 @@ bool OwnedByPackage(const QString &path)
     return dpkg.exitStatus() == QProcess::NormalExit && dpkg.exitCode() == 0;
 }
 
+// A version of one program only took the update's program out of the
+// archive and started it; the window program is still in the archive beside
+// it, which that version had checked (the folder is the user's own, mode
+// 0700, as for the program being run from it).
+bool ExtractWindowFromArchiveBeside(const QString &program, const QString &window)
+{
+    const QFileInfo info(program);
+    const QString archive = info.absolutePath() + QLatin1Char('/') + info.fileName() + QStringLiteral(".zip");
+    if (!QFileInfo::exists(archive))
+        return false;
+    try {
+        TZipArchive zip;
+        zip.OpenArchive(archive);
+        const QString entryName = QFileInfo(window).fileName();
+        std::unique_ptr<QIODevice> entry = zip.OpenFile(entryName);
+        const TZipEntry *found = entry ? zip.ZipEntries().Find(entryName) : nullptr;
+        if (!found || found->Central.UnCompressedSize == 0
+            || found->Central.UnCompressedSize > TUpdateSettings::Current().MaxArchiveSize)
+            return false;
+        return CopyEntry(*entry, window, found->Central.UnCompressedSize, found->Central.Crc32).isEmpty();
+    } catch (const EZipError &) {
+        return false;
+    }
+}
+
 } // namespace
 
 TSelfUpdater::TSelfUpdater(QObject *parent)
@@ -280,7 +305,9 @@ bool TSelfUpdater::CopyMe(const QString &source, const QString &dest)
 {
     const QString sourceWindow = WindowProgramOf(source);
     const QString destWindow = WindowProgramOf(dest);
-    if (!QFileInfo::exists(source) || !QFileInfo::exists(sourceWindow) || !CanReplace(dest))
+    if (!QFileInfo::exists(source) || !CanReplace(dest))
+        return false;
+    if (!QFileInfo::exists(sourceWindow) && !ExtractWindowFromArchiveBeside(source, sourceWindow))
         return false;
     const TUpdateSettings &settings = TUpdateSettings::Current();
     const QString backup = BackupPath(dest);

@@ -69,7 +69,9 @@ public:
     // their place (each written beside its file, mode 0755, renamed over
     // it: a running program's file cannot be written into). Retries while
     // the old program may still be ending; false, with the old pair in
-    // place, when the pair could not be replaced.
+    // place, when the pair could not be replaced. Started by a version of
+    // one program, which took only the program out of the archive, it
+    // takes the window program from the archive beside `source`.
     static bool CopyMe(const QString &source, const QString &dest);
     // Setup run mode, step 2: starts the installed program.
     static bool StartMe(const QString &location);

@@ -331,6 +331,21 @@ private slots:
         QVERIFY(!TSelfUpdater::StartMe(FWork.filePath("absent")));
     }
 
+    // Started by a version of one program, which took only the program out
+    // of the archive, the setup step takes the window program from the
+    // archive beside it.
+    void setupAfterAOneProgramVersion()
+    {
+        const QString folder = FWork.filePath("one-program/");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(WriteAll(folder + "Fenwray", "new program", true));
+        QVERIFY(WriteAll(folder + "Fenwray.zip", ZipBuilder::Build({{"fenwray", "new program"}, {"fenwray-window", "new window"}})));
+        QVERIFY(TSelfUpdater::CopyMe(folder + "Fenwray", Installed()));
+        QCOMPARE(ReadAll(Installed()), QByteArray("new program"));
+        QCOMPARE(ReadAll(InstalledWindow()), QByteArray("new window"));
+        QVERIFY(QFileInfo(InstalledWindow()).isExecutable());
+    }
+
     void backupPath_data()
     {
         QTest::addColumn<QString>("installed");
