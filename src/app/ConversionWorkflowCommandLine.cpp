@@ -2,15 +2,29 @@
 
 #include "app/CommandLine.h"
 #include "app/FileNames.h"
+#include "formats/OFXWriter.h"
+#include "model/ParsedTransaction.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
-TConversionWorkflow::TConversionOutcome TConversionWorkflow::ConvertRequest(const TCommandLine &request)
+TConversionWorkflow::TConversionOutcome TConversionWorkflow::ConvertRequest(const TCommandLine &request,
+                                                                            const TConversionRules &rules)
 {
     TConversionOutcome result;
     if (request.Output.isEmpty())
         return result;
     result.OutputFile = request.Output;
+    // Writing the output would destroy the input it is read from.
+    for (const QString &input : request.Inputs) {
+        if (IsSameFile(input, result.OutputFile)) {
+            result.SameAsInput = input;
+            return result;
+        }
+    }
     ClearListView();
     {
         // One load of all the inputs: what the first teaches the date
@@ -23,6 +37,18 @@ TConversionWorkflow::TConversionOutcome TConversionWorkflow::ConvertRequest(cons
     result.Converted = true;
     if (result.InputFailed() || result.TransactionsRead() == 0)
         return result;
+    for (const TLoadResult &input : result.Inputs) {
+        if ((input.Truncated && !rules.AllowTruncated) || (!input.InvalidRows.isEmpty() && !rules.SkipInvalid))
+            result.HeldBack = true;
+    }
+    if (result.HeldBack)
+        return result;
+    // Every row left out: an empty statement would only look written.
+    if (CheckedCount() == 0) {
+        result.NothingLeft = true;
+        return result;
+    }
+    result.EncodingLoss = CountEncodingLoss();
     result.Save = Convert(result.OutputFile);
     result.Saved = result.Save.Written;
     return result;
@@ -55,4 +81,26 @@ int TConversionWorkflow::TConversionOutcome::TransactionsRead() const
     for (const TLoadResult &r : Inputs)
         n += r.Dated;
     return n;
+}
+
+bool TConversionWorkflow::IsSameFile(const QString &a, const QString &b)
+{
+    struct stat sa;
+    struct stat sb;
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int TConversionWorkflow::CountEncodingLoss() const
+{
+    const TOutputEncoding encoding = FSettings.Output.Encoding;
+    int lost = 0;
+    for (const TParsedTransaction *T : PrepareTransactionList()) {
+        for (const QString *text : {&T->MappedPayee(), &T->Memo()}) {
+            if (!TOFXWriter::CanHold(*text, encoding))
+                ++lost;
+        }
+    }
+    return lost;
 }

@@ -90,6 +90,10 @@ public:
     // Unicode is UTF-8 with a byte-order mark, Hebrew code page 1255,
     // Japanese code page 932, Western the 1252 the header declares.
     static QByteArray EncodeDocument(const QStringList &lines, TOutputEncoding encoding);
+    // Whether text written in the encoding keeps every character: Western
+    // writes ASCII, and what it cannot spell in ASCII ("שלום", "Москва")
+    // becomes "?".
+    static bool CanHold(const QString &text, TOutputEncoding encoding);
     static int CodePageOfEncoding(TOutputEncoding encoding);
 
 private:
