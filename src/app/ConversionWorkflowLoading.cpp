@@ -4,14 +4,17 @@
 #include "formats/LineSource.h"
 #include "formats/OFXParser.h"
 #include "formats/QIFParser.h"
+#include "formats/ReadContext.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
+#include "model/TextRules.h"
 #include "recognize/DateHelper.h"
 #include "support/platform/Memory.h"
 
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
 #include <exception>
 #include <unordered_set>
 #include <utility>
@@ -134,15 +137,19 @@ void TConversionWorkflow::BeginLoad(bool replace)
     if (replace)
         FSetAside = std::exchange(FTransactions, {});
     FLoadStart = FTransactions.size();
+    FFileDatesStart = FFileDates.size();
 }
 
 void TConversionWorkflow::EndLoad(bool keep)
 {
     if (keep) {
         CloseSession(true);
+        if (FLoadReplaces)
+            FFileDates.erase(FFileDates.begin(), FFileDates.begin() + std::ptrdiff_t(FFileDatesStart));
         UpdateTransactionsView();
         DestroyList(FSetAside);
     } else {
+        FFileDates.resize(FFileDatesStart);
         std::vector<TParsedTransaction *> read(FTransactions.begin() + std::ptrdiff_t(FLoadStart), FTransactions.end());
         FTransactions.resize(FLoadStart);
         DestroyList(read);
@@ -152,6 +159,7 @@ void TConversionWorkflow::EndLoad(bool keep)
             FTransactions = std::exchange(FSetAside, {});
         FSourceLines = FSourceBefore;
     }
+    IndexFileDates();
     FSetAside.clear();
     FSourceBefore = TSourceLines();
     FStopLoading = false;
@@ -167,19 +175,16 @@ void TConversionWorkflow::OpenSession()
         FAccounts.TakeFrom(FLoadSession->Accounts());
         FLoadSession.reset();
     }
-    FLoadSession = std::make_unique<TLoadSession>(TDateHelper::State());
+    FLoadSession = std::make_unique<TLoadSession>(FDates);
 }
 
 void TConversionWorkflow::CloseSession(bool keep)
 {
     if (!FLoadSession)
         return;
-    const TDateHelperState learned = FLoadSession->Dates();
     if (keep)
         FAccounts.TakeFrom(FLoadSession->Accounts());
     FLoadSession.reset();
-    if (keep)
-        TDateHelper::State() = learned;
 }
 
 TConversionWorkflow::TSessionScope::TSessionScope(TConversionWorkflow &workflow)
@@ -223,7 +228,8 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
         result.Status = TLoadResult::TStatus::Unreadable;
         return result;
     }
-    if (!RunReader(fileName, *pieces)) {
+    TFileDateReader dates(FLoadSession->Dates());
+    if (!RunReader(fileName, *pieces, dates)) {
         result.Status = TLoadResult::TStatus::NotAStatement;
         return result;
     }
@@ -234,7 +240,7 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
         result.Status = TLoadResult::TStatus::Unreadable;
         return result;
     }
-    RescanDates();
+    result.DateOrder = SettleDateOrder(dates, before);
     CountAdded(before, result);
     return result;
 }
@@ -264,20 +270,27 @@ bool TConversionWorkflow::ReadSource(const QString &fileName, std::unique_ptr<TT
     return true;
 }
 
-bool TConversionWorkflow::RunReader(const QString &fileName, TTextPieces &pieces)
+bool TConversionWorkflow::RunReader(const QString &fileName, TTextPieces &pieces, TFileDateReader &dates)
 {
-    const TLoadCallback progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
-    const TImportItemCallback add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
     const QString ext = Extension(fileName);
-    if (OfxExtensions().contains(ext)) {
-        TOFXParser::ParsePieces(pieces, fileName, progress, add);
-        return true;
-    }
-    if (!QifExtensions().contains(ext))
+    const bool ofx = OfxExtensions().contains(ext);
+    if (!ofx && !QifExtensions().contains(ext))
         return false;
-    // The reader's reset request only ever means "drop what you have".
-    const TImportResetCallback reset = [this] { ClearListView(); };
-    TQIFParser::ParsePieces(pieces, fileName, progress, add, {}, {}, reset, QString(), QString());
+    TReaderDiagnostics notes(fileName);
+    TReadContext context{&pieces, fileName, dates, notes, FLoadSession->Accounts()};
+    context.Progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
+    context.Add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
+    // What a reader noted is kept even when it gave up.
+    struct TReport
+    {
+        TLoadSession &Session;
+        const TReaderDiagnostics &Notes;
+        ~TReport() { Session.Report(Notes); }
+    } report{*FLoadSession, notes};
+    if (ofx)
+        TOFXParser::Read(context);
+    else
+        TQIFParser::Read(context);
     return true;
 }
 
@@ -299,17 +312,108 @@ TLoadResult TConversionWorkflow::ReloadFile(const QString &fileName)
     return result;
 }
 
-void TConversionWorkflow::RescanDates()
+bool TConversionWorkflow::RereadDate(TParsedTransaction *T, const QString &order, int yearToUse)
 {
-    if (!TDateHelper::RescanNeeded())
-        return;
-    TDateHelper::SetConfirmedAsPreferredDateFormat();
+    TDate d = 0;
+    if (!TDateHelper::ConvertDate(FDates, T->RawDate(), d, order, yearToUse) || d == 0 || d == T->Date())
+        return false;
+    T->SetDate(d);
+    return true;
+}
+
+TFileDateOrder TConversionWorkflow::SettleDateOrder(const TFileDateReader &dates, size_t from)
+{
+    const TFileDateOrder order = dates.Decide();
+    // The first reading took the preferred order; the rows are built only
+    // after the whole file is read, so no date is shown before it is settled.
+    bool moved = false;
+    if (DateOrderIndex(order.Order) != DateOrderIndex(FDates.PreferredDateFormat)) {
+        for (size_t i = from; i < FTransactions.size(); ++i)
+            moved = RereadDate(FTransactions[i], order.Order) || moved;
+    }
+    TFileDates file;
+    file.FileName = FLoadingFileName;
+    file.Order = order;
+    const TParsedAccount *previous = nullptr;
+    for (size_t i = from; i < FTransactions.size(); ++i) {
+        const TParsedAccount *A = FTransactions[i]->Account();
+        if (A && A != previous && std::find(file.Accounts.begin(), file.Accounts.end(), A) == file.Accounts.end())
+            file.Accounts.push_back(A);
+        previous = A;
+    }
+    FFileDates.push_back(std::move(file));
+    IndexFileDates();
+    if (moved)
+        RefreshAccountDateRanges();
+    return order;
+}
+
+void TConversionWorkflow::IndexFileDates()
+{
+    FFileOfAccount.clear();
+    for (size_t i = 0; i < FFileDates.size(); ++i) {
+        for (const TParsedAccount *A : FFileDates[i].Accounts)
+            FFileOfAccount[A] = i;
+    }
+}
+
+const TFileDateOrder *TConversionWorkflow::DateOrderOf(const TParsedTransaction *T) const
+{
+    if (!T)
+        return nullptr;
+    const auto it = FFileOfAccount.find(T->Account());
+    return it == FFileOfAccount.end() ? nullptr : &FFileDates[it->second].Order;
+}
+
+QString TConversionWorkflow::DateOrderReason(const TParsedTransaction *T) const
+{
+    if (!T)
+        return QString();
+    const auto it = FFileOfAccount.find(T->Account());
+    if (it == FFileOfAccount.end())
+        return QString();
+    const TFileDates &file = FFileDates[it->second];
+    return TFileDateOrderTexts::Current().Reason(QFileInfo(file.FileName).fileName(), file.Order);
+}
+
+int TConversionWorkflow::SetDateOrder(const QString &order)
+{
+    const int index = DateOrderIndex(TextRules::Trim(QStringView(order)));
+    if (index < 0)
+        return 0;
+    const QString wanted = TDateHelper::GetDateFormatByIndex(index);
+    FDates.PreferredDateFormat = wanted;
+    // The files whose dates left the order open follow the box, each within
+    // the orders its dates allow.
+    std::unordered_set<size_t> moved;
+    for (TFileDates &file : FFileDates) {
+        if (file.Order.Basis != TFileDateOrder::TBasis::Undecided)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const int o = (index + k) % 3;
+            if (file.Order.Open & (1u << o)) {
+                if (o != DateOrderIndex(file.Order.Order)) {
+                    file.Order.Order = TDateHelper::GetDateFormatByIndex(o);
+                    moved.insert(size_t(&file - FFileDates.data()));
+                }
+                break;
+            }
+        }
+    }
+    if (moved.empty())
+        return 0;
     for (TParsedTransaction *T : FTransactions) {
-        TDate d = 0;
-        if (TDateHelper::ConvertDate(T->RawDate(), d, 0))
-            T->SetDate(d);
+        const auto it = FFileOfAccount.find(T->Account());
+        if (it != FFileOfAccount.end() && moved.count(it->second))
+            RereadDate(T, FFileDates[it->second].Order.Order);
     }
     RefreshAccountDateRanges();
+    if (FMeasureColumns) {
+        FWidest.Clear();
+        for (const TRow &r : FRows)
+            FWidest.Add(r.T);
+    }
+    return int(moved.size());
 }
 
 void TConversionWorkflow::RefreshAccountDateRanges()

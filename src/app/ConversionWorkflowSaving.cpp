@@ -4,15 +4,9 @@
 #include "formats/OFXDocumentWriter.h"
 #include "formats/OFXSink.h"
 #include "model/TextRules.h"
-#include "support/platform/LocaleFacts.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
-
-void TConversionWorkflow::ApplyOutputSettings()
-{
-    LocaleFacts().DecimalSeparator = QLatin1Char('.');
-}
 
 TOFXWriterSettings TConversionWorkflow::WriterSettings() const
 {
@@ -34,6 +28,7 @@ TOFXWriterSettings TConversionWorkflow::WriterSettings() const
     w.DefaultBankingINTUBID = o.IntuBid;
     w.DefaultCreditCardINTUBID = o.IntuBid;
     w.StandardInvestments = o.StandardInvestments;
+    w.DateYear = FDates.CurrentYear;
     return w;
 }
 
@@ -47,17 +42,9 @@ TOFXTransactionSource TConversionWorkflow::CheckedTransactions() const
     };
 }
 
-void TConversionWorkflow::RestoreDecimalSeparator()
-{
-    LocaleFacts().DecimalSeparator = FSystemDecimalSeparator;
-}
-
 TSaveResult TConversionWorkflow::Convert(const QString &fileName)
 {
-    ApplyOutputSettings();
-    const TSaveResult saved = SaveOFXFile(fileName);
-    RestoreDecimalSeparator();
-    return saved;
+    return SaveOFXFile(fileName);
 }
 
 QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLines)
@@ -65,14 +52,12 @@ QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLi
     moreLines = 0;
     if (FCheckedCount == 0)
         return {};
-    ApplyOutputSettings();
     // UTF-8 bytes hold every text of every encoding.
     TDocumentHeadDevice head(maxLines);
     TOFXSink sink(head, QStringLiteral("Unicode"));
     TOFXDocumentWriter writer(WriterSettings(), &sink);
     writer.WriteDocument(CheckedTransactions());
     sink.Finish();
-    RestoreDecimalSeparator();
     moreLines = head.MoreLines();
     return head.Lines();
 }

@@ -1,5 +1,7 @@
 #include "app/MainSettings.h"
 
+#include "recognize/DateHelper.h"
+
 #include "support/Storage.h"
 
 namespace {
@@ -25,8 +27,10 @@ void TMainSettings::Read(TStorage &store, const QString &defaultCountry)
     PayeeMapping = store.ReadStringList(QStringLiteral("payeemapping"));
     NoBodyDetection = store.ReadBoolean(QStringLiteral("nobodydetection"), defaults.NoBodyDetection);
     CreditCardSwitch = store.ReadInteger(QStringLiteral("creditcardswitch"), defaults.CreditCardSwitch);
-    InputDateFormat = ItemOrFirst(store.ReadString(QStringLiteral("inputdateformat"), InputDateFormat),
-                                  InputDateFormats());
+    // Not stored yet: the order of the system's short date format.
+    InputDateFormat = ItemOrFirst(
+        store.ReadString(QStringLiteral("inputdateformat"), TDateHelper::DisplayDateFormat(SystemDateOrder())),
+        InputDateFormats());
     CurrentProfile = store.ReadString(QStringLiteral("CurrentProfile"));
 
     TOutputSettings &o = Output;

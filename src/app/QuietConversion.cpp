@@ -103,10 +103,12 @@ int RunQuietConversion(const TCommandLine &commandLine)
     workflow.Settings() = run.Main;
     TOFXParser::SetSwitchPayeeDescription(false);
     TOFXParser::SetOFXVersion();
-    TDateHelper::InitCurrentYear();
-    TDateHelper::SetDefaultYear(run.Year != 0 ? run.Year : TDateHelper::CurrentYear());
-    if (!run.DateOrder.isEmpty())
-        TDateHelper::SetPreferredDateFormat(run.DateOrder);
+    // A file whose dates do not decide their order takes --date-order, else
+    // the stored order, else the locale's.
+    TDateHelperState dates = TDateHelperState::StartUp(run.Main.InputDateFormat);
+    if (run.Year != 0)
+        dates.DefaultYear = run.Year;
+    workflow.SetDateSettings(dates);
 
     const bool terminal = isatty(fileno(stderr));
     TProgressLine progress(workflow);
@@ -130,6 +132,8 @@ int RunQuietConversion(const TCommandLine &commandLine)
             PrintLine(QStringLiteral("cannot read %1: %2").arg(input.FileName, input.Reason()));
         else if (input.Dated == 0)
             PrintLine(QStringLiteral("warning: %1: %2").arg(input.FileName, input.Reason()));
+        if (input.Ok() && !input.DateWarning().isEmpty())
+            PrintLine(QStringLiteral("warning: ") + input.DateWarning());
         // What the readers passed over is said only when asked for.
         if (commandLine.Verbose()) {
             for (const TReaderDiagnostic &note : input.Diagnostics)

@@ -148,7 +148,7 @@ void TfmMain::StartYearBox()
 {
     const int year = Clock::Now().date().year();
     edYear->setRange(1900, year + 100);
-    TDateHelper::SetDefaultYear(year);
+    FWorkflow.SetDateOrder(cbInputDateFormat->currentText());
     if (edYear->value() == year)
         edYearChange(year);
     else

@@ -203,6 +203,8 @@ private:
     // Reads the files that qualify into the workflow, naming each in read,
     // until one fails or loading is stopped; answers a reader's error.
     QString ReadFiles(const QStringList &files, QStringList &read);
+    // The files of the last load whose own dates did not settle their order.
+    QStringList FDateWarnings;
     // The status line after a load that was not cancelled.
     void ShowLoadOutcome(const QStringList &read, int count, const QString &error);
     void ShowLoadingControls(bool loading);

@@ -38,9 +38,7 @@ void TfmMain::btSaveClick()
         return;
 
     TakeOutputSettings();
-    FWorkflow.ApplyOutputSettings();
     const TSaveResult saved = FWorkflow.SaveOFXFile(fileName);
-    FWorkflow.RestoreDecimalSeparator();
     if (!saved)
         ShowMessageBox(TConversionWorkflow::Texts().CannotSave, mbOK, TMsgIcon::Error);
     else if (ckOpenAfterSave->isChecked())

@@ -63,6 +63,14 @@ QVariant TTransactionModel::data(const QModelIndex &index, int role) const
         if (index.column() == 0)
             return FWorkflow.IsRowChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
         return {};
+    case Qt::ToolTipRole:
+        // Why a date reads as it does: its file's dates, or the Dates box.
+        if (index.column() == TParsedTransactionView::ColumnOfKind(TParsedTransactionView::ckDate)) {
+            const QString reason = FWorkflow.DateOrderReason(FWorkflow.RowTransaction(index.row()));
+            if (!reason.isEmpty())
+                return reason;
+        }
+        return {};
     case Qt::TextAlignmentRole:
         return int((FRightAligned[size_t(index.column())] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     default:

@@ -1,6 +1,7 @@
 #include "formats/QIFParser.h"
 
 #include "formats/LineSource.h"
+#include "formats/ReadContext.h"
 #include "formats/TextPool.h"
 #include "model/Date.h"
 #include "model/ParsedAccount.h"
@@ -9,9 +10,6 @@
 #include "model/Security.h"
 #include "model/TextRules.h"
 #include "recognize/AmountHelper.h"
-#include "recognize/DateHelper.h"
-#include "recognize/LoadSession.h"
-#include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
 
 #include <QHash>
@@ -124,13 +122,11 @@ enum class TSection { Transactions, AccountBlock, Categories, Securities, Memori
 class TQIFReader
 {
 public:
-    TQIFReader(TLineSource &lines, const QString &fileName, const TLoadCallback &load,
-               const TImportItemCallback &view, const TImportCategoryItemCallback &viewCategory,
-               const TImportMemorizedItemCallback &viewMemorized, const QString &dateFormat,
-               const QString &currency)
-        : FLines(lines), FFileName(TextRules::FileNamePart(fileName)), FLoad(load), FView(view),
-          FViewCategory(viewCategory), FViewMemorized(viewMemorized), FDateFormat(dateFormat),
-          FCurrency(currency), FNotes(fileName)
+    TQIFReader(TLineSource &lines, TReadContext &context)
+        : FLines(lines), FContext(context), FFileName(TextRules::FileNamePart(context.FileName)),
+          FLoad(context.Progress), FView(context.Add), FViewCategory(context.AddCategory),
+          FViewMemorized(context.AddMemorized), FDateFormat(context.DateFormat), FCurrency(context.Currency),
+          FNotes(context.Notes)
     {
     }
 
@@ -287,7 +283,7 @@ private:
 
     TParsedAccount *NewAccount(const QString &fileName)
     {
-        auto *account = new TParsedAccount(fileName);
+        auto *account = new TParsedAccount(fileName, &FContext.Accounts);
         account->SetCurrency(FCurrency);
         return account;
     }
@@ -444,12 +440,12 @@ private:
     {
         QString raw = FDates.Get(tv.Value);
         TDate date = 0;
-        if (!TDateHelper::ConvertDate(WithoutBlanks(raw), date, FDateFormat, 0) || date == 0) {
+        if (!FContext.Dates.Read(WithoutBlanks(raw), date, FDateFormat, FLine) || date == 0) {
             // A second date line that is no date ("DSome Rubbish That ain't
             // a date at all") must not undo the date read before it.
             if (FTrans->Date() != 0)
                 return;
-            date = DateUtil::FromQDate(Clock::Now().date());
+            date = DateUtil::FromQDate(FContext.Dates.Today());
         }
         FTrans->SetRawDate(std::move(raw));
         FTrans->SetDate(date);
@@ -690,11 +686,11 @@ private:
                 *account = nullptr;
             }
         }
-        TLoadSession::Report(FNotes);
         Progress(2, 0);
     }
 
     TLineSource &FLines;
+    TReadContext &FContext;
     const QString FFileName;
     const TLoadCallback &FLoad;
     const TImportItemCallback &FView;
@@ -730,7 +726,7 @@ private:
     QString FSecurityName;
     QString FSecuritySymbol;
     QString FSecurityType;
-    TReaderDiagnostics FNotes;
+    TReaderDiagnostics &FNotes;
     qint64 FLine = 0;       // of the line being read, from 1
     qint64 FRecordLine = 0; // where the open transaction record began
 };
@@ -748,6 +744,40 @@ TQIFParser::TagValue TQIFParser::GetTagValue(const QString &s)
     return tv;
 }
 
+TReadResult TQIFParser::Read(TReadContext &context)
+{
+    // The reader holds a view of no line but the one it reads and, peeking,
+    // the next: the pieces need no drop handler.
+    TLineSource lines(*context.Text);
+    TQIFReader reader(lines, context);
+    TReadResult result;
+    result.Records = reader.Run();
+    return result;
+}
+
+namespace {
+
+// A reading outside any load: the accounts go into the registry, the
+// dates are read from the start-up state, the diagnostics go.
+int ReadAlone(TLineSource &lines, const QString &fileName, const TLoadCallback &LoadCallback,
+              const TImportItemCallback &ViewCallback, const TImportCategoryItemCallback &ViewCategoryCallback,
+              const TImportMemorizedItemCallback &ViewMemorizedCallback, const QString &aDateFormat,
+              const QString &aCurrency)
+{
+    TStandaloneReading alone(fileName);
+    TReadContext context = alone.Context();
+    context.Progress = LoadCallback;
+    context.Add = ViewCallback;
+    context.AddCategory = ViewCategoryCallback;
+    context.AddMemorized = ViewMemorizedCallback;
+    context.DateFormat = aDateFormat;
+    context.Currency = aCurrency;
+    TQIFReader reader(lines, context);
+    return reader.Run();
+}
+
+} // namespace
+
 int TQIFParser::ParseStrings(const QStringList &list, const QString &fileName,
                              const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
                              const TImportCategoryItemCallback &ViewCategoryCallback,
@@ -756,9 +786,8 @@ int TQIFParser::ParseStrings(const QStringList &list, const QString &fileName,
                              const QString &aCurrency)
 {
     TLineSource lines(list);
-    TQIFReader reader(lines, fileName, LoadCallback, ViewCallback, ViewCategoryCallback,
-                      ViewMemorizedCallback, aDateFormat, aCurrency);
-    return reader.Run();
+    return ReadAlone(lines, fileName, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback,
+                     aDateFormat, aCurrency);
 }
 
 int TQIFParser::ParseText(const QString &text, const QString &fileName,
@@ -769,9 +798,8 @@ int TQIFParser::ParseText(const QString &text, const QString &fileName,
                           const QString &aCurrency)
 {
     TLineSource lines{QStringView(text)};
-    TQIFReader reader(lines, fileName, LoadCallback, ViewCallback, ViewCategoryCallback,
-                      ViewMemorizedCallback, aDateFormat, aCurrency);
-    return reader.Run();
+    return ReadAlone(lines, fileName, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback,
+                     aDateFormat, aCurrency);
 }
 
 int TQIFParser::ParsePieces(TTextPieces &pieces, const QString &fileName,
@@ -781,10 +809,7 @@ int TQIFParser::ParsePieces(TTextPieces &pieces, const QString &fileName,
                             const TImportResetCallback &, const QString &aDateFormat,
                             const QString &aCurrency)
 {
-    // The reader holds a view of no line but the one it reads and, peeking,
-    // the next: the pieces need no drop handler.
     TLineSource lines(pieces);
-    TQIFReader reader(lines, fileName, LoadCallback, ViewCallback, ViewCategoryCallback,
-                      ViewMemorizedCallback, aDateFormat, aCurrency);
-    return reader.Run();
+    return ReadAlone(lines, fileName, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback,
+                     aDateFormat, aCurrency);
 }

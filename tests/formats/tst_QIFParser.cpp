@@ -38,7 +38,7 @@ struct TRead
 // transactions leave their accounts again when the result goes.
 TRead Read(const QString &text, std::function<bool(int, int)> answer = {}, bool listReceivers = true,
            const QString &fileName = QStringLiteral("C:\\Statements\\march.qif"),
-           const QString &currency = QString())
+           const QString &currency = QString(), const QString &dateFormat = QString())
 {
     TRead r;
     const TLoadCallback progress = [&](int mode, int n) {
@@ -54,7 +54,7 @@ TRead Read(const QString &text, std::function<bool(int, int)> answer = {}, bool 
     }
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     r.Count = TQIFParser::ParseStrings(text.split(lineEnd), fileName, progress, item, category, memorized, {},
-                                       QString(), currency);
+                                       dateFormat, currency);
     return r;
 }
 
@@ -149,8 +149,8 @@ void TestQIFParser::init()
 {
     FEnv.emplace();
     FEnv->PinClock(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-    // The start-up state under these facts: "m/d/y", years 2026.
-    FEnv->Pin(TDateHelper::State(), TDateHelperState::StartUp());
+    // The readers outside a load read dates from the start-up state under
+    // these facts: "m/d/y", years 2026.
 }
 
 void TestQIFParser::cleanup()
@@ -594,18 +594,12 @@ void TestQIFParser::memorizedStayOutOfDerivedValues()
 {
     QFETCH(QString, order);
     QFETCH(bool, receiver);
-    TDateHelperState state = TDateHelperState::StartUp();
-    state.PreferredDateFormat = order;
-    state.ConfirmedDateFormat = order;
-    state.CurrentYear = 2024;
-    state.DefaultYear = 2024;
-    TScopedDateHelperState dates(state);
     // Dated templates before any account and after the statement's records,
     // years away from the statement's own dates.
     const TRead r = Read(QStringLiteral("!Type:Memorized\nD01/02/2020\nPRent\nT-500\n^\n"
                                         "!Type:Bank\nD03/25/2024\nPA\nT-10\n^\nD03/26/2024\nPB\nT-5\n^\n"
                                         "!Type:Memorized\nD12/30/2030\nPLater\nT-1\n^\n"),
-                         {}, receiver);
+                         {}, receiver, QStringLiteral("C:\\Statements\\march.qif"), QString(), order);
     QCOMPARE(r.Items.size(), size_t(2));
     const TParsedAccount *account = r.Items[0]->Account();
     QCOMPARE(DateUtil::ToQDate(account->MinDate()), QDate(2024, 3, 25));

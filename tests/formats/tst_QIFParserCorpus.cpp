@@ -114,8 +114,7 @@ void TestQIFParserCorpus::init()
 {
     FEnv.emplace();
     FEnv->PinClock(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-    // The start-up state under this clock.
-    FEnv->Pin(TDateHelper::State(), TDateHelperState::StartUp());
+    // Dates are read from the start-up state under this clock.
 }
 
 void TestQIFParserCorpus::cleanup()
