@@ -119,6 +119,11 @@ bool PickDateOrder(const std::array<QStringView, 3> &parts, int currentYear, con
         found = true;
         if (!fit)
             return true;
+        // Files that put the year first write it with four digits: "15/8/13"
+        // is a day first, not 13 August 2015, unless year first is the
+        // order asked for.
+        if (order == 2 && start != 2 && TextRules::Trim(parts.at(OrderPositions[order].Year)).size() < 3)
+            continue;
         fit->Orders |= quint8(1u << order);
     }
     return found;

@@ -17,7 +17,8 @@
 struct TDateFit
 {
     // Bit i is set when default order i reads the text as a real day: 1
-    // for "m/d/y", 2 for "d/m/y", 4 for "y/m/d".
+    // for "m/d/y", 2 for "d/m/y", 4 for "y/m/d"; "y/m/d" only for a year
+    // written with more than two digits, unless it is the order tried first.
     quint8 Orders = 0;
     // False for a day and month written without a year.
     bool YearWritten = true;

@@ -129,11 +129,11 @@ bool TFileDateReader::Read(const QString &s, double &aDate, const QString &aDate
         FLastText = s;
         FLastFormat = aDateFormat;
         FLastRead = true;
-        TDateHelper::ConvertDate(FState, s, FLastDate, aDateFormat, 0, &FLastFit);
+        FLastOk = TDateHelper::ConvertDate(FState, s, FLastDate, aDateFormat, 0, &FLastFit);
     }
     FEvidence.Note(FLastFit, line, s);
     aDate = FLastDate;
-    return FLastFit.Orders != 0;
+    return FLastOk;
 }
 
 TFileDateOrderTexts &TFileDateOrderTexts::Current()

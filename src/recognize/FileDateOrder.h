@@ -105,5 +105,6 @@ private:
     QString FLastFormat;
     double FLastDate = 0;
     TDateFit FLastFit;
+    bool FLastOk = false;
     bool FLastRead = false;
 };

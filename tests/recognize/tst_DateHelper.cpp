@@ -216,8 +216,18 @@ void TestDateHelper::fileOrder_data()
     QTest::newRow("year above 31 places it; preferred not left open")
         << QStringList{"03/04/97"} << "y/m/d" << undecided << "m/d/y" << L{}
         << "a.qif: no date decides between D/M/Y and M/D/Y; read as M/D/Y";
-    QTest::newRow("none, every part ambiguous") << QStringList{"01/02/03"} << "m/d/y" << undecided << "m/d/y" << L{}
-                                                << "a.qif: no date decides between D/M/Y, M/D/Y and Y/M/D; read as M/D/Y";
+    // A year first is written with four digits: two digits first are a day.
+    // A year first is written with four digits: two digits first are a day,
+    // unless year first is the order asked for.
+    QTest::newRow("two digits first are no year") << QStringList{"15/8/13", "3/3/13"} << "m/d/y" << decided << "d/m/y"
+                                                  << L{1} << "";
+    QTest::newRow("two digits first, year first asked") << QStringList{"15/8/13"} << "y/m/d" << undecided << "y/m/d"
+                                                        << L{} << "a.qif: no date decides between D/M/Y and Y/M/D; read as Y/M/D";
+    QTest::newRow("none, every part small") << QStringList{"01/02/03"} << "d/m/y" << undecided << "d/m/y" << L{}
+                                            << "a.qif: no date decides between D/M/Y and M/D/Y; read as D/M/Y";
+    QTest::newRow("none, every part small, year first asked")
+        << QStringList{"01/02/03"} << "y/m/d" << undecided << "y/m/d" << L{}
+        << "a.qif: no date decides between D/M/Y, M/D/Y and Y/M/D; read as Y/M/D";
     // Dates that no order fits together: the order most of them fit, and
     // the first date of each side.
     QTest::newRow("contradictory") << QStringList{"13/01/2024", "03/04/2024", "01/14/2024", "15/02/2024"} << "m/d/y"
