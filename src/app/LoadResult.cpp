@@ -2,7 +2,7 @@
 
 QString TLoadResult::DateWarning() const
 {
-    return TFileDateOrderTexts::Current().Warning(FileName, DateOrder);
+    return TFileDateOrderTexts().Warning(FileName, DateOrder);
 }
 
 QString TLoadResult::Reason() const

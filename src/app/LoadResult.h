@@ -34,8 +34,8 @@ struct TLoadResult
 
     bool Ok() const { return Status == TStatus::Read; }
     explicit operator bool() const { return Ok(); }
-    // The line that says the file's dates did not decide their order;
-    // empty when they did.
+    // The line that says the file's dates did not decide their order, in
+    // English for the command line; empty when they did.
     QString DateWarning() const;
     // Why the file was not read, in English for the command line.
     QString Reason() const;

@@ -138,6 +138,10 @@ int RunQuietConversion(const TCommandLine &commandLine)
         if (commandLine.Verbose()) {
             for (const TReaderDiagnostic &note : input.Diagnostics)
                 PrintLine(QStringLiteral("note: ") + note.Describe());
+            // The order its own dates decided; one they did not is warned about above.
+            if (input.DateOrder.Basis == TFileDateOrder::TBasis::Decided)
+                PrintLine(QStringLiteral("note: %1: %2")
+                              .arg(input.FileName, TFileDateOrderTexts().Reason(input.FileName, input.DateOrder)));
         }
     }
     if (result.InputFailed() || none)

@@ -283,16 +283,18 @@ private slots:
         const QString empty = work.filePath(QStringLiteral("empty.qif"));
         QVERIFY(WriteBytes(empty, "!Type:Bank\n"));
         const QString bank = kData + QStringLiteral("bank-and-card-with-split.qif");
+        const QString accented = kData + QStringLiteral("accented-payee-utf8.qif");
         const TRun run = RunProgram(config.path(), {QStringLiteral("-v"), QStringLiteral("--date-order=M/D/Y"), bank,
-                                                    empty, kData + QStringLiteral("accented-payee-utf8.qif"), out});
+                                                    empty, accented, out});
         QCOMPARE(run.ExitCode, 0);
         // An empty input among good ones is a warning, not a failure; so is
         // a file whose dates leave their order open.
         QCOMPARE(QString::fromUtf8(run.Stderr),
                  QStringLiteral("fenwray: warning: %3: no date decides between D/M/Y and M/D/Y; read as M/D/Y\n"
                                 "fenwray: warning: %1: no transactions found\n"
+                                "fenwray: note: %4: Dates read as M/D/Y: line 2 (01/15/2024) can be read only that way\n"
                                 "fenwray: wrote 5 transactions of 3 accounts from 3 input files to %2\n")
-                     .arg(empty, out, bank));
+                     .arg(empty, out, bank, accented));
     }
 
     // What a reader passed over is said with --verbose only; the output and
@@ -304,6 +306,8 @@ private slots:
         QTest::newRow("quiet") << QStringList{} << QString();
         QTest::newRow("--verbose") << QStringList{"--verbose"}
                                    << "fenwray: note: %1:3: unknown field letter \"Z\" passed over (2 times)\n"
+                                      "fenwray: note: %1: Dates read as M/D/Y: line 2 (03/15/2024) can be read only "
+                                      "that way\n"
                                       "fenwray: wrote 1 transaction of 1 account from 1 input file to %2\n";
     }
 
