@@ -4,7 +4,6 @@
 #include "app/ConversionWorkflow.h"
 #include "app/OutputChecks.h"
 #include "app/StartUpFiles.h"
-#include "formats/OFXParser.h"
 #include "recognize/DateHelper.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
@@ -101,8 +100,6 @@ int RunQuietConversion(const TCommandLine &commandLine)
     workflow.SetKeepSourceLines(false);
     workflow.SetMeasureColumns(false);
     workflow.Settings() = run.Main;
-    TOFXParser::SetSwitchPayeeDescription(false);
-    TOFXParser::SetOFXVersion();
     // A file whose dates do not decide their order takes --date-order, else
     // the stored order, else the locale's.
     TDateHelperState dates = TDateHelperState::StartUp(run.Main.InputDateFormat);

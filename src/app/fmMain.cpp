@@ -9,9 +9,7 @@
 #include "app/fmRawView.h"
 #include "app/fmTransactionGrid.h"
 #include "app/fmTransactionModel.h"
-#include "formats/OFXParser.h"
 #include "i18n/OstrelTranslator.h"
-#include "recognize/DateHelper.h"
 #include "support/CurrencyList.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
@@ -136,8 +134,6 @@ void TfmMain::RestoreSettings()
     }
     PayeeMapping->SetLines(settings.PayeeMapping);
     FAppliedPayeeMapping = settings.PayeeMapping;
-    TOFXParser::SetSwitchPayeeDescription(false);
-    TOFXParser::SetOFXVersion();
     cbTarget->addItems(TOutputSettings::Targets());
     if (cbTarget->count() < 10)
         cbTarget->setMaxVisibleItems(cbTarget->count());

@@ -1,4 +1,5 @@
 #include "formats/QIFParser.h"
+#include "formats/ReadContext.h"
 #include "TextPieces.h"
 #include "model/Date.h"
 #include "model/ParsedAccount.h"
@@ -112,6 +113,7 @@ private slots:
     void accountsFromHeaders_data();
     void accountsFromHeaders();
     void accountFileNameAndCurrency();
+    void readsWithItsContext();
     void emptyAccountsAreDiscarded();
     void bankRecordFields();
     void amounts_data();
@@ -245,6 +247,28 @@ void TestQIFParser::accountFileNameAndCurrency()
         QCOMPARE(r.Items.front()->Account()->FileName(), QStringLiteral("march.qif"));
         QCOMPARE(r.Items.front()->Account()->Currency(), QStringLiteral("EUR"));
     }
+}
+
+// Everything the reader keeps or learns goes into its context: the
+// accounts into the owner given (none into the registry), what the dates
+// say into the file's recogniser.
+void TestQIFParser::readsWithItsContext()
+{
+    TLinePieces pieces(QStringLiteral("!Type:Bank\nD03/04/2024\nT-1\n^\nD15/04/2024\nT-2\n^\n"));
+    TAccountOwner owner;
+    TStandaloneReading reading(QStringLiteral("ctx.qif"), TDateHelperState::StartUp(), &owner);
+    TReadContext context = reading.Context(&pieces);
+    TItems items;
+    context.Add = [&](TParsedTransaction *t) { items.emplace_back(t); };
+    QCOMPARE(TQIFParser::Read(context).Records, 2);
+    QCOMPARE(owner.Accounts().size(), 1);
+    QVERIFY(AccountRegistry().isEmpty());
+    // The first reading takes the preferred order; the file's order is
+    // the loader's to apply.
+    QCOMPARE(DateUtil::ToQDate(items.at(0)->Date()), QDate(2024, 3, 4));
+    QCOMPARE(reading.Dates().Decide().Order, QStringLiteral("d/m/y"));
+    QCOMPARE(reading.Dates().Decide().Line, 5);
+    items.clear();
 }
 
 void TestQIFParser::emptyAccountsAreDiscarded()
