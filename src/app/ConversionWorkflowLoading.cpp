@@ -1,18 +1,16 @@
 #include "app/ConversionWorkflow.h"
 
 #include "app/FileNames.h"
-#include "formats/LineSource.h"
-#include "formats/OFXParser.h"
-#include "formats/QIFParser.h"
 #include "formats/ReadContext.h"
+#include "formats/StatementReaders.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "model/TextRules.h"
 #include "recognize/DateHelper.h"
 #include "support/platform/Memory.h"
+#include "text/LineSource.h"
 
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
 #include <exception>
@@ -20,11 +18,6 @@
 #include <utility>
 
 namespace {
-
-QString Extension(const QString &fileName)
-{
-    return QFileInfo(fileName).suffix().toUpper();
-}
 
 // Missing, Folder, or Read for a name that is there to be read.
 TLoadResult::TStatus ExistenceOf(const QString &fileName)
@@ -35,26 +28,11 @@ TLoadResult::TStatus ExistenceOf(const QString &fileName)
     return info.isDir() ? TLoadResult::TStatus::Folder : TLoadResult::TStatus::Read;
 }
 
-const QSet<QString> &OfxExtensions()
-{
-    static const QSet<QString> extensions = {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("OFC"),
-                                             QStringLiteral("QBO"), QStringLiteral("ASO")};
-    return extensions;
-}
-
-const QSet<QString> &QifExtensions()
-{
-    static const QSet<QString> extensions = {QStringLiteral("QIF"), QStringLiteral("QMTF")};
-    return extensions;
-}
-
 } // namespace
 
 bool TConversionWorkflow::IsAcceptedExtension(const QString &fileName)
 {
-    static const QSet<QString> accepted = {QStringLiteral("QBO"), QStringLiteral("QIF"), QStringLiteral("OFX"),
-                                           QStringLiteral("QFX")};
-    return accepted.contains(Extension(fileName));
+    return ReaderFor(fileName) != nullptr;
 }
 
 QStringList TConversionWorkflow::DecodeLines(const QByteArray &bytes)
@@ -119,15 +97,6 @@ bool TConversionWorkflow::LoadingProgress(int mode, int progress)
     return !FStopLoading;
 }
 
-int TConversionWorkflow::CountRecordMarks(const QString &text, bool ofx)
-{
-    // QIF records end with "^" at the start of a line; OFX transactions
-    // open with <STMTTRN> (banking) or <INVTRAN> (investment).
-    if (ofx)
-        return int(text.count(u"<STMTTRN>") + text.count(u"<INVTRAN>"));
-    return int(text.count(u"\n^") + (text.startsWith(u'^') ? 1 : 0));
-}
-
 void TConversionWorkflow::BeginLoad(bool replace)
 {
     FStopLoading = false;
@@ -170,7 +139,7 @@ void TConversionWorkflow::EndLoad(bool keep)
 void TConversionWorkflow::OpenSession()
 {
     // A session left open still owns the accounts of transactions in the
-    // list; what it learned goes.
+    // list.
     if (FLoadSession) {
         FAccounts.TakeFrom(FLoadSession->Accounts());
         FLoadSession.reset();
@@ -223,16 +192,18 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
     // reload would otherwise hold the old lines and the new text at once.
     FSourceLines = TSourceLines();
     const size_t before = FTransactions.size();
+    const TStatementReader *reader = ReaderFor(fileName);
+    if (!reader) {
+        result.Status = TLoadResult::TStatus::NotAStatement;
+        return result;
+    }
     std::unique_ptr<TTextPieces> pieces;
-    if (!ReadSource(fileName, pieces, result.SystemError)) {
+    if (!ReadSource(fileName, *reader, pieces, result.SystemError)) {
         result.Status = TLoadResult::TStatus::Unreadable;
         return result;
     }
     TFileDateReader dates(FLoadSession->Dates());
-    if (!RunReader(fileName, *pieces, dates)) {
-        result.Status = TLoadResult::TStatus::NotAStatement;
-        return result;
-    }
+    RunReader(fileName, *reader, *pieces, dates);
     // A disk that fails part way through is a file that could not be read,
     // not a shorter statement.
     result.SystemError = TStatementText::ReadFailure(*pieces);
@@ -245,18 +216,13 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
     return result;
 }
 
-bool TConversionWorkflow::ReadSource(const QString &fileName, std::unique_ptr<TTextPieces> &pieces, QString &error)
+bool TConversionWorkflow::ReadSource(const QString &fileName, const TStatementReader &reader,
+                                     std::unique_ptr<TTextPieces> &pieces, QString &error)
 {
     // Without the raw view the file is decoded a piece at a time as the
     // readers go, and never sits in memory as one text or a list of lines.
     if (!FKeepSourceLines) {
-        // The OFX reader joins its lines without a separator, so its pieces
-        // may also end before a tag: a file on one line is read in pieces
-        // as well.
-        const TStatementText::TCuts cuts = OfxExtensions().contains(Extension(fileName))
-                                               ? TStatementText::TCuts::LineFeedsAndTags
-                                               : TStatementText::TCuts::LineFeeds;
-        pieces = TStatementText::ReadInPieces(fileName, error, TStatementText::kPieceBytes, cuts);
+        pieces = TStatementText::ReadInPieces(fileName, error, TStatementText::kPieceBytes, reader.Cuts);
         return pieces != nullptr;
     }
     // With it, the readers and the view share one decoded text.
@@ -264,18 +230,15 @@ bool TConversionWorkflow::ReadSource(const QString &fileName, std::unique_ptr<TT
     if (!ReadText(fileName, text, &error))
         return false;
     if (FProgressHandler)
-        FExpectedItems = CountRecordMarks(text, !QifExtensions().contains(Extension(fileName)));
+        FExpectedItems = reader.CountRecords(text);
     FSourceLines = TSourceLines(text);
     pieces = TStatementText::WholeText(std::move(text));
     return true;
 }
 
-bool TConversionWorkflow::RunReader(const QString &fileName, TTextPieces &pieces, TFileDateReader &dates)
+void TConversionWorkflow::RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces,
+                                    TFileDateReader &dates)
 {
-    const QString ext = Extension(fileName);
-    const bool ofx = OfxExtensions().contains(ext);
-    if (!ofx && !QifExtensions().contains(ext))
-        return false;
     TReaderDiagnostics notes(fileName);
     TReadContext context{&pieces, fileName, dates, notes, FLoadSession->Accounts()};
     context.Progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
@@ -287,11 +250,7 @@ bool TConversionWorkflow::RunReader(const QString &fileName, TTextPieces &pieces
         const TReaderDiagnostics &Notes;
         ~TReport() { Session.Report(Notes); }
     } report{*FLoadSession, notes};
-    if (ofx)
-        TOFXParser::Read(context);
-    else
-        TQIFParser::Read(context);
-    return true;
+    reader.Read(context);
 }
 
 void TConversionWorkflow::CountAdded(size_t from, TLoadResult &result) const

@@ -42,8 +42,14 @@ TOFXTransactionSource TConversionWorkflow::CheckedTransactions() const
     };
 }
 
+std::vector<TAccountOutput> TConversionWorkflow::PrepareAccounts()
+{
+    return ApplyAccountRecipes(FAccounts.Accounts(), FAccountRecipes, WriterSettings());
+}
+
 TSaveResult TConversionWorkflow::Convert(const QString &fileName)
 {
+    PrepareAccounts();
     return SaveOFXFile(fileName);
 }
 
@@ -52,6 +58,7 @@ QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLi
     moreLines = 0;
     if (FCheckedCount == 0)
         return {};
+    PrepareAccounts();
     // UTF-8 bytes hold every text of every encoding.
     TDocumentHeadDevice head(maxLines);
     TOFXSink sink(head, QStringLiteral("Unicode"));
@@ -64,6 +71,7 @@ QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLi
 
 QStringList TConversionWorkflow::BuildDocument()
 {
+    PrepareAccounts();
     QStringList lines;
     TOFXSink sink(lines);
     TOFXDocumentWriter writer(WriterSettings(), &sink);
@@ -86,6 +94,7 @@ TSaveResult TConversionWorkflow::SaveOFXFile(QIODevice &device, const QString &f
     result.SystemError = saved.Error;
     result.Accounts = saved.Tally.Accounts;
     result.Transactions = saved.Tally.Transactions;
+    result.Records = saved.Tally.Records;
     return result;
 }
 

@@ -1,8 +1,6 @@
 #include "formats/QIFParser.h"
 
-#include "formats/LineSource.h"
 #include "formats/ReadContext.h"
-#include "formats/TextPool.h"
 #include "model/Date.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedCategory.h"
@@ -11,6 +9,8 @@
 #include "model/TextRules.h"
 #include "recognize/AmountHelper.h"
 #include "support/platform/LocaleFacts.h"
+#include "text/LineSource.h"
+#include "text/TextPool.h"
 
 #include <QHash>
 
