@@ -945,6 +945,16 @@ private slots:
         QVERIFY(fresh.Output.PayeeMemoDuplicate);
         QVERIFY(!fresh.Output.OpenAfterSave);
         QVERIFY(!fresh.Output.StandardInvestments);
+        // Not stored: the order of the system's short date format.
+        QCOMPARE(fresh.InputDateFormat, QStringLiteral("M/D/Y"));
+        {
+            TLocaleFacts german = TLocaleFacts::EnglishUS();
+            german.ShortDateFormat = QStringLiteral("dd.MM.yyyy");
+            TScopedLocaleFacts facts(german);
+            TMainSettings dayFirst;
+            dayFirst.Read(store, QStringLiteral("de"));
+            QCOMPARE(dayFirst.InputDateFormat, QStringLiteral("D/M/Y"));
+        }
 
         TMainSettings s;
         s.Output.Currency = QStringLiteral("EUR");
