@@ -76,6 +76,9 @@ public:
     // says so (a tooltip); none for a transaction no file was read for.
     const TFileDateOrder *DateOrderOf(const TParsedTransaction *T) const;
     QString DateOrderReason(const TParsedTransaction *T) const;
+    // The warning of every loaded file whose dates did not settle its
+    // order, in load order (the status line after the Dates box changed).
+    QStringList DateWarnings() const;
     // The file being read, for progress reports.
     const QString &LoadingFileName() const { return FLoadingFileName; }
     // The accounts the kept loads made that still exist.

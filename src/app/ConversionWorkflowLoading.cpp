@@ -335,6 +335,17 @@ QString TConversionWorkflow::DateOrderReason(const TParsedTransaction *T) const
     return TFileDateOrderTexts::Current().Reason(QFileInfo(file.FileName).fileName(), file.Order);
 }
 
+QStringList TConversionWorkflow::DateWarnings() const
+{
+    QStringList warnings;
+    for (const TFileDates &file : FFileDates) {
+        const QString warning = TFileDateOrderTexts::Current().Warning(QFileInfo(file.FileName).fileName(), file.Order);
+        if (!warning.isEmpty())
+            warnings << warning;
+    }
+    return warnings;
+}
+
 int TConversionWorkflow::SetDateOrder(const QString &order)
 {
     const int index = DateOrderIndex(TextRules::Trim(QStringView(order)));

@@ -160,8 +160,10 @@ void TfmMain::cbInputDateFormatChange()
 {
     // The files whose dates decided their order keep it; the others follow
     // the box at once, rows and check marks as they were.
-    if (FWorkflow.SetDateOrder(cbInputDateFormat->currentText()) > 0)
+    if (FWorkflow.SetDateOrder(cbInputDateFormat->currentText()) > 0) {
         FModel->TextsChanged();
+        SetStatus(FWorkflow.DateWarnings().join(QStringLiteral("; ")));
+    }
 }
 
 void TfmMain::ClearListView()

@@ -461,6 +461,8 @@ void tst_fmMain::datesBoxRereadsFilesItsDatesLeaveOpen()
     model->setData(model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
     Find<QComboBox>(*w, "cbInputDateFormat")->setCurrentText(QStringLiteral("D/M/Y"));
     QCOMPARE(Column(*w, View::ckDate), QStringList({"2024-Apr-03", "2024-Jun-05"}));
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(),
+             QStringLiteral("open.qif: no date decides between D/M/Y and M/D/Y; read as D/M/Y"));
     QCOMPARE(w->Workflow().CheckedCount(), 1);
     QVERIFY(!w->Workflow().IsRowChecked(1));
 }
