@@ -456,6 +456,38 @@ private slots:
         QCOMPARE(DateUtil::ToQDate(w.RowTransaction(0)->Account()->MaxDate()), QDate(2024, 2, 1));
     }
 
+    // A real export with two-digit years, month first: its own dates decide
+    // the order, whatever the machine's locale says.
+    void twoDigitYearsDecideOnEveryLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char *name : {"en_US", "en_GB", "de_DE", "fr_FR", "C"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void twoDigitYearsDecideOnEveryLocale()
+    {
+        QFETCH(QString, locale);
+        const QString path = QStringLiteral(FENWRAY_CORPUS_DIR "/gnucash/cbb-export.qif");
+        if (!QFileInfo::exists(path))
+            QSKIP("corpus not present");
+        const QLocale system = locale == u"C" ? QLocale::c() : QLocale(locale);
+        TLocaleFacts facts = TLocaleFacts::EnglishUS();
+        facts.ShortDateFormat = system.dateFormat(QLocale::ShortFormat);
+        TScopedLocaleFacts pinned(facts);
+        TConversionWorkflow w;
+        const TLoadResult loaded = w.LoadStatementFile(path);
+        QCOMPARE(int(loaded.DateOrder.Basis), int(TFileDateOrder::TBasis::Decided));
+        QCOMPARE(loaded.DateOrder.Order, QStringLiteral("m/d/y"));
+        QStringList posted;
+        for (const QString &line : w.BuildDocument()) {
+            if (line.startsWith(QLatin1String("<DTPOSTED>")))
+                posted << line.mid(10, 8);
+        }
+        QCOMPARE(posted, (QStringList{"19971011", "19971011", "19971011", "19970712", "19970920", "19970930",
+                                      "19971124", "19971027", "19970623", "19970929", "19970929"}));
+    }
+
     // Writing asks whether a memo's words are dates and learns nothing from
     // it: the next file's ambiguous dates take the order its own dates, or
     // the preferred order, say.
