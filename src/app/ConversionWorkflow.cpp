@@ -137,7 +137,7 @@ void TConversionWorkflow::AdjustYear(int year)
             continue;
         // The time of day stays.
         const double time = d != 0 ? d - double(DateUtil::DayOf(d)) : 13.0 / 24.0;
-        T->SetDate(DateUtil::FromQDate(moved) + time);
+        SetDateWithParts(T, DateUtil::FromQDate(moved) + time);
         movedAny = true;
     }
     if (!movedAny)

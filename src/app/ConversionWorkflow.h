@@ -280,6 +280,8 @@ private:
     TFileDateOrder SettleDateOrder(const TFileDateReader &dates, size_t from);
     // Reads T's date again under order; whether it changed.
     bool RereadDate(TParsedTransaction *T, const QString &order, int yearToUse = 0);
+    // T's date, and its split parts' too.
+    static void SetDateWithParts(TParsedTransaction *T, TDate d);
     void RefreshAccountDateRanges();
     void IndexFileDates();
 

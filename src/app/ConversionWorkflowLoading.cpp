@@ -276,8 +276,19 @@ bool TConversionWorkflow::RereadDate(TParsedTransaction *T, const QString &order
     TDate d = 0;
     if (!TDateHelper::ConvertDate(FDates, T->RawDate(), d, order, yearToUse) || d == 0 || d == T->Date())
         return false;
-    T->SetDate(d);
+    SetDateWithParts(T, d);
     return true;
+}
+
+void TConversionWorkflow::SetDateWithParts(TParsedTransaction *T, TDate d)
+{
+    T->SetDate(d);
+    // Split parts stand in their account's list with their parent's date:
+    // the statement's date range counts them too.
+    if (T->SplitParent()) {
+        for (TParsedTransaction *part : std::as_const(*T).Split())
+            part->SetDate(d);
+    }
 }
 
 TFileDateOrder TConversionWorkflow::SettleDateOrder(const TFileDateReader &dates, size_t from)

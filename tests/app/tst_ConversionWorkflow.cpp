@@ -456,6 +456,30 @@ private slots:
         QCOMPARE(DateUtil::ToQDate(w.RowTransaction(0)->Account()->MaxDate()), QDate(2024, 2, 1));
     }
 
+    // Split parts stand in their account with their parent's date: when the
+    // parent's date is read again or given a year, the statement's date
+    // range follows the parts too.
+    void splitPartsFollowTheirParentsDate()
+    {
+        QTemporaryDir dir;
+        TConversionWorkflow w;
+        w.SetDateSettings(MonthFirst2024());
+        const QString dayFirst = WriteFile(dir, QStringLiteral("split.qif"),
+                                           "!Type:Bank\nD03/04/2024\nT-10\nSA\n$-4\nSB\n$-6\n^\nD15/04/2024\nT-1\n^\n");
+        QVERIFY(w.LoadStatementFile(dayFirst));
+        const TParsedAccount *A = w.RowTransaction(0)->Account();
+        QCOMPARE(DateUtil::ToQDate(A->MinDate()), QDate(2024, 4, 3));
+
+        const QString yearless = WriteFile(dir, QStringLiteral("yearless.qif"),
+                                           "!Type:Bank\nD3/4\nT-10\nSA\n$-4\nSB\n$-6\n^\nD3/5\nT-1\n^\n");
+        QVERIFY(w.LoadStatementFile(yearless));
+        const TParsedAccount *B = w.RowTransaction(2)->Account();
+        w.SetYear(2021);
+        QCOMPARE(DateUtil::ToQDate(B->MinDate()), QDate(2021, 3, 4));
+        QCOMPARE(DateUtil::ToQDate(B->MaxDate()), QDate(2021, 3, 5));
+        QCOMPARE(DateUtil::ToQDate(A->MinDate()), QDate(2024, 4, 3));
+    }
+
     // A real export with two-digit years, month first: its own dates decide
     // the order, whatever the machine's locale says.
     void twoDigitYearsDecideOnEveryLocale_data()
