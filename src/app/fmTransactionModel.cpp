@@ -1,5 +1,10 @@
 #include "app/fmTransactionModel.h"
 
+#include "model/ParsedTransaction.h"
+
+#include <QApplication>
+#include <QStyle>
+
 #include "app/ConversionWorkflow.h"
 #include "app/ParsedTransactionView.h"
 
@@ -63,16 +68,26 @@ QVariant TTransactionModel::data(const QModelIndex &index, int role) const
         if (index.column() == 0)
             return FWorkflow.IsRowChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
         return {};
-    case Qt::ToolTipRole:
-        // Why a date reads as it does: its file's dates, or the Dates box.
-        if (index.column() == TParsedTransactionView::ColumnOfKind(TParsedTransactionView::ckDate)) {
-            const QString reason = FWorkflow.DateOrderReason(FWorkflow.RowTransaction(index.row()));
-            if (!reason.isEmpty())
-                return reason;
-        }
-        return {};
     case Qt::TextAlignmentRole:
         return int((FRightAligned[size_t(index.column())] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    case Qt::ToolTipRole: {
+        // A row the reader could not read whole says why; a date cell says
+        // why its date reads as it does: its file's dates, or the Dates box.
+        const TParsedTransaction *T = FWorkflow.RowTransaction(index.row());
+        QStringList tips;
+        if (!T->Problem().isEmpty())
+            tips << T->Problem();
+        if (index.column() == TParsedTransactionView::ColumnOfKind(TParsedTransactionView::ckDate)) {
+            const QString reason = FWorkflow.DateOrderReason(T);
+            if (!reason.isEmpty())
+                tips << reason;
+        }
+        return tips.isEmpty() ? QVariant() : QVariant(tips.join(QLatin1Char('\n')));
+    }
+    case Qt::DecorationRole:
+        if (index.column() == 0 && !FWorkflow.RowTransaction(index.row())->Problem().isEmpty())
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return {};
     default:
         return {};
     }

@@ -1,4 +1,5 @@
 #include "formats/QIFParser.h"
+#include "formats/ReadContext.h"
 #include "model/ParsedTransaction.h"
 #include "model/Security.h"
 #include "recognize/DateHelper.h"
@@ -7,6 +8,7 @@
 #include "support/platform/LocaleFacts.h"
 
 #include "TestEnvironment.h"
+#include "TextPieces.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -89,9 +91,10 @@ const QHash<QString, TDifference> &Differences()
     return d;
 }
 
-// Records whose date line is no date get today's date. Only web.qif has
-// such dates: a three-digit year with the description glued on
-// ("D03/25/099Share Withdrawal").
+// Records whose date line is no date are kept with no date, marked as rows
+// that cannot be read; none is given today's date. Only web.qif has such
+// dates: a three-digit year with the description glued on ("D03/25/099Share
+// Withdrawal").
 int UnreadableDates(const QString &file) { return file == u"gnucash/web.qif" ? 7 : 0; }
 
 } // namespace
@@ -145,20 +148,36 @@ void TestQIFParserCorpus::readsEveryFile()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = DecodeLines(f.readAll());
 
+    // The owner holds the accounts: it goes after the transactions.
+    TAccountOwner accounts;
+    TLinePieces pieces(lines.join(QLatin1Char('\n')));
+    TStandaloneReading reading(corpus.filePath(file), TDateHelperState::StartUp(), &accounts);
+    TReadContext context = reading.Context(&pieces);
     std::vector<std::unique_ptr<TParsedTransaction>> items;
     int ended = 0;
-    const int count = TQIFParser::ParseStrings(
-        lines, corpus.filePath(file), [&](int mode, int) { ended += mode == 2; return true; },
-        [&](TParsedTransaction *t) { items.emplace_back(t); });
+    context.Progress = [&](int mode, int) { ended += mode == 2; return true; };
+    context.Add = [&](TParsedTransaction *t) { items.emplace_back(t); };
+    const int count = TQIFParser::Read(context).Records;
     QCOMPARE(ended, 1);
     QVERIFY(count >= int(items.size()));
     double sum = 0;
-    int today = 0;
+    int unreadable = 0;
     for (const auto &t : items) {
         sum += t->Amount();
-        today += DateUtil::ToQDate(t->Date()) == Clock::Now().date();
+        QVERIFY(DateUtil::ToQDate(t->Date()) != Clock::Now().date());
+        unreadable += !t->Problem().isEmpty();
+        QCOMPARE(t->Date() == 0, t->DateProblem());
     }
-    QCOMPARE(today, UnreadableDates(file));
+    QCOMPARE(unreadable, UnreadableDates(file));
+    QStringList said;
+    for (const TReaderDiagnostic &d : reading.Notes().List()) {
+        if (d.Kind == TReaderDiagnostic::TKind::SplitRemainder || d.Kind == TReaderDiagnostic::TKind::Truncated
+            || d.Kind == TReaderDiagnostic::TKind::NotOfFormat)
+            said << d.Describe();
+    }
+    // No file of the corpus has split parts that miss their total or ends
+    // in the middle of a record.
+    QCOMPARE(said, QStringList());
 
     static const QHash<QString, TReference> refs = LoadReference(corpus.filePath(QStringLiteral("REFERENCE.tsv")));
     const auto diff = Differences().constFind(file);
