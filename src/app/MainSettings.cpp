@@ -1,5 +1,7 @@
 #include "app/MainSettings.h"
 
+#include "recognize/DateHelper.h"
+
 #include "support/Storage.h"
 
 #include <type_traits>
@@ -151,6 +153,8 @@ const std::vector<TMainSettings::TKey> &TMainSettings::Keys()
 void TMainSettings::Read(TStorage &store, const QString &defaultCountry)
 {
     Output.ApplyCountryRule(defaultCountry);
+    // Not stored yet: the order of the system's short date format.
+    InputDateFormat = TDateHelper::DisplayDateFormat(SystemDateOrder());
     for (const TKey &key : Keys()) {
         if (key.Read)
             key.Read(store, key.Name, *this);
