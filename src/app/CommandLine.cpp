@@ -202,7 +202,7 @@ const std::vector<TOptionRow> &CommandLineOptions()
          [](const QString &value, TRunSettings &run) {
              const QString item = ItemNamed(value, TOutputSettings::Encodings());
              if (!item.isEmpty()) {
-                 run.Main.Output.Encoding = item;
+                 run.Main.Output.Encoding = *OutputEncodingNamed(item);
                  return QString();
              }
              // Any other name is an input's: one of ICU's converters.
@@ -342,9 +342,49 @@ TCommandLine UsageError(TCommandLine result, const QString &error)
     return result;
 }
 
+TCommandLine ParseOptions(const QStringList &args);
+
+// INPUT... OUTPUT.qfx, with a profile first: a .csvmap path, or a name the
+// profiles folder has.
+void SplitConversionFiles(TCommandLine &request, const QString &profilesFolder)
+{
+    const QStringList &files = request.Files;
+    qsizetype first = 0;
+    qsizetype last = files.size() - 1;
+    // A profile by path ("bank.csvmap") or by the name of one saved in the
+    // profiles folder reads the delimited-text inputs.
+    if (files.first().endsWith(QLatin1String(".csvmap"), Qt::CaseInsensitive)
+        || (!profilesFolder.isEmpty() && !files.first().isEmpty()
+            && QFileInfo::exists(profilesFolder + files.first() + QStringLiteral(".csvmap")))) {
+        request.Profile = files.first();
+        first = 1;
+    }
+    if (first < last)
+        request.Output = files.at(last--);
+    for (qsizetype i = first; i <= last; ++i)
+        request.Inputs << files.at(i);
+}
+
 } // namespace
 
-TCommandLine ParseCommandLine(const QStringList &args)
+TCommandLine ParseCommandLine(const QStringList &args, const QString &profilesFolder)
+{
+    TCommandLine result = ParseOptions(args);
+    if (result.Action == TCommandLine::TAction::Convert)
+        SplitConversionFiles(result, profilesFolder);
+    else if (result.Action != TCommandLine::TAction::UsageError)
+        result.Inputs = result.Files;
+    return result;
+}
+
+TCommandLine ParseProgramArguments(const QStringList &args, const QString &profilesFolder)
+{
+    return ParseCommandLine(SetupCopyFailed() ? QStringList() : args, profilesFolder);
+}
+
+namespace {
+
+TCommandLine ParseOptions(const QStringList &args)
 {
     TCommandLine result;
     bool optionsEnded = false;
@@ -417,6 +457,8 @@ TCommandLine ParseCommandLine(const QStringList &args)
     return UsageError(result, QStringLiteral("expected INPUT... OUTPUT.qfx, the last argument naming the .qfx file "
                                              "to write (to open files in the window: fenwray --open FILE...)"));
 }
+
+} // namespace
 
 QString VersionText()
 {

@@ -130,7 +130,7 @@ TLoadResult TConversionWorkflow::ReadDelimitedText(const QString &fileName)
     }
     if (FKeepSourceLines)
         FSourceLines = TSourceLines(text.Text);
-    TCSVDetection detection = TCSVDetector::DetectText(text.Text, mapping);
+    TCSVDetection detection = TCSVDetector::DetectText(text.Text, mapping, FLoadSession->Dates());
     if (FCSVAsk && (!strict || detection.Ambiguous)) {
         TCSVMapping chosen = mapping;
         if (!FCSVAsk(fileName, text.Text, chosen)) {
@@ -139,13 +139,14 @@ TLoadResult TConversionWorkflow::ReadDelimitedText(const QString &fileName)
             return result;
         }
         // What the user saw and accepted reads; rows that fail are left out.
-        detection = TCSVDetector::DetectText(text.Text, chosen);
+        detection = TCSVDetector::DetectText(text.Text, chosen, FLoadSession->Dates());
         strict = false;
     }
     text.Text = QString();
     const TLoadCallback progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
     const TImportItemCallback add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
-    const TCSVReadResult read = TCSVReader::ReadReleasing(detection, fileName, strict, progress, add);
+    const TCSVReadResult read = TCSVReader::ReadReleasing(detection, fileName, strict, progress, add,
+                                                                  &FLoadSession->Accounts());
     if (!read.Ok()) {
         result.Status = TLoadResult::TStatus::ReaderError;
         result.SystemError = read.Problem;
@@ -159,7 +160,7 @@ TLoadResult TConversionWorkflow::ReadDelimitedText(const QString &fileName)
         TReaderDiagnostics notes(fileName);
         notes.Note(TReaderDiagnostic::TKind::RowLeftOut, QStringLiteral("%1 without a date or an amount, or by skip-if")
                                                              .arg(read.Skipped));
-        TLoadSession::Report(notes);
+        FLoadSession->Report(notes);
     }
     CountAdded(before, result);
     return result;

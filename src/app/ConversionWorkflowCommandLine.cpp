@@ -1,82 +1,42 @@
 #include "app/ConversionWorkflow.h"
 
+#include "app/CommandLine.h"
 #include "app/FileNames.h"
-#include "app/RunMode.h"
-
 #include "formats/OFXWriter.h"
 #include "model/ParsedTransaction.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
 
 #include <algorithm>
 
-TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const QStringList &args,
-                                                                           const QString &profilesFolder,
-                                                                           const TCommandLineRules &rules)
+TConversionWorkflow::TConversionOutcome TConversionWorkflow::ConvertRequest(const TCommandLine &request,
+                                                                            const TConversionRules &rules)
 {
-    TCommandLine result;
-    // After a failed setup step the command line counts as empty.
-    if (SetupCopyFailed() || args.isEmpty())
+    TConversionOutcome result;
+    if (request.Output.isEmpty())
         return result;
-    qsizetype first = 0;
-    qsizetype last = args.size() - 1;
-    // A profile first, by path ("bank.csvmap") or by the name of one saved
-    // in the profiles folder, reads the delimited-text inputs.
-    QString profilePath;
-    if (args.first().endsWith(QLatin1String(".csvmap"), Qt::CaseInsensitive))
-        profilePath = args.first();
-    else if (!profilesFolder.isEmpty() && !args.first().isEmpty()
-             && QFileInfo::exists(profilesFolder + args.first() + QStringLiteral(".csvmap")))
-        profilePath = profilesFolder + args.first() + QStringLiteral(".csvmap");
-    if (!profilePath.isEmpty()) {
-        result.Profile = args.first();
-        first = 1;
-        // A profile that cannot be used fails the delimited-text inputs
-        // only: QIF and OFX inputs load as before.
-        TCSVOptions options = FCSVOptions;
-        QString error;
-        if (!TCSVProfile::Load(profilePath, options.Profile, &error))
-            options.ProfileError = QStringLiteral("cannot read profile %1: %2").arg(profilePath, error);
-        else if (const QString problem = options.Profile.Problem(); !problem.isEmpty())
-            options.ProfileError = QStringLiteral("%1: %2").arg(QFileInfo(profilePath).fileName(), problem);
-        options.HasProfile = true;
-        FCSVOptions = options;
-    } else if (FCSVOptions.ProfilesFolder.isEmpty()) {
-        FCSVOptions.ProfilesFolder = profilesFolder;
-    }
-    bool convert = false;
-    if (first < last && QFileInfo(args.at(last)).suffix().compare(u"qfx", Qt::CaseInsensitive) == 0) {
-        result.OutputFile = args.at(last);
-        --last;
-        convert = true;
-    }
-    if (convert) {
-        // Writing the output would destroy the input it is read from.
-        for (qsizetype i = first; i <= last; ++i) {
-            if (IsSameFile(args.at(i), result.OutputFile)) {
-                result.SameAsInput = args.at(i);
-                return result;
-            }
+    result.OutputFile = request.Output;
+    // Writing the output would destroy the input it is read from.
+    for (const QString &input : request.Inputs) {
+        if (IsSameFile(input, result.OutputFile)) {
+            result.SameAsInput = input;
+            return result;
         }
-        ClearListView();
     }
+    if (!request.Profile.isEmpty())
+        UseProfile(request.Profile);
+    ClearListView();
     {
         // One load of all the inputs: what the first teaches the date
         // recogniser reads the next.
         const TSessionScope session(*this);
-        for (qsizetype i = first; i <= last; ++i) {
-            const QString &arg = args.at(i);
-            if (IsExistingFile(arg))
-                result.FileBoxText = arg;
-            // Every input is tried, so that one run names every file that failed.
-            if (convert)
-                result.Inputs.push_back(LoadStatementFile(arg));
-        }
+        // Every input is tried, so that one run names every file that failed.
+        for (const QString &input : request.Inputs)
+            result.Inputs.push_back(LoadStatementFile(input));
     }
-    if (!convert)
-        return result;
     result.Converted = true;
     if (result.InputFailed() || result.TransactionsRead() == 0)
         return result;
@@ -97,6 +57,33 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
     return result;
 }
 
+void TConversionWorkflow::UseProfile(const QString &profile)
+{
+    const QString path = profile.endsWith(QLatin1String(".csvmap"), Qt::CaseInsensitive)
+                             ? profile
+                             : FCSVOptions.ProfilesFolder + profile + QStringLiteral(".csvmap");
+    // A profile that cannot be used fails the delimited-text inputs only:
+    // QIF and OFX inputs load as before.
+    TCSVOptions options = FCSVOptions;
+    options.ProfileError.clear();
+    QString error;
+    if (!TCSVProfile::Load(path, options.Profile, &error))
+        options.ProfileError = QStringLiteral("cannot read profile %1: %2").arg(path, error);
+    else if (const QString problem = options.Profile.Problem(); !problem.isEmpty())
+        options.ProfileError = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), problem);
+    options.HasProfile = true;
+    FCSVOptions = options;
+}
+
+QString TConversionWorkflow::FileBoxText(const TCommandLine &request)
+{
+    for (qsizetype i = request.Inputs.size() - 1; i >= 0; --i) {
+        if (IsExistingFile(request.Inputs.at(i)))
+            return request.Inputs.at(i);
+    }
+    return QString();
+}
+
 void TConversionWorkflow::LoadFiles(const QStringList &fileNames, const std::function<void(const TLoadResult &)> &each)
 {
     const TSessionScope session(*this);
@@ -104,12 +91,12 @@ void TConversionWorkflow::LoadFiles(const QStringList &fileNames, const std::fun
         each(LoadStatementFile(fileName));
 }
 
-bool TConversionWorkflow::TCommandLine::InputFailed() const
+bool TConversionWorkflow::TConversionOutcome::InputFailed() const
 {
     return std::any_of(Inputs.begin(), Inputs.end(), [](const TLoadResult &r) { return !r.Ok(); });
 }
 
-int TConversionWorkflow::TCommandLine::TransactionsRead() const
+int TConversionWorkflow::TConversionOutcome::TransactionsRead() const
 {
     int n = 0;
     for (const TLoadResult &r : Inputs)
@@ -128,7 +115,7 @@ bool TConversionWorkflow::IsSameFile(const QString &a, const QString &b)
 
 int TConversionWorkflow::CountEncodingLoss() const
 {
-    const QString &encoding = FSettings.Output.Encoding;
+    const TOutputEncoding encoding = FSettings.Output.Encoding;
     int lost = 0;
     for (const TParsedTransaction *T : PrepareTransactionList()) {
         for (const QString *text : {&T->MappedPayee(), &T->Memo()}) {

@@ -407,7 +407,6 @@ void TfmCSVMapping::Redraw()
         lvRows->setCellWidget(0, c, box);
     }
     const QColor grey = palette().color(QPalette::Disabled, QPalette::Text);
-    TDateHelperState keep = TDateHelper::State();
     for (qsizetype k = 0; k < shown.size(); ++k) {
         const int i = shown[k];
         const TCSVRow &row = d.Rows[i];
@@ -415,7 +414,6 @@ void TfmCSVMapping::Redraw()
         const bool inBlock = i >= l.FirstData && i < l.EndData;
         TCSVRowValues v;
         if (inBlock && d.Ok()) {
-            const TScopedDateHelperState scratch(keep);
             v = TCSVReader::ReadRow(l, row);
         }
         for (int c = 0; c < row.Cells.size(); ++c) {

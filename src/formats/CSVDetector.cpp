@@ -205,8 +205,10 @@ const QStringList &PendingWords()
 class TDetect
 {
 public:
-    TDetect(QList<TCSVRow> rows, const TCSVMapping &given, QChar separator) : FGiven(given)
+    TDetect(QList<TCSVRow> rows, const TCSVMapping &given, QChar separator, const TDateHelperState &dates)
+        : FGiven(given)
     {
+        FOut.Layout.Dates = dates;
         FOut.Rows = std::move(rows);
         FOut.Mapping = given;
         FOut.Layout.Separator = separator;
@@ -214,9 +216,6 @@ public:
 
     TCSVDetection Run()
     {
-        // Dates are tried under a copy of the recogniser's state: what the
-        // trial teaches it goes with the copy.
-        const TScopedDateHelperState scratch(TDateHelper::State());
         if (!FindBlock() || !ResolveColumns())
             return std::move(FOut);
         DecideDateOrder();
@@ -1103,7 +1102,7 @@ int TCSVDetector::DateOrdersOf(const QString &cell)
         return 0;
     TWrittenDate written;
     // A day and month alone ("10.10") is no date here: it is too like an amount.
-    if (!SplitWrittenDate(t, 0, written)) {
+    if (!SplitWrittenDate(t, 0, true, written)) {
         // The plain "1/15/2024" form is not cut by the general path.
         const QStringList p = t.split(QLatin1Char('/'));
         if (p.size() != 3)
@@ -1163,12 +1162,13 @@ int TCSVDetector::ColumnIndex(const QString &name, const QStringList &header)
     return -1;
 }
 
-TCSVDetection TCSVDetector::DetectRows(QList<TCSVRow> rows, const TCSVMapping &given)
+TCSVDetection TCSVDetector::DetectRows(QList<TCSVRow> rows, const TCSVMapping &given, const TDateHelperState &dates)
 {
-    return TDetect(std::move(rows), given, QChar()).Run();
+    return TDetect(std::move(rows), given, QChar(), dates).Run();
 }
 
-TCSVDetection TCSVDetector::DetectRows(const QList<QStringList> &rows, const TCSVMapping &given)
+TCSVDetection TCSVDetector::DetectRows(const QList<QStringList> &rows, const TCSVMapping &given,
+                                       const TDateHelperState &dates)
 {
     QList<TCSVRow> list;
     for (int i = 0; i < rows.size(); ++i) {
@@ -1177,10 +1177,10 @@ TCSVDetection TCSVDetector::DetectRows(const QList<QStringList> &rows, const TCS
             continue;
         list.append({cells, i + 1});
     }
-    return DetectRows(std::move(list), given);
+    return DetectRows(std::move(list), given, dates);
 }
 
-TCSVDetection TCSVDetector::DetectText(const QString &text, const TCSVMapping &given)
+TCSVDetection TCSVDetector::DetectText(const QString &text, const TCSVMapping &given, const TDateHelperState &dates)
 {
     const QString q = given.Quote.trimmed().toLower();
     const QChar quote = q == u"none" ? QChar() : q == u"'" ? QLatin1Char('\'') : QLatin1Char('"');
@@ -1207,7 +1207,7 @@ TCSVDetection TCSVDetector::DetectText(const QString &text, const TCSVMapping &g
         why = QStringLiteral("%1 lines in a row have the same number of fields").arg(run);
     }
     // A big file's cells are views into its text, which the detection keeps.
-    TCSVDetection d = TDetect(TCSVTokenizer::Split(text, sep, quote, true), given, sep).Run();
+    TCSVDetection d = TDetect(TCSVTokenizer::Split(text, sep, quote, true), given, sep, dates).Run();
     d.Text = text;
     d.Layout.Quote = quote;
     d.Mapping.Separator = TCSVMapping::SeparatorName(sep);

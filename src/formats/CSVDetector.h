@@ -2,6 +2,7 @@
 
 #include "formats/CSVMapping.h"
 #include "formats/CSVTokenizer.h"
+#include "recognize/DateHelperState.h"
 
 #include <QHash>
 #include <QStringView>
@@ -39,6 +40,7 @@ struct TCSVLayout
     int Status = -1;
 
     QString DateOrder;            // "m/d/y", "d/m/y" or "y/m/d"
+    TDateHelperState Dates;       // the recogniser's years and separators for this file
     QHash<int, QChar> Decimal;    // per amount column: '.' or ','
     QString DebitIs = QStringLiteral("unsigned");
     QStringList SignDebitValues;  // lower case
@@ -87,18 +89,21 @@ struct TCSVDetection
 };
 
 // Finds out how a delimited-text file is laid out. Settings the mapping
-// gives are taken as they stand; "auto" ones are detected. Detection reads
-// dates with the date recogniser under a copy of its state, so the order
-// the load session learns does not move.
+// gives are taken as they stand; "auto" ones are detected. The date order
+// is the file's own, decided from its whole date columns; the recogniser
+// learns nothing from it.
 class TCSVDetector
 {
 public:
     // Decoded text: the separator is found first.
-    static TCSVDetection DetectText(const QString &text, const TCSVMapping &given);
+    static TCSVDetection DetectText(const QString &text, const TCSVMapping &given,
+                                    const TDateHelperState &dates = TDateHelperState::StartUp());
     // Rows already split (a spreadsheet's): rows[i] is line i + 1, an
     // empty row a blank line.
-    static TCSVDetection DetectRows(const QList<QStringList> &rows, const TCSVMapping &given);
-    static TCSVDetection DetectRows(QList<TCSVRow> rows, const TCSVMapping &given);
+    static TCSVDetection DetectRows(const QList<QStringList> &rows, const TCSVMapping &given,
+                                    const TDateHelperState &dates = TDateHelperState::StartUp());
+    static TCSVDetection DetectRows(QList<TCSVRow> rows, const TCSVMapping &given,
+                                    const TDateHelperState &dates = TDateHelperState::StartUp());
 
     // The orders a date text fits: bit 0 m/d/y, 1 d/m/y, 2 y/m/d; 0 when
     // it is no date. A date with a month name fits all three.

@@ -24,7 +24,7 @@ QString Cell(const TCSVRow &row, int column)
     return column >= 0 && column < row.Cells.size() ? row.Cells.at(column).trimmed() : QString();
 }
 
-bool ReadDate(const QString &cell, const QString &order, TDate &date, QString &why)
+bool ReadDate(const TDateHelperState &state, const QString &cell, const QString &order, TDate &date, QString &why)
 {
     const int orders = TCSVDetector::DateOrdersOf(cell);
     if (cell.isEmpty()) {
@@ -51,7 +51,7 @@ bool ReadDate(const QString &cell, const QString &order, TDate &date, QString &w
         }
     }
     double d = 0;
-    if (!TDateHelper::ConvertDate(cell, d, order, 0) || d == 0) {
+    if (!TDateHelper::ConvertDate(state, cell, d, order, 0) || d == 0) {
         why = QStringLiteral("'%1' is no date").arg(cell);
         return false;
     }
@@ -127,11 +127,11 @@ TCSVRowValues TCSVReader::ReadRow(const TCSVLayout &l, const TCSVRow &row)
     if (Cell(row, l.Date).isEmpty())
         return skip(QStringLiteral("no date"));
     QString why;
-    if (!ReadDate(Cell(row, l.Date), l.DateOrder, v.Date, why))
+    if (!ReadDate(l.Dates, Cell(row, l.Date), l.DateOrder, v.Date, why))
         return fail(why);
     if (l.UserDate >= 0 && !Cell(row, l.UserDate).isEmpty()) {
         TDate user = 0;
-        if (ReadDate(Cell(row, l.UserDate), l.DateOrder, user, why))
+        if (ReadDate(l.Dates, Cell(row, l.UserDate), l.DateOrder, user, why))
             v.UserDate = user;
     }
     const auto amountOf = [&](int column, double &value, bool &empty) {
@@ -201,7 +201,6 @@ TCSVRowValues TCSVReader::ReadRow(const TCSVLayout &l, const TCSVRow &row)
 
 QList<TCSVRowValues> TCSVReader::ReadRows(const TCSVDetection &d, int limit)
 {
-    const TScopedDateHelperState scratch(TDateHelper::State());
     QList<TCSVRowValues> out;
     const int end = limit < 0 ? d.Layout.EndData : std::min(d.Layout.EndData, d.Layout.FirstData + limit);
     for (int i = d.Layout.FirstData; i < end; ++i)
@@ -211,20 +210,22 @@ QList<TCSVRowValues> TCSVReader::ReadRows(const TCSVDetection &d, int limit)
 
 TCSVReadResult TCSVReader::Read(const TCSVDetection &d, const QString &fileName, bool strict,
                                 const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
-                                const TCSVMapping *accountSettings)
+                                const TCSVMapping *accountSettings, TAccountOwner *owner)
 {
-    return ReadRows(d, nullptr, fileName, strict, LoadCallback, ViewCallback, accountSettings);
+    return ReadRows(d, nullptr, fileName, strict, LoadCallback, ViewCallback, accountSettings, owner);
 }
 
 TCSVReadResult TCSVReader::ReadReleasing(TCSVDetection &d, const QString &fileName, bool strict,
-                                         const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback)
+                                         const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+                                         TAccountOwner *owner)
 {
-    return ReadRows(d, &d.Rows, fileName, strict, LoadCallback, ViewCallback, nullptr);
+    return ReadRows(d, &d.Rows, fileName, strict, LoadCallback, ViewCallback, nullptr, owner);
 }
 
 TCSVReadResult TCSVReader::ReadRows(const TCSVDetection &d, QList<TCSVRow> *release, const QString &fileName,
                                     bool strict, const TLoadCallback &LoadCallback,
-                                    const TImportItemCallback &ViewCallback, const TCSVMapping *accountSettings)
+                                    const TImportItemCallback &ViewCallback, const TCSVMapping *accountSettings,
+                                    TAccountOwner *owner)
 {
     TCSVReadResult result;
     const TCSVLayout &l = d.Layout;
@@ -238,10 +239,8 @@ TCSVReadResult TCSVReader::ReadRows(const TCSVDetection &d, QList<TCSVRow> *rele
     if (LoadCallback)
         LoadCallback(0, 0);
     // One pass: transactions are made as rows are read but handed over only
-    // at the end, so a load that fails leaves nothing behind. Dates are
-    // read under a copy of the recogniser's state: the file's order is its
-    // own and teaches the session nothing.
-    const TScopedDateHelperState scratch(TDateHelper::State());
+    // at the end, so a load that fails leaves nothing behind. The file's
+    // date order is its own.
     const QString shortName = QFileInfo(fileName).fileName();
     const TCSVMapping &settings = accountSettings ? *accountSettings : d.Mapping;
     QHash<QString, TParsedAccount *> accounts;
@@ -281,7 +280,7 @@ TCSVReadResult TCSVReader::ReadRows(const TCSVDetection &d, QList<TCSVRow> *rele
         lastDate = v.Date;
         TParsedAccount *&account = accounts[Own(v.Account)];
         if (!account) {
-            account = new TParsedAccount(shortName);
+            account = new TParsedAccount(shortName, owner);
             account->SetAccountType(AccountTypeCode(settings.AccountType));
             if (!settings.AccountType.isEmpty())
                 account->SetAccountRawType(settings.AccountType);

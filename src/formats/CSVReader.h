@@ -2,6 +2,8 @@
 
 #include "formats/CSVDetector.h"
 #include "model/Callbacks.h"
+
+class TAccountOwner;
 #include "model/Date.h"
 
 #include <QList>
@@ -59,13 +61,13 @@ public:
     // nothing is handed over; otherwise such rows are left out and listed.
     static TCSVReadResult Read(const TCSVDetection &detection, const QString &fileName, bool strict,
                                const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
-                               const TCSVMapping *accountSettings = nullptr);
+                               const TCSVMapping *accountSettings = nullptr, TAccountOwner *owner = nullptr);
     // The same, letting each row's cells go once it is read (a big file's
     // rows and its transactions are then not all held at once).
     static TCSVReadResult ReadReleasing(TCSVDetection &detection, const QString &fileName, bool strict,
-                                        const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback);
-    // One row of the data block; the caller holds the date recogniser's
-    // state (TScopedDateHelperState) so that nothing is learned.
+                                        const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
+                                        TAccountOwner *owner = nullptr);
+    // One row of the data block.
     static TCSVRowValues ReadRow(const TCSVLayout &layout, const TCSVRow &row);
     // Every row of the data block, for a preview (the first limit of them).
     static QList<TCSVRowValues> ReadRows(const TCSVDetection &detection, int limit = -1);
@@ -73,5 +75,6 @@ public:
 private:
     static TCSVReadResult ReadRows(const TCSVDetection &d, QList<TCSVRow> *release, const QString &fileName,
                                    bool strict, const TLoadCallback &LoadCallback,
-                                   const TImportItemCallback &ViewCallback, const TCSVMapping *accountSettings);
+                                   const TImportItemCallback &ViewCallback, const TCSVMapping *accountSettings,
+                                   TAccountOwner *owner);
 };

@@ -20,16 +20,6 @@ int CountQifRecords(const QString &text)
     return int(text.count(u"\n^") + (text.startsWith(u'^') ? 1 : 0));
 }
 
-void ReadOfx(TTextPieces &pieces, const QString &fileName, const TReaderCalls &calls)
-{
-    TOFXParser::ParsePieces(pieces, fileName, calls.Progress, calls.Add);
-}
-
-void ReadQif(TTextPieces &pieces, const QString &fileName, const TReaderCalls &calls)
-{
-    TQIFParser::ParsePieces(pieces, fileName, calls.Progress, calls.Add, {}, {}, calls.Reset, QString(), QString());
-}
-
 // A QIF export saved as .txt starts like any QIF file ("!Type:Bank").
 bool LooksLikeQif(QByteArrayView head)
 {
@@ -85,11 +75,11 @@ const std::vector<TStatementReader> &StatementReaders()
     // pieces as well.
     static const std::vector<TStatementReader> readers = {
         {QStringLiteral("QIF"), {QStringLiteral("QIF")}, {}, TStatementText::TCuts::LineFeeds, &CountQifRecords,
-         &ReadQif},
+         &TQIFParser::Read},
         {QStringLiteral("OFX"), {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("QBO")}, {},
-         TStatementText::TCuts::LineFeedsAndTags, &CountOfxRecords, &ReadOfx},
+         TStatementText::TCuts::LineFeedsAndTags, &CountOfxRecords, &TOFXReader::Read},
         {QStringLiteral("QIF"), {QStringLiteral("TXT")}, &LooksLikeQif, TStatementText::TCuts::LineFeeds,
-         &CountQifRecords, &ReadQif},
+         &CountQifRecords, &TQIFParser::Read},
         // Delimited text has no Read: the workflow decodes, detects and
         // reads it itself, with the profiles and the mapping dialog.
         {QStringLiteral("CSV"), {QStringLiteral("CSV"), QStringLiteral("TSV"), QStringLiteral("TXT")}, {},

@@ -134,15 +134,23 @@ private slots:
         QCOMPARE(d.ReasonOf(QStringLiteral("date-order")), reason);
     }
 
-    // Detection learns nothing into the recogniser's state the session
-    // goes on with.
-    void dateStateStays()
+    // The file's order is its own: the order the session prefers decides
+    // nothing, neither for a file whose dates settle it nor for one whose
+    // dates do not.
+    void preferredOrderDecidesNothing_data()
     {
-        const TDateHelperState before = TDateHelper::State();
-        const TCSVDetection d = TCSVDetector::DetectText(QStringLiteral("Date;Amount\n25.06.2024;-1,50\n"), {});
+        QTest::addColumn<QString>("preferred");
+        QTest::newRow("month first") << "m/d/y";
+        QTest::newRow("day first") << "d/m/y";
+    }
+
+    void preferredOrderDecidesNothing()
+    {
+        QFETCH(QString, preferred);
+        const TDateHelperState dates = TDateHelperState::StartUp(preferred);
+        const TCSVDetection d = TCSVDetector::DetectText(QStringLiteral("Date;Amount\n25.06.2024;-1,50\n"), {}, dates);
         QCOMPARE(d.Layout.DateOrder, QStringLiteral("d/m/y"));
-        QCOMPARE(TDateHelper::State().ConfirmedDateFormat, before.ConfirmedDateFormat);
-        QCOMPARE(TDateHelper::State().PreferredDateFormat, before.PreferredDateFormat);
+        QVERIFY(TCSVDetector::DetectText(QStringLiteral("Date;Amount\n01.06.2024;-1,50\n"), {}, dates).Ambiguous);
     }
 
     // A lone "1,234" is settled by the other rows of its column, and each

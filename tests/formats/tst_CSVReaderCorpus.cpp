@@ -68,13 +68,9 @@ private slots:
         QFETCH(QString, sum);
         QFETCH(QString, first);
         QFETCH(QString, last);
-        if (dayFirst) {
+        if (dayFirst)
             FEnv->Pin(LocaleFacts(), DayFirst());
-            TDateHelperState dates = TDateHelper::State();
-            dates.PreferredDateFormat = QStringLiteral("d/m/y");
-            FEnv->Pin(TDateHelper::State(), dates);
-        }
-        const TDateHelperState before = TDateHelper::State();
+        const TDateHelperState dates = TDateHelperState::StartUp(dayFirst ? QStringLiteral("d/m/y") : QStringLiteral("m/d/y"));
         TCSVMapping mapping;
         const QString profilePath = CSVCorpus::ProfileFor(file);
         if (!profilePath.isEmpty()) {
@@ -84,7 +80,7 @@ private slots:
             mapping = TCSVMapping::FromProfile(profile);
         }
         const TCSVDecoded text = TCSVText::Decode(CSVCorpus::Bytes(file), mapping.Encoding);
-        const TCSVDetection d = TCSVDetector::DetectText(text.Text, mapping);
+        const TCSVDetection d = TCSVDetector::DetectText(text.Text, mapping, dates);
         QVERIFY2(d.Ok(), qPrintable(d.Problem));
         std::vector<std::unique_ptr<TParsedTransaction>> read;
         const TCSVReadResult r = TCSVReader::Read(d, file, !profilePath.isEmpty(), {},
@@ -106,8 +102,6 @@ private slots:
         QCOMPARE(QString::number(total, 'f', 2), QString::number(sum.toDouble(), 'f', 2));
         QCOMPARE(earliest.toString(Qt::ISODate), first);
         QCOMPARE(latest.toString(Qt::ISODate), last);
-        // The file's own order taught the session nothing.
-        QCOMPARE(TDateHelper::State().ConfirmedDateFormat, before.ConfirmedDateFormat);
     }
 };
 
