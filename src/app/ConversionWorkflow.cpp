@@ -6,6 +6,7 @@
 #include "support/platform/LocaleFacts.h"
 #include "support/platform/Memory.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -49,12 +50,30 @@ void TConversionWorkflow::LeaveToProcessEnd()
     accounts->TakeFrom(FAccounts);
     LeaveAccountsToProcessEnd();
     FTransactions.clear();
+    FSourceStarts.clear();
+    FSourceNames.clear();
+    FStableIds.Clear();
     FRows.clear();
     FCheckedCount = 0;
 }
 
+size_t TConversionWorkflow::SourceOf(size_t index) const
+{
+    const auto it = std::upper_bound(FSourceStarts.begin(), FSourceStarts.end(), index);
+    return it == FSourceStarts.begin() ? 0 : size_t(it - FSourceStarts.begin()) - 1;
+}
+
+const TStableIdTable &TConversionWorkflow::StableIds()
+{
+    FStableIds.Build(FTransactions, FSourceStarts, WriterSettings());
+    return FStableIds;
+}
+
 void TConversionWorkflow::DestroyTransactions()
 {
+    FSourceStarts.clear();
+    FSourceNames.clear();
+    FStableIds.Clear();
     FRows.clear();
     FCheckedCount = 0;
     DestroyList(FTransactions);

@@ -7,6 +7,7 @@
 #include "app/StatementText.h"
 #include "app/WidestTexts.h"
 #include "formats/OFXDocumentWriter.h"
+#include "formats/OFXWriterIds.h"
 #include "model/AccountOwner.h"
 #include "recognize/DateHelper.h"
 #include "recognize/LoadSession.h"
@@ -113,6 +114,14 @@ public:
 
     // The transaction list, in load order.
     int TransactionCount() const { return int(FTransactions.size()); }
+    // Where each source file's transactions begin in the list, ascending;
+    // a file loaded twice is two sources.
+    const std::vector<size_t> &SourceStarts() const { return FSourceStarts; }
+    const QString &SourceName(size_t source) const { return FSourceNames[source]; }
+    // The source file of the list's index-th transaction.
+    size_t SourceOf(size_t index) const;
+    // The stable IDs of the list under the output panel's account settings.
+    const TStableIdTable &StableIds();
     TParsedTransaction *Transaction(int index) const { return FTransactions[size_t(index)]; }
 
     // Rows: the list in display order, each with its check mark.
@@ -248,6 +257,11 @@ private:
     // list, of the list set aside and their split parts.
     TAccountOwner FAccounts;
     std::vector<TParsedTransaction *> FTransactions;
+    std::vector<size_t> FSourceStarts;
+    QStringList FSourceNames;
+    std::vector<size_t> FSourceStartsSetAside;
+    QStringList FSourceNamesSetAside;
+    TStableIdTable FStableIds;
     std::vector<TRow> FRows;
     TWidestTexts FWidest;
     int FCheckedCount = 0;

@@ -131,8 +131,11 @@ void TConversionWorkflow::BeginLoad(bool replace)
     FLoadReplaces = replace;
     FSourceBefore = FSourceLines;
     OpenSession();
-    if (replace)
+    if (replace) {
         FSetAside = std::exchange(FTransactions, {});
+        FSourceStartsSetAside = std::exchange(FSourceStarts, {});
+        FSourceNamesSetAside = std::exchange(FSourceNames, {});
+    }
     FLoadStart = FTransactions.size();
 }
 
@@ -146,13 +149,22 @@ void TConversionWorkflow::EndLoad(bool keep)
         std::vector<TParsedTransaction *> read(FTransactions.begin() + std::ptrdiff_t(FLoadStart), FTransactions.end());
         FTransactions.resize(FLoadStart);
         DestroyList(read);
+        while (!FSourceStarts.empty() && FSourceStarts.back() >= FLoadStart) {
+            FSourceStarts.pop_back();
+            FSourceNames.removeLast();
+        }
         // The accounts read without a transaction for the list go as well.
         CloseSession(false);
-        if (FLoadReplaces)
+        if (FLoadReplaces) {
             FTransactions = std::exchange(FSetAside, {});
+            FSourceStarts = std::exchange(FSourceStartsSetAside, {});
+            FSourceNames = std::exchange(FSourceNamesSetAside, {});
+        }
         FSourceLines = FSourceBefore;
     }
     FSetAside.clear();
+    FSourceStartsSetAside.clear();
+    FSourceNamesSetAside.clear();
     FSourceBefore = TSourceLines();
     FStopLoading = false;
     FExpectedItems = 0;
@@ -235,6 +247,12 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
         return result;
     }
     RescanDates();
+    // A QIF reader's reset may have emptied the list while it read.
+    const size_t start = std::min(before, FTransactions.size());
+    if (FTransactions.size() > start) {
+        FSourceStarts.push_back(start);
+        FSourceNames.append(QFileInfo(fileName).fileName());
+    }
     CountAdded(before, result);
     return result;
 }

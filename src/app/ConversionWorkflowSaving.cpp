@@ -31,6 +31,7 @@ TOFXWriterSettings TConversionWorkflow::WriterSettings() const
     w.QFXVersion = o.TargetIndex();
     w.BranchID = TextRules::Trim(o.BranchID);
     w.DeterministicReference = o.DeterministicReference;
+    w.StableIds = !o.DeterministicReference;
     w.DefaultBankingINTUBID = o.IntuBid;
     w.DefaultCreditCardINTUBID = o.IntuBid;
     w.StandardInvestments = o.StandardInvestments;
@@ -70,6 +71,7 @@ QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLi
     TDocumentHeadDevice head(maxLines);
     TOFXSink sink(head, QStringLiteral("Unicode"));
     TOFXDocumentWriter writer(WriterSettings(), &sink);
+    writer.SetStableIds(&StableIds());
     writer.WriteDocument(CheckedTransactions());
     sink.Finish();
     RestoreDecimalSeparator();
@@ -82,6 +84,7 @@ QStringList TConversionWorkflow::BuildDocument()
     QStringList lines;
     TOFXSink sink(lines);
     TOFXDocumentWriter writer(WriterSettings(), &sink);
+    writer.SetStableIds(&StableIds());
     writer.WriteDocument(CheckedTransactions());
     return lines;
 }
@@ -94,13 +97,14 @@ TSaveResult TConversionWorkflow::SaveOFXFile(const QString &fileName)
 
 TSaveResult TConversionWorkflow::SaveOFXFile(QIODevice &device, const QString &fileName)
 {
-    const TOFXSaveResult saved = TOFXDocumentWriter::Save(device, WriterSettings(), CheckedTransactions());
+    const TOFXSaveResult saved = TOFXDocumentWriter::Save(device, WriterSettings(), CheckedTransactions(), &StableIds());
     TSaveResult result;
     result.FileName = fileName;
     result.Written = saved.Written;
     result.SystemError = saved.Error;
     result.Accounts = saved.Tally.Accounts;
     result.Transactions = saved.Tally.Transactions;
+    result.RenamedIds = saved.Tally.RenamedIds;
     return result;
 }
 

@@ -10,6 +10,7 @@ struct TSaveResult
     QString SystemError;  // why it was not written
     int Transactions = 0; // transactions written
     int Accounts = 0;     // accounts they belong to
+    int RenamedIds = 0;   // FITIDs given ".n" to stay unique in their statement
 
     explicit operator bool() const { return Written; }
 };

@@ -57,6 +57,7 @@ TOFXDocumentTally TOFXDocumentWriter::WriteDocument(const TOFXTransactionSource 
     AddOFXFooter();
     // A sort that interleaves accounts writes one of them in several statements.
     tally.Accounts = AccountsIn(accounts);
+    tally.RenamedIds = FDocument.RenamedIds;
     return tally;
 }
 
@@ -101,7 +102,7 @@ void TOFXDocumentWriter::WritePass(const TPass &pass, const TOFXTransactionSourc
 }
 
 TOFXSaveResult TOFXDocumentWriter::Save(QIODevice &device, const TOFXWriterSettings &settings,
-                                        const TOFXTransactionSource &transactions)
+                                        const TOFXTransactionSource &transactions, const TStableIdTable *ids)
 {
     TOFXSaveResult result;
     auto *saveFile = qobject_cast<QSaveFile *>(&device);
@@ -111,6 +112,7 @@ TOFXSaveResult TOFXDocumentWriter::Save(QIODevice &device, const TOFXWriterSetti
     }
     TOFXSink sink(device, settings.Encoding);
     TOFXDocumentWriter writer(settings, &sink);
+    writer.SetStableIds(ids);
     result.Tally = writer.WriteDocument(transactions);
     result.Written = sink.Finish() && (!saveFile || saveFile->commit());
     if (!result.Written) {

@@ -4,6 +4,7 @@
 #include "formats/OFXInvestmentRecords.h"
 #include "formats/OFXWriterSettings.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,7 @@ class QIODevice;
 class TOFXSink;
 class TParsedAccount;
 class TParsedTransaction;
+class TStableIdTable;
 
 // What one document holds while it is written: its moment, the running
 // number of generated FITIDs, and the investment records kept for later.
@@ -27,6 +29,13 @@ struct TOFXDocumentState
     // INVTRANLIST).
     QStringList PendingCash;
     TOFXSecurityList Securities;
+    // The FITIDs of the open statement, and how many of the document's
+    // were renamed to keep them unique within their statement.
+    // Blocks written outside a statement (one at a time, as the
+    // class-level calls may) are not compared.
+    bool InStatement = false;
+    QSet<QString> StatementIds;
+    int RenamedIds = 0;
 };
 
 // Calls visit for each transaction to write, in the order they are
@@ -39,6 +48,8 @@ struct TOFXDocumentTally
 {
     int Transactions = 0;
     int Accounts = 0;
+    // FITIDs given ".n" because their statement held them already.
+    int RenamedIds = 0;
 };
 
 // What a save gives: the tally, or why nothing was stored.
@@ -72,7 +83,7 @@ public:
     // a QSaveFile is committed when every write succeeded and otherwise
     // left unwritten, so an existing file stays as it was.
     static TOFXSaveResult Save(QIODevice &device, const TOFXWriterSettings &settings,
-                               const TOFXTransactionSource &transactions);
+                               const TOFXTransactionSource &transactions, const TStableIdTable *ids = nullptr);
 
     // The document's steps, in calling order. The header starts the
     // document's moment: the clock and UTC offset are read once, and date
@@ -94,6 +105,9 @@ public:
     TOFXDocumentState &Document() { return FDocument; }
     TOFXSink &Out() { return *FOut; }
     void SetOut(TOFXSink *out) { FOut = out; }
+    // The stable IDs of the run's transactions; the writer does not own them.
+    const TStableIdTable *StableIds() const { return FStableIds; }
+    void SetStableIds(const TStableIdTable *ids) { FStableIds = ids; }
 
     // The payee and memo of the split part being written; null between parts.
     struct TPartTexts
@@ -112,4 +126,5 @@ private:
     TOFXDocumentState FDocument;
     TOFXSink *FOut;
     const TPartTexts *FPartTexts = nullptr;
+    const TStableIdTable *FStableIds = nullptr;
 };

@@ -68,6 +68,10 @@ QLatin1StringView CharsetLine(const QString &encoding)
     return QLatin1StringView("CHARSET:1252");
 }
 
+} // namespace
+
+namespace OFXStatementFrame {
+
 // The account number written: the target account's, the account's own or
 // the panel's, digits only, at least six of them.
 QString AccountIDOf(const TOFXWriterSettings &settings, const TParsedAccount *account)
@@ -82,10 +86,6 @@ QString AccountIDOf(const TOFXWriterSettings &settings, const TParsedAccount *ac
         digits = QStringLiteral("1");
     return digits.rightJustified(6, QLatin1Char('0'));
 }
-
-} // namespace
-
-namespace OFXStatementFrame {
 
 int KindOf(const TOFXWriterSettings &settings, const TParsedAccount *account)
 {
@@ -150,6 +150,8 @@ void TOFXDocumentWriter::AddAccountHeader(const TParsedAccount *account)
     const TStatementNames &names = NamesForGroup(group);
     TOFXMoment &moment = FDocument.Moment;
     const TDate maxDate = account ? account->MaxDate() : 0.0;
+    FDocument.StatementIds.clear();
+    FDocument.InStatement = true;
 
     OpenElement(out, names.TransactionWrapper);
     out.Tag(QLatin1StringView("<TRNUID>"), u"0");
@@ -169,7 +171,7 @@ void TOFXDocumentWriter::AddAccountHeader(const TParsedAccount *account)
     } else if (group == kInvestment) {
         out.Tag(QLatin1StringView("<BROKERID>"), u"1");
     }
-    out.Tag(QLatin1StringView("<ACCTID>"), AccountIDOf(FSettings, account));
+    out.Tag(QLatin1StringView("<ACCTID>"), OFXStatementFrame::AccountIDOf(FSettings, account));
     if (group == kBank) {
         out.Line(kind == kCreditLine ? QLatin1StringView("<ACCTTYPE>CREDITLINE")
                  : kind == kSavings  ? QLatin1StringView("<ACCTTYPE>SAVINGS")
@@ -188,6 +190,8 @@ void TOFXDocumentWriter::AddAccountFooter(const TParsedAccount *account)
     for (const QString &line : std::as_const(FDocument.PendingCash))
         out.TextLine(line);
     FDocument.PendingCash.clear();
+    FDocument.InStatement = false;
+    FDocument.StatementIds.clear();
     CloseElement(out, names.TransactionList);
     if (GroupOf(KindOf(FSettings, account)) != kInvestment) {
         const double balance = (FSettings.BalanceGiven && FSettings.Balance != 0.0) ? FSettings.Balance

@@ -4,6 +4,7 @@
 #include "formats/OFXInvestmentRecords.h"
 #include "formats/OFXSink.h"
 #include "formats/OFXStatementFrame.h"
+#include "formats/OFXWriterIds.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "model/TextRules.h"
@@ -153,12 +154,22 @@ quint32 ReferenceHash(const TShortText &posted, const TShortText &amount, QStrin
     return hash;
 }
 
-// The <FITID> of a transaction without its own: "R" and a hash of date,
-// amount and payee, or "R", the document's moment and a running number.
-void GeneratedFitID(TOFXDocumentWriter &writer, const TOFXBlockTexts &b, TShortText &id)
+// The <FITID> of a transaction without its own: the stable ID of the run's
+// table (or of the transaction alone when the table does not hold it);
+// under the older schemes "R" and a hash of date, amount and payee, or "R",
+// the document's moment and a running number.
+void GeneratedFitID(TOFXDocumentWriter &writer, const TParsedTransaction *T, const TOFXBlockTexts &b, TShortText &id)
 {
     TOFXDocumentState &document = writer.Document();
     id.Size = 0;
+    if (writer.Settings().StableIds) {
+        TStableId stable;
+        const TStableIdTable *table = writer.StableIds();
+        if (!table || !table->Find(T, stable))
+            stable.Hash = OFXWriterIds::HashOf(OFXStatementFrame::AccountIDOf(writer.Settings(), T->Account()), T);
+        stable.AppendTo(id);
+        return;
+    }
     id.Append("R", 1);
     if (writer.Settings().DeterministicReference) {
         id.AppendNumber(ReferenceHash(b.Posted, b.AmountText, b.Payee));
@@ -185,12 +196,38 @@ void PrepareBlock(TOFXDocumentWriter &writer, TParsedTransaction *T, TOFXBlockTe
     PayeeAndMemo(writer.Settings(), T, part ? part->Payee : T->MappedPayee(), part ? part->Memo : T->Memo(), b);
     b.OwnReference = HasOwnReference(T->Reference());
     if (!b.OwnReference)
-        GeneratedFitID(writer, b, b.GeneratedID);
+        GeneratedFitID(writer, T, b, b.GeneratedID);
+    MakeUnique(writer, T, b);
+}
+
+void MakeUnique(TOFXDocumentWriter &writer, const TParsedTransaction *T, TOFXBlockTexts &b)
+{
+    if (!writer.Document().InStatement)
+        return;
+    QSet<QString> &written = writer.Document().StatementIds;
+    QString id = b.OwnReference ? OFXText::EscapedValue(T->Reference()) : b.GeneratedID.ToString();
+    if (!written.contains(id)) {
+        written.insert(std::move(id));
+        return;
+    }
+    // Some banks repeat a FITID inside one statement (two card payments of
+    // a day under one ID); the target program would keep only the first.
+    for (int n = 1;; ++n) {
+        QString renamed = id + QLatin1Char('.') + QString::number(n);
+        if (!written.contains(renamed)) {
+            written.insert(renamed);
+            b.RenamedID = std::move(renamed);
+            ++writer.Document().RenamedIds;
+            return;
+        }
+    }
 }
 
 void WriteFitID(TOFXSink &out, const TParsedTransaction *T, const TOFXBlockTexts &b)
 {
-    if (b.OwnReference)
+    if (!b.RenamedID.isEmpty())
+        out.Tag(QLatin1StringView("<FITID>"), b.RenamedID);
+    else if (b.OwnReference)
         out.Tag(QLatin1StringView("<FITID>"), T->Reference());
     else
         out.AsciiTag(QLatin1StringView("<FITID>"), b.GeneratedID);

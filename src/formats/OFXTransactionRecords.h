@@ -20,6 +20,9 @@ struct TOFXBlockTexts
     TShortText AmountText;
     TShortText GeneratedID;
     bool OwnReference = false;
+    // The FITID as written when it repeated one written before in the
+    // statement, with ".n" appended; empty otherwise.
+    QString RenamedID;
     QString CheckNum;
     QString PayeeText;
     QString MemoText;
@@ -37,6 +40,9 @@ namespace OFXTransactionRecords {
 // Works out the texts of T's block; stores the cleaned check number back.
 void PrepareBlock(TOFXDocumentWriter &writer, TParsedTransaction *T, TOFXBlockTexts &b);
 void WriteFitID(TOFXSink &out, const TParsedTransaction *T, const TOFXBlockTexts &b);
+// The FITID of T's block as it goes into the file; one that an earlier
+// block of the same statement holds gets ".n" appended (RenamedID).
+void MakeUnique(TOFXDocumentWriter &writer, const TParsedTransaction *T, TOFXBlockTexts &b);
 // The <STMTTRN> block of prepared texts; amountText as written, which an
 // investment cash move may turn from the amount's own.
 void WriteStatementTransaction(TOFXSink &out, const TParsedTransaction *T, const TOFXBlockTexts &b, double amount,
