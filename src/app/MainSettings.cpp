@@ -2,6 +2,8 @@
 
 #include "support/Storage.h"
 
+#include <algorithm>
+
 namespace {
 
 // A selector restored by text takes the first item when the text is not one of its items.
@@ -38,7 +40,14 @@ void TMainSettings::Read(TStorage &store, const QString &defaultCountry)
     o.BranchID = store.ReadString(QStringLiteral("BranchNumber"), o.BranchID);
     o.PayeeMemoDuplicate = store.ReadBoolean(QStringLiteral("payeememoduplicate"), o.PayeeMemoDuplicate);
     o.Currency = TOutputSettings::ListedCurrency(store.ReadString(QStringLiteral("DefaultCurrency"), o.Currency));
-    o.DeterministicReference = store.ReadBoolean(QStringLiteral("deterministicreference"), o.DeterministicReference);
+    // Settings from before the stable IDs keep the IDs they had when they
+    // asked for the hashed ones, until the user switches.
+    const QString scheme = store.ReadString(QStringLiteral("fitidscheme"));
+    if (TOutputSettings::FitIdSchemes().contains(scheme))
+        o.SetFitIdScheme(scheme);
+    else
+        o.DeterministicReference = store.ReadBoolean(QStringLiteral("deterministicreference"), o.DeterministicReference);
+    o.DuplicateDays = std::clamp(store.ReadInteger(QStringLiteral("duplicatedays"), o.DuplicateDays), 0, 14);
     o.StandardInvestments = store.ReadBoolean(QStringLiteral("standardinvestments"), o.StandardInvestments);
     o.IntuBid = store.ReadString(QStringLiteral("INTUBID"), o.IntuBid);
     o.Target = ItemOrFirst(store.ReadString(QStringLiteral("qfxversion"), o.Target), TOutputSettings::Targets());
@@ -55,7 +64,10 @@ void TMainSettings::Write(TStorage &store) const
     if (!SavePath.isEmpty())
         store.WriteString(QStringLiteral("savepath"), SavePath);
     store.WriteBoolean(QStringLiteral("OpenAfterSave"), o.OpenAfterSave);
+    store.WriteString(QStringLiteral("fitidscheme"), o.FitIdScheme());
+    // Read by the versions before the stable IDs.
     store.WriteBoolean(QStringLiteral("deterministicreference"), o.DeterministicReference);
+    store.WriteInteger(QStringLiteral("duplicatedays"), o.DuplicateDays);
     store.WriteBoolean(QStringLiteral("standardinvestments"), o.StandardInvestments);
     store.WriteString(QStringLiteral("DefaultCurrency"), o.Currency);
     store.WriteString(QStringLiteral("DefaultBankID"), o.BankID);
