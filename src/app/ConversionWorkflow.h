@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/ConversionHistory.h"
+#include "app/DuplicateMarks.h"
 #include "app/LoadResult.h"
 #include "app/MainSettings.h"
 #include "app/SaveResult.h"
@@ -122,6 +124,30 @@ public:
     size_t SourceOf(size_t index) const;
     // The stable IDs of the list under the output panel's account settings.
     const TStableIdTable &StableIds();
+
+    // Duplicates and rows converted before. The rows are marked each time
+    // they are rebuilt: the later copies of "=" and "≈" twins and the rows
+    // converted before come unchecked (unless SetUncheckDuplicates(false)).
+    void SetUncheckDuplicates(bool uncheck) { FUncheckDuplicates = uncheck; }
+    // Off in the quiet conversion, which marks once, after the last input.
+    void SetMarkWhileLoading(bool mark) { FMarkWhileLoading = mark; }
+    void MarkDuplicates();
+    const TDuplicateMarks &Duplicates() const { return FDuplicates; }
+    const TDuplicateMark &RowMark(int row) const;
+    TDuplicateCounts DuplicateCounts() const { return FDuplicates.Counts(); }
+    // The row's mark as a tooltip: its twin, when it was converted, and a
+    // FITID made unique; empty for an unmarked row.
+    QString RowDuplicateNote(int row) const;
+    // Unchecks the later copies of "=" and "≈" twins and the rows converted before.
+    void UncheckDuplicates();
+    // The history of conversions lives in this folder; empty keeps none.
+    void SetHistoryFolder(const QString &folder) { FHistory.SetFolder(folder); }
+    const TConversionHistory &History() const { return FHistory; }
+    // Forgets what earlier conversions of the loaded accounts wrote, and
+    // marks the rows again.
+    void ForgetHistoryOfLoadedAccounts();
+    // SortRows' column for the duplicate marks: twins come together.
+    static constexpr int kDuplicateColumn = 10000;
     TParsedTransaction *Transaction(int index) const { return FTransactions[size_t(index)]; }
 
     // Rows: the list in display order, each with its check mark.
@@ -204,6 +230,9 @@ public:
     {
         QString CannotSave = QStringLiteral("Cannot save to this file");
         QString RenameFile = QStringLiteral("Please rename the file, so it does not have accented characters.");
+        QString AlsoIn = QStringLiteral("also in %1, row %2, %3");
+        QString ConvertedBefore = QStringLiteral("converted before (%1, %2)");
+        QString RenamedId = QStringLiteral("its FITID repeats in the statement: written as %1");
     };
     static TTexts &Texts();
 
@@ -251,6 +280,7 @@ private:
     };
     void RescanDates();
     void RefreshAccountDateRanges();
+    void SortByDuplicates(int factor);
 
     TMainSettings FSettings;
     // The accounts of the loads kept, which own the transactions of the
@@ -262,6 +292,12 @@ private:
     std::vector<size_t> FSourceStartsSetAside;
     QStringList FSourceNamesSetAside;
     TStableIdTable FStableIds;
+    TDuplicateMarks FDuplicates;
+    TConversionHistory FHistory;
+    bool FUncheckDuplicates = true;
+    bool FMarkWhileLoading = true;
+    // Records what a successful save wrote into the history.
+    void RecordHistory(const std::vector<TWrittenId> &written, const QString &fileName);
     std::vector<TRow> FRows;
     TWidestTexts FWidest;
     int FCheckedCount = 0;

@@ -49,6 +49,8 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
     result.Converted = true;
     if (result.InputFailed() || result.TransactionsRead() == 0)
         return result;
+    // Marked once all inputs are in: duplicates are rows of different inputs.
+    MarkDuplicates();
     result.Save = Convert(result.OutputFile);
     result.Saved = result.Save.Written;
     return result;

@@ -3,10 +3,13 @@
 #include "formats/DocumentHeadDevice.h"
 #include "formats/OFXDocumentWriter.h"
 #include "formats/OFXSink.h"
+#include "formats/OFXStatementFrame.h"
+#include "support/platform/Clock.h"
 #include "model/TextRules.h"
 #include "support/platform/LocaleFacts.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 void TConversionWorkflow::ApplyOutputSettings()
@@ -40,9 +43,11 @@ TOFXWriterSettings TConversionWorkflow::WriterSettings() const
 
 TOFXTransactionSource TConversionWorkflow::CheckedTransactions() const
 {
-    return [this](const TOFXTransactionVisit &visit) {
-        for (const TRow &r : FRows) {
-            if (r.Checked && r.T)
+    const bool drop = FSettings.Output.DropDuplicates;
+    return [this, drop](const TOFXTransactionVisit &visit) {
+        for (size_t i = 0; i < FRows.size(); ++i) {
+            const TRow &r = FRows[i];
+            if (r.Checked && r.T && !(drop && RowMark(int(i)).IsLeftOut()))
                 visit(r.T);
         }
     };
@@ -97,7 +102,9 @@ TSaveResult TConversionWorkflow::SaveOFXFile(const QString &fileName)
 
 TSaveResult TConversionWorkflow::SaveOFXFile(QIODevice &device, const QString &fileName)
 {
-    const TOFXSaveResult saved = TOFXDocumentWriter::Save(device, WriterSettings(), CheckedTransactions(), &StableIds());
+    std::vector<TWrittenId> written;
+    const TOFXSaveResult saved = TOFXDocumentWriter::Save(device, WriterSettings(), CheckedTransactions(), &StableIds(),
+                                                          FHistory.Folder().isEmpty() ? nullptr : &written);
     TSaveResult result;
     result.FileName = fileName;
     result.Written = saved.Written;
@@ -105,7 +112,42 @@ TSaveResult TConversionWorkflow::SaveOFXFile(QIODevice &device, const QString &f
     result.Accounts = saved.Tally.Accounts;
     result.Transactions = saved.Tally.Transactions;
     result.RenamedIds = saved.Tally.RenamedIds;
+    if (FSettings.Output.DropDuplicates) {
+        for (size_t i = 0; i < FRows.size(); ++i) {
+            const TDuplicateMark &m = RowMark(int(i));
+            if (!FRows[i].Checked || !m.IsLeftOut())
+                continue;
+            ++(m.ConvertedBefore >= 0 ? result.ConvertedBeforeLeftOut : result.DuplicatesLeftOut);
+        }
+    }
+    // Only what reached the disk counts as converted.
+    if (result.Written)
+        RecordHistory(written, fileName);
     return result;
+}
+
+void TConversionWorkflow::RecordHistory(const std::vector<TWrittenId> &written, const QString &fileName)
+{
+    if (written.empty())
+        return;
+    const TOFXWriterSettings settings = WriterSettings();
+    QHash<const TParsedAccount *, QString> identityOf;
+    QHash<QString, std::vector<quint64>> idsOf;
+    QStringList order;
+    for (const TWrittenId &w : written) {
+        auto it = identityOf.constFind(w.Account);
+        if (it == identityOf.constEnd())
+            it = identityOf.insert(w.Account, QString::number(OFXStatementFrame::KindOf(settings, w.Account))
+                                                  + QLatin1Char('|')
+                                                  + OFXStatementFrame::AccountIDOf(settings, w.Account));
+        if (!idsOf.contains(*it))
+            order << *it;
+        idsOf[*it].push_back(w.Hash);
+    }
+    const QString name = QFileInfo(fileName).fileName();
+    const QDate today = Clock::Now().date();
+    for (const QString &identity : std::as_const(order))
+        FHistory.Record(identity, name, today, idsOf.value(identity));
 }
 
 QString TConversionWorkflow::ProposedSaveName(const QString &fileBoxText)

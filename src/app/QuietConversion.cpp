@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cstdio>
 #include <unistd.h>
@@ -84,6 +85,31 @@ size_t HeapRoomFor(const QStringList &files)
     return size_t(256) * 1024 * 1024 + size_t(bytes) * 16;
 }
 
+// "1,230 written, 41 duplicates left out, 12 converted before": what the
+// duplicate marks did to the run, or found when rows were kept; nothing
+// when there were none.
+QString DuplicateSummary(const TSaveResult &save, const TDuplicateCounts &counts)
+{
+    if (save.DuplicatesLeftOut + save.ConvertedBeforeLeftOut + save.RenamedIds + counts.Duplicates()
+            + counts.ConvertedBefore + counts.Likely
+        == 0)
+        return QString();
+    const QLocale numbers(QLocale::English);
+    QStringList parts{numbers.toString(save.Transactions) + QStringLiteral(" written")};
+    if (save.DuplicatesLeftOut + save.ConvertedBeforeLeftOut > 0) {
+        parts << numbers.toString(save.DuplicatesLeftOut) + QStringLiteral(" duplicates left out")
+              << numbers.toString(save.ConvertedBeforeLeftOut) + QStringLiteral(" converted before");
+    } else {
+        parts << numbers.toString(counts.Duplicates()) + QStringLiteral(" duplicates kept")
+              << numbers.toString(counts.ConvertedBefore) + QStringLiteral(" converted before kept");
+    }
+    if (counts.Likely > 0)
+        parts << numbers.toString(counts.Likely) + QStringLiteral(" likely duplicates kept");
+    if (save.RenamedIds > 0)
+        parts << numbers.toString(save.RenamedIds) + QStringLiteral(" repeated IDs made unique");
+    return parts.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 int RunQuietConversion(const TCommandLine &commandLine)
@@ -100,6 +126,11 @@ int RunQuietConversion(const TCommandLine &commandLine)
     TConversionWorkflow workflow;
     workflow.SetKeepSourceLines(false);
     workflow.SetMeasureColumns(false);
+    // Every row is written unless --duplicates=drop leaves some out.
+    workflow.SetMarkWhileLoading(false);
+    workflow.SetUncheckDuplicates(false);
+    if (!profiles.isEmpty())
+        workflow.SetHistoryFolder(HistoryFolder());
     workflow.Settings() = run.Main;
     TOFXParser::SetSwitchPayeeDescription(false);
     TOFXParser::SetOFXVersion();
@@ -148,6 +179,9 @@ int RunQuietConversion(const TCommandLine &commandLine)
                       .arg(Count(save.Transactions, QStringLiteral("transaction")),
                            Count(save.Accounts, QStringLiteral("account")),
                            Count(int(result.Inputs.size()), QStringLiteral("input file")), result.OutputFile));
+        const QString duplicates = DuplicateSummary(save, workflow.DuplicateCounts());
+        if (!duplicates.isEmpty())
+            PrintLine(duplicates);
     }
     return esOK;
 }

@@ -10,7 +10,11 @@ struct TSaveResult
     QString SystemError;  // why it was not written
     int Transactions = 0; // transactions written
     int Accounts = 0;     // accounts they belong to
-    int RenamedIds = 0;   // FITIDs given ".n" to stay unique in their statement
+    int RenamedIds = 0;
+    // Checked rows left out under "drop": later copies of duplicates, and
+    // rows converted before.
+    int DuplicatesLeftOut = 0;
+    int ConvertedBeforeLeftOut = 0;   // FITIDs given ".n" to stay unique in their statement
 
     explicit operator bool() const { return Written; }
 };

@@ -23,3 +23,11 @@ QString MakeMakerFolders()
     MakeDataFolder(TheApp().Name(), QString(), base);
     return MakeDataFolder(QStringLiteral("CSV Mappings"), QString(), base);
 }
+
+QString HistoryFolder()
+{
+    const QString base = CompanyStorage().StorageFolder();
+    if (base.isEmpty())
+        return QString();
+    return MakeDataFolder(QStringLiteral("History"), QString(), MakeDataFolder(TheApp().Name(), QString(), base));
+}

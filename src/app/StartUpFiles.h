@@ -16,3 +16,8 @@ bool RecordFirstStart(TStorage &store);
 // files folder and the mapping profiles folder. Returns the profiles
 // folder, with a trailing separator.
 QString MakeMakerFolders();
+
+// The folder of the conversion history, inside the program's data folder
+// beside the shared settings file (made when missing); empty when there
+// is no settings folder.
+QString HistoryFolder();

@@ -102,7 +102,8 @@ void TOFXDocumentWriter::WritePass(const TPass &pass, const TOFXTransactionSourc
 }
 
 TOFXSaveResult TOFXDocumentWriter::Save(QIODevice &device, const TOFXWriterSettings &settings,
-                                        const TOFXTransactionSource &transactions, const TStableIdTable *ids)
+                                        const TOFXTransactionSource &transactions, const TStableIdTable *ids,
+                                        std::vector<TWrittenId> *written)
 {
     TOFXSaveResult result;
     auto *saveFile = qobject_cast<QSaveFile *>(&device);
@@ -113,6 +114,7 @@ TOFXSaveResult TOFXDocumentWriter::Save(QIODevice &device, const TOFXWriterSetti
     TOFXSink sink(device, settings.Encoding);
     TOFXDocumentWriter writer(settings, &sink);
     writer.SetStableIds(ids);
+    writer.SetWrittenIds(written);
     result.Tally = writer.WriteDocument(transactions);
     result.Written = sink.Finish() && (!saveFile || saveFile->commit());
     if (!result.Written) {

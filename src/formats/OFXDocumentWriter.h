@@ -38,6 +38,14 @@ struct TOFXDocumentState
     int RenamedIds = 0;
 };
 
+// A FITID as written, by the hash of its text (OFXWriterIds::TextHash),
+// with the account of its statement.
+struct TWrittenId
+{
+    const TParsedAccount *Account;
+    quint64 Hash;
+};
+
 // Calls visit for each transaction to write, in the order they are
 // written; the document writer asks once for each of its passes.
 using TOFXTransactionVisit = std::function<void(TParsedTransaction *)>;
@@ -83,7 +91,8 @@ public:
     // a QSaveFile is committed when every write succeeded and otherwise
     // left unwritten, so an existing file stays as it was.
     static TOFXSaveResult Save(QIODevice &device, const TOFXWriterSettings &settings,
-                               const TOFXTransactionSource &transactions, const TStableIdTable *ids = nullptr);
+                               const TOFXTransactionSource &transactions, const TStableIdTable *ids = nullptr,
+                               std::vector<TWrittenId> *written = nullptr);
 
     // The document's steps, in calling order. The header starts the
     // document's moment: the clock and UTC offset are read once, and date
@@ -108,6 +117,9 @@ public:
     // The stable IDs of the run's transactions; the writer does not own them.
     const TStableIdTable *StableIds() const { return FStableIds; }
     void SetStableIds(const TStableIdTable *ids) { FStableIds = ids; }
+    // Collects the FITIDs written, when given.
+    std::vector<TWrittenId> *WrittenIds() const { return FWrittenIds; }
+    void SetWrittenIds(std::vector<TWrittenId> *written) { FWrittenIds = written; }
 
     // The payee and memo of the split part being written; null between parts.
     struct TPartTexts
@@ -127,4 +139,5 @@ private:
     TOFXSink *FOut;
     const TPartTexts *FPartTexts = nullptr;
     const TStableIdTable *FStableIds = nullptr;
+    std::vector<TWrittenId> *FWrittenIds = nullptr;
 };

@@ -120,21 +120,6 @@ void PayeeAndMemo(const TOFXWriterSettings &settings, const TParsedTransaction *
     b.Memo = memo;
 }
 
-// The bank's own identifier (an OFX input's FITID) lets the target
-// program recognise a transaction it already has.
-bool HasOwnReference(const QString &reference)
-{
-    bool markup = false;
-    bool visible = false;
-    for (const QChar c : reference) {
-        if (c == QLatin1Char('<') || c == QLatin1Char('>'))
-            markup = true;
-        else if (!TextRules::IsTrimmed(c))
-            visible = true;
-    }
-    return markup ? !Trim(StripMarkup(reference)).isEmpty() : visible;
-}
-
 // The hash of a deterministic FITID: the UTF-8 bytes of date, amount and
 // the payee's first 30 characters in plain upper case.
 quint32 ReferenceHash(const TShortText &posted, const TShortText &amount, QStringView payee)
@@ -183,6 +168,21 @@ void GeneratedFitID(TOFXDocumentWriter &writer, const TParsedTransaction *T, con
 
 namespace OFXTransactionRecords {
 
+// The bank's own identifier (an OFX input's FITID) lets the target
+// program recognise a transaction it already has.
+bool HasOwnReference(const QString &reference)
+{
+    bool markup = false;
+    bool visible = false;
+    for (const QChar c : reference) {
+        if (c == QLatin1Char('<') || c == QLatin1Char('>'))
+            markup = true;
+        else if (!TextRules::IsTrimmed(c))
+            visible = true;
+    }
+    return markup ? !Trim(StripMarkup(reference)).isEmpty() : visible;
+}
+
 void PrepareBlock(TOFXDocumentWriter &writer, TParsedTransaction *T, TOFXBlockTexts &b)
 {
     b.Amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
@@ -206,7 +206,10 @@ void MakeUnique(TOFXDocumentWriter &writer, const TParsedTransaction *T, TOFXBlo
         return;
     QSet<QString> &written = writer.Document().StatementIds;
     QString id = b.OwnReference ? OFXText::EscapedValue(T->Reference()) : b.GeneratedID.ToString();
+    std::vector<TWrittenId> *collected = writer.WrittenIds();
     if (!written.contains(id)) {
+        if (collected)
+            collected->push_back({T->Account(), OFXWriterIds::TextHash(id)});
         written.insert(std::move(id));
         return;
     }
@@ -215,6 +218,8 @@ void MakeUnique(TOFXDocumentWriter &writer, const TParsedTransaction *T, TOFXBlo
     for (int n = 1;; ++n) {
         QString renamed = id + QLatin1Char('.') + QString::number(n);
         if (!written.contains(renamed)) {
+            if (collected)
+                collected->push_back({T->Account(), OFXWriterIds::TextHash(renamed)});
             written.insert(renamed);
             b.RenamedID = std::move(renamed);
             ++writer.Document().RenamedIds;

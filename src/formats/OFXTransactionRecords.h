@@ -37,6 +37,9 @@ struct TOFXBlockTexts
 // The <STMTTRN> blocks of bank, card and plain investment statements.
 namespace OFXTransactionRecords {
 
+// The reference is the FITID to write: something is left of it once
+// markup is taken out.
+bool HasOwnReference(const QString &reference);
 // Works out the texts of T's block; stores the cleaned check number back.
 void PrepareBlock(TOFXDocumentWriter &writer, TParsedTransaction *T, TOFXBlockTexts &b);
 void WriteFitID(TOFXSink &out, const TParsedTransaction *T, const TOFXBlockTexts &b);

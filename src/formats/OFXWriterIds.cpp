@@ -142,6 +142,33 @@ QString NormalizedPayee(const QString &text)
     return text.simplified().toCaseFolded();
 }
 
+quint64 PayeeHashOf(const TParsedTransaction *T)
+{
+    const QString &payee = T->Payee().isEmpty() ? T->Memo() : T->Payee();
+    if (IsAscii(payee))
+        return HashAsciiPayee(payee, kFnv64Basis);
+    const QByteArray bytes = NormalizedPayee(payee).toUtf8();
+    return Fnv1a64(bytes.constData(), bytes.size());
+}
+
+quint64 TextHash(QStringView text, quint64 hash)
+{
+    bool ascii = true;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        for (const QChar c : text)
+            hash = (hash ^ quint8(c.unicode())) * kFnv64Prime;
+        return hash;
+    }
+    const QByteArray bytes = text.toUtf8();
+    return Fnv1a64(bytes.constData(), bytes.size(), hash);
+}
+
 QByteArray KeyOf(const QString &accountID, const TParsedTransaction *T, const TParsedTransaction *parent, int part)
 {
     TKeyParts k;

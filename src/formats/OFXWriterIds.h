@@ -56,6 +56,10 @@ quint64 HashOf(const QString &accountID, const TParsedTransaction *T, const TPar
                int part = -1);
 // Payee (or memo) as the key holds it.
 QString NormalizedPayee(const QString &text);
+// The hash of T's payee (its memo when it has none) as the key holds it.
+quint64 PayeeHashOf(const TParsedTransaction *T);
+// The hash of a text's UTF-8 bytes.
+quint64 TextHash(QStringView text, quint64 hash = kFnv64Basis);
 
 } // namespace OFXWriterIds
 
