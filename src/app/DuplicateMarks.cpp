@@ -119,6 +119,20 @@ private:
     quint32 FGroups = 0;
 };
 
+// The source account's number, or its name when it has no number and the
+// name is more than the type word the readers give an unnamed account
+// ("CHECKING", "Bank").
+const QString *SourceNameOf(const TParsedAccount *A, const QString &none)
+{
+    if (!A)
+        return &none;
+    if (!A->AccountID().isEmpty())
+        return &A->AccountID();
+    if (A->AccountName().isEmpty() || A->AccountName().compare(A->AccountRawType(), Qt::CaseInsensitive) == 0)
+        return &none;
+    return &A->AccountName();
+}
+
 QStringList WordsOf(const QString &normalized)
 {
     static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
@@ -229,7 +243,7 @@ void TDuplicateMarks::Mark(const TInput &input)
                 FIdentities << identity;
             }
             lastIdentity = *it;
-            lastName = !A ? &noName : !A->AccountName().isEmpty() ? &A->AccountName() : &A->AccountID();
+            lastName = SourceNameOf(A, noName);
         }
         TRowFacts &f = facts[i];
         f.Source = std::max(source, 0);

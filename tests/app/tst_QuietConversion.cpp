@@ -285,6 +285,29 @@ private slots:
                      .arg(empty, out));
     }
 
+    // Overlapping inputs: drop leaves out the later copies; a second run of
+    // the same inputs finds every row converted before.
+    void duplicatesDroppedAndConvertedBefore()
+    {
+        QTemporaryDir config;
+        QTemporaryDir work;
+        const QString first = work.filePath(QStringLiteral("jan1.qif"));
+        const QString second = work.filePath(QStringLiteral("jan2.qif"));
+        QVERIFY(WriteBytes(first, "!Type:Bank\nD01/02/2024\nT-40.00\nPGrocer\n^\nD01/12/2024\nT-3.20\nPCafe\n^\n"));
+        QVERIFY(WriteBytes(second, "!Type:Bank\nD01/12/2024\nT-3.20\nPCafe\n^\nD01/20/2024\nT-8.00\nPCinema\n^\n"));
+        const QString out = work.filePath(QStringLiteral("out.qfx"));
+        TRun run = RunProgram(config.path(), {QStringLiteral("--duplicates=drop"), QStringLiteral("-v"), first, second, out});
+        QCOMPARE(run.ExitCode, 0);
+        QVERIFY2(run.Stderr.contains("fenwray: 3 written, 1 duplicates left out, 0 converted before\n"), run.Stderr);
+        // Kept by default, and said.
+        run = RunProgram(config.path(), {QStringLiteral("-v"), first, second, out});
+        QCOMPARE(run.ExitCode, 0);
+        QVERIFY2(run.Stderr.contains("fenwray: 4 written, 1 duplicates kept, 4 converted before kept\n"), run.Stderr);
+        // Every row was written by the run before, the second copy too.
+        run = RunProgram(config.path(), {QStringLiteral("--duplicates=drop"), QStringLiteral("-v"), first, second, out});
+        QVERIFY2(run.Stderr.contains("fenwray: 0 written, 0 duplicates left out, 4 converted before\n"), run.Stderr);
+    }
+
     // What a reader passed over is said with --verbose only; the output and
     // the exit status are the same either way.
     void verboseNamesWhatReadersPassedOver_data()
