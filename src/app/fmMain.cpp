@@ -56,6 +56,7 @@ TfmMain::TfmMain(const QStringList &args, QWidget *parent) : QMainWindow(parent)
     FModel = new TTransactionModel(FWorkflow, this);
     BuildLayout();
     BuildMenus();
+    BuildDuplicateMenu();
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &TfmMain::FocusChanged);
     FWorkflow.SetProgressHandler([this](int mode, int progress) { LoadingProgress(mode, progress); });
@@ -100,6 +101,7 @@ void TfmMain::FormCreate(const QStringList &args)
     StartYearBox();
     TranslateAtStart();
     FProfilesFolder = MakeMakerFolders();
+    FWorkflow.SetHistoryFolder(HistoryFolder());
     ForgetMissingProfile();
     edFileNameExit();
 

@@ -86,6 +86,8 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
         ShowSource();
         ShowRows();
         ShowLoadOutcome(read, count, error);
+        if (const QString duplicates = DuplicateStatus(); error.isEmpty() && !duplicates.isEmpty())
+            SetStatus(laStatus->text() + QStringLiteral("; ") + duplicates);
     }
     if (!error.isEmpty())
         ShowMessageBox(error, mbOK, TMsgIcon::Error);

@@ -67,6 +67,10 @@ const TTextTarget TextTargets[] = {
     {10436, "btSave"},
     {10437, "OpenMappingFolder1"},
     {10438, "laOFXEncoding"},
+    {10704, "mnUncheckDuplicates"},
+    {10705, "mnCheckAll"},
+    {10706, "mnForgetHistory"},
+    {10712, "mnTransactions"},
     {10500, "btCancelLoad"},
     {10550, "ckStandardInvestments"},
     {10551, "tsPreview"},
@@ -148,6 +152,8 @@ void TfmMain::TranslateKeptText(quint16 key, const QString &value)
         Texts().*(*text) = value;
     else if (key == 10063)
         TConversionWorkflow::Texts().CannotSave = value;
+    else
+        TranslateDuplicateText(key, value);
 }
 
 void TfmMain::TranslateBoxHint(quint16 key, const QString &value)

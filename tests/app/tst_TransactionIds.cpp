@@ -1,4 +1,6 @@
+#include "app/CommandLine.h"
 #include "app/ConversionWorkflow.h"
+#include "support/Storage.h"
 #include "model/ParsedTransaction.h"
 
 #include "TestEnvironment.h"
@@ -140,6 +142,49 @@ private slots:
         const QStringList first = IdsOf(head + early + shared);
         const QStringList second = IdsOf(head + shared + late);
         QCOMPARE(first.mid(1), second.mid(0, 2));
+    }
+
+    // A fresh install makes stable IDs; settings that asked for the hashed
+    // references keep them until the user switches.
+    void schemeOfStoredSettings_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("fresh") << QByteArray() << QStringList() << "stable";
+        QTest::newRow("old hashed") << QByteArray("[main]\ndeterministicreference=1\n") << QStringList() << "legacy";
+        QTest::newRow("old unique") << QByteArray("[main]\ndeterministicreference=0\n") << QStringList() << "stable";
+        QTest::newRow("switched") << QByteArray("[main]\ndeterministicreference=1\nfitidscheme=stable\n")
+                                  << QStringList() << "stable";
+        QTest::newRow("one run legacy") << QByteArray() << QStringList{"--fitid=legacy"} << "legacy";
+        QTest::newRow("one run old name") << QByteArray() << QStringList{"--deterministic-reference"} << "legacy";
+        QTest::newRow("one run stable") << QByteArray("[main]\nfitidscheme=legacy\n") << QStringList{"--fitid", "STABLE"}
+                                        << "stable";
+    }
+
+    void schemeOfStoredSettings()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QStringList, options);
+        QFETCH(QString, scheme);
+        TStorage store;
+        store.LoadFromBytes(ini);
+        TRunSettings run;
+        run.Main.Read(store, QStringLiteral("us"));
+        const TCommandLine c = ParseCommandLine(options + QStringList{"a.qif", "out.qfx"});
+        QCOMPARE(int(c.Action), int(TCommandLine::TAction::Convert));
+        c.ApplyTo(run);
+        QCOMPARE(run.Main.Output.FitIdScheme(), scheme);
+        // Written back, the choice stays.
+        TStorage again;
+        again.LoadFromBytes(QByteArray());
+        run.Main.Write(again);
+        TMainSettings read;
+        read.Read(again, QStringLiteral("us"));
+        QCOMPARE(read.Output.FitIdScheme(), scheme);
+        QCOMPARE(int(ParseCommandLine({"--fitid=old", "a.qif", "out.qfx"}).Action), int(TCommandLine::TAction::UsageError));
+        QCOMPARE(int(ParseCommandLine({"--duplicates=maybe", "a.qif", "out.qfx"}).Action),
+                 int(TCommandLine::TAction::UsageError));
     }
 
     // A statement never holds one FITID twice, whoever gave it.
