@@ -71,6 +71,12 @@ int TConversionHistory::Find(const QString &identity, quint64 idHash) const
     return found == it->second.end() ? -1 : found->second;
 }
 
+const std::unordered_map<quint64, int> *TConversionHistory::IdsOf(const QString &identity) const
+{
+    const auto it = FById.find(identity.toStdString());
+    return it == FById.end() || it->second.empty() ? nullptr : &it->second;
+}
+
 bool TConversionHistory::Record(const QString &identity, const QString &outputName, const QDate &date,
                                 const std::vector<quint64> &idHashes)
 {

@@ -34,6 +34,9 @@ public:
     // The conversion that wrote the FITID of this hash for the identity;
     // -1 when none did.
     int Find(const QString &identity, quint64 idHash) const;
+    // The identity's FITID hashes and their conversions; null when the
+    // identity has none or was not loaded.
+    const std::unordered_map<quint64, int> *IdsOf(const QString &identity) const;
     const TConversion &Conversion(int index) const { return FConversions[size_t(index)]; }
 
     // Appends one conversion of the identity; false when the file could

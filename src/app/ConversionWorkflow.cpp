@@ -65,12 +65,28 @@ size_t TConversionWorkflow::SourceOf(size_t index) const
 
 const TStableIdTable &TConversionWorkflow::StableIds()
 {
-    FStableIds.Build(FTransactions, FSourceStarts, WriterSettings());
+    // The legacy scheme writes none of them.
+    if (FSettings.Output.DeterministicReference)
+        return FNoStableIds;
+    BuildStableIds(WriterSettings());
     return FStableIds;
+}
+
+void TConversionWorkflow::BuildStableIds(const TOFXWriterSettings &settings)
+{
+    // Built once for the marks and the conversion that follows, unless the
+    // list, its amounts or dates, or the account settings changed between.
+    const TIdsStamp stamp{FTransactions.data(), FTransactions.size(), FSourceStarts.size(), FEdits,
+                          settings.DefaultAccountID, settings.DefaultAccountType};
+    if (stamp == FIdsStamp && FStableIds.Size() == FTransactions.size())
+        return;
+    FStableIds.Build(FTransactions, FSourceStarts, settings);
+    FIdsStamp = stamp;
 }
 
 void TConversionWorkflow::DestroyTransactions()
 {
+    ++FEdits;
     FSourceStarts.clear();
     FSourceNames.clear();
     FStableIds.Clear();
@@ -103,6 +119,7 @@ void TConversionWorkflow::DestroyList(std::vector<TParsedTransaction *> &list)
 
 void TConversionWorkflow::ChangeAmountSign()
 {
+    ++FEdits;
     for (const TRow &r : FRows) {
         TParsedTransaction *T = r.T;
         const double in = T->AmountIn();
@@ -121,6 +138,7 @@ void TConversionWorkflow::ChangeAmountSign()
 
 void TConversionWorkflow::NegateAmount(int row)
 {
+    ++FEdits;
     TParsedTransaction *T = FRows[size_t(row)].T;
     T->SetAmount(-T->Amount());
     FWidest.Add(T);
@@ -134,6 +152,7 @@ void TConversionWorkflow::SetYear(int year)
 
 void TConversionWorkflow::AdjustYear(int year)
 {
+    ++FEdits;
     for (TParsedTransaction *T : FTransactions) {
         const TDate d = T->Date();
         const QDate day = DateUtil::ToQDate(d);

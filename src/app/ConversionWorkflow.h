@@ -292,6 +292,22 @@ private:
     std::vector<size_t> FSourceStartsSetAside;
     QStringList FSourceNamesSetAside;
     TStableIdTable FStableIds;
+    TStableIdTable FNoStableIds;
+    // What the stable IDs were built from.
+    struct TIdsStamp
+    {
+        const void *List = nullptr;
+        size_t Size = 0;
+        size_t Sources = 0;
+        quint64 Edits = 0;
+        QString AccountID;
+        QString AccountType;
+        bool operator==(const TIdsStamp &) const = default;
+    };
+    TIdsStamp FIdsStamp;
+    // Counts the changes of the list and of its amounts and dates.
+    quint64 FEdits = 0;
+    void BuildStableIds(const TOFXWriterSettings &settings);
     TDuplicateMarks FDuplicates;
     TConversionHistory FHistory;
     bool FUncheckDuplicates = true;

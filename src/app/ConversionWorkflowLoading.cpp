@@ -127,6 +127,7 @@ int TConversionWorkflow::CountRecordMarks(const QString &text, bool ofx)
 
 void TConversionWorkflow::BeginLoad(bool replace)
 {
+    ++FEdits;
     FStopLoading = false;
     FLoadReplaces = replace;
     FSourceBefore = FSourceLines;
@@ -141,6 +142,7 @@ void TConversionWorkflow::BeginLoad(bool replace)
 
 void TConversionWorkflow::EndLoad(bool keep)
 {
+    ++FEdits;
     if (keep) {
         CloseSession(true);
         UpdateTransactionsView();
@@ -246,6 +248,7 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
         result.Status = TLoadResult::TStatus::Unreadable;
         return result;
     }
+    ++FEdits;
     RescanDates();
     // A QIF reader's reset may have emptied the list while it read.
     const size_t start = std::min(before, FTransactions.size());
@@ -319,6 +322,7 @@ TLoadResult TConversionWorkflow::ReloadFile(const QString &fileName)
 
 void TConversionWorkflow::RescanDates()
 {
+    ++FEdits;
     if (!TDateHelper::RescanNeeded())
         return;
     TDateHelper::SetConfirmedAsPreferredDateFormat();

@@ -151,7 +151,7 @@ void TConversionWorkflow::MarkDuplicates()
 {
     TDuplicateMarks::TInput input;
     const TOFXWriterSettings settings = WriterSettings();
-    FStableIds.Build(FTransactions, FSourceStarts, settings);
+    BuildStableIds(settings);
     input.List = &FTransactions;
     input.SourceStarts = &FSourceStarts;
     input.Ids = &FStableIds;
@@ -160,9 +160,17 @@ void TConversionWorkflow::MarkDuplicates()
     FDuplicates.Mark(input);
     if (!FHistory.Folder().isEmpty()) {
         FHistory.Load(FDuplicates.Identities());
+        std::vector<const std::unordered_map<quint64, int> *> known;
+        for (const QString &identity : FDuplicates.Identities())
+            known.push_back(FHistory.IdsOf(identity));
         std::vector<TDuplicateMark> &marks = FDuplicates.Marks();
-        for (size_t i = 0; i < marks.size(); ++i)
-            marks[i].ConvertedBefore = FHistory.Find(FDuplicates.IdentityOf(i), FDuplicates.WrittenIdHash(i));
+        for (size_t i = 0; i < marks.size(); ++i) {
+            const auto *ids = known[size_t(FDuplicates.IdentityIndex(i))];
+            if (!ids)
+                continue;
+            const auto found = ids->find(FDuplicates.WrittenIdHash(i));
+            marks[i].ConvertedBefore = found == ids->end() ? -1 : found->second;
+        }
     }
     if (FUncheckDuplicates)
         UncheckDuplicates();

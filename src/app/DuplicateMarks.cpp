@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,19 +43,35 @@ struct TKeyed
 struct TRowFacts
 {
     qint32 Source = 0;
-    qint64 Day = 0;
-    qint64 Cents = 0;
-    int Identity = 0;
-    // The source account's name or number; rows with different ones are
-    // not twins even when they are written to one account.
-    const QString *SourceName = nullptr;
+    qint32 Day = 0;
+    qint32 Identity = 0;
 };
+
+qint64 CentsOf(const TParsedTransaction *T)
+{
+    return std::llround(T->Amount() * 100.0);
+}
+
+// The source account's number, or its name when it has no number and the
+// name is more than the type word the readers give an unnamed account
+// ("CHECKING", "Bank").
+const QString *SourceNameOf(const TParsedAccount *A, const QString &none)
+{
+    if (!A)
+        return &none;
+    if (!A->AccountID().isEmpty())
+        return &A->AccountID();
+    if (A->AccountName().isEmpty() || A->AccountName().compare(A->AccountRawType(), Qt::CaseInsensitive) == 0)
+        return &none;
+    return &A->AccountName();
+}
 
 class TPairing
 {
 public:
-    TPairing(std::vector<TDuplicateMark> &marks, const std::vector<TRowFacts> &facts)
-        : FMarks(marks), FFacts(facts), FLaterTaken(marks.size(), false)
+    TPairing(std::vector<TDuplicateMark> &marks, const std::vector<TRowFacts> &facts,
+             const std::vector<TParsedTransaction *> &list)
+        : FMarks(marks), FFacts(facts), FList(list), FLaterTaken(marks.size(), false)
     {
     }
 
@@ -64,7 +81,12 @@ public:
         const TRowFacts &l = FFacts[size_t(later)];
         if (e.Source >= l.Source || FLaterTaken[size_t(earlier)] || FMarks[size_t(later)].Later)
             return false;
-        return e.SourceName->isEmpty() || l.SourceName->isEmpty() || *e.SourceName == *l.SourceName;
+        // Rows of source accounts with different names or numbers are not
+        // twins even when they are written to one account.
+        static const QString none;
+        const QString &a = *SourceNameOf(FList[size_t(earlier)]->Account(), none);
+        const QString &b = *SourceNameOf(FList[size_t(later)]->Account(), none);
+        return a.isEmpty() || b.isEmpty() || a == b;
     }
 
     void Pair(int earlier, int later, TDuplicateKind kind)
@@ -115,23 +137,10 @@ public:
 private:
     std::vector<TDuplicateMark> &FMarks;
     const std::vector<TRowFacts> &FFacts;
+    const std::vector<TParsedTransaction *> &FList;
     std::vector<bool> FLaterTaken;
     quint32 FGroups = 0;
 };
-
-// The source account's number, or its name when it has no number and the
-// name is more than the type word the readers give an unnamed account
-// ("CHECKING", "Bank").
-const QString *SourceNameOf(const TParsedAccount *A, const QString &none)
-{
-    if (!A)
-        return &none;
-    if (!A->AccountID().isEmpty())
-        return &A->AccountID();
-    if (A->AccountName().isEmpty() || A->AccountName().compare(A->AccountRawType(), Qt::CaseInsensitive) == 0)
-        return &none;
-    return &A->AccountName();
-}
 
 QStringList WordsOf(const QString &normalized)
 {
@@ -171,8 +180,15 @@ quint64 TDuplicateMarks::IdHash(QStringView fitid)
     return OFXWriterIds::TextHash(fitid);
 }
 
+quint64 TDuplicateMarks::WrittenIdHash(size_t index) const
+{
+    return FOwnId[index] || !FIds ? FIdHashes[index] : FIds->At(index).TextHash();
+}
+
 void TDuplicateMarks::Clear()
 {
+    FOwnId.clear();
+    FIds = nullptr;
     FMarks.clear();
     FIdHashes.clear();
     FIdentityOf.clear();
@@ -210,27 +226,33 @@ void TDuplicateMarks::Mark(const TInput &input)
     const size_t n = list.size();
     FMarks.assign(n, TDuplicateMark());
     FIdHashes.assign(n, 0);
+    FOwnId.assign(n, false);
+    FIds = input.Ids;
     FIdentityOf.assign(n, 0);
     std::vector<TRowFacts> facts(n);
+    const qint64 days = std::clamp(input.Days, 0, 14);
 
     // Identities by account: a statement's rows mostly share one.
     QHash<QString, int> identityIndex;
     const TParsedAccount *lastAccount = nullptr;
     int lastIdentity = 0;
-    const QString noName;
-    const QString *lastName = &noName;
     size_t nextSource = 0;
     qint32 source = -1;
-    // FITIDs written already in each statement (source and account).
-    std::unordered_set<quint64> written;
-    TShortText stable;
+    // The own FITIDs of each statement (source and account) written so far;
+    // the stable ones are unique in their file by their repeat number.
+    TFlatCounter written;
+    // The days each source covers.
+    std::vector<std::pair<qint64, qint64>> ranges;
     for (size_t i = 0; i < n; ++i) {
         while (nextSource < input.SourceStarts->size() && (*input.SourceStarts)[nextSource] <= i) {
             ++source;
             ++nextSource;
-            written.clear();
+            written.Clear();
             lastAccount = nullptr;
+            ranges.emplace_back(std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min());
         }
+        if (ranges.empty())
+            ranges.emplace_back(std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min());
         const TParsedTransaction *T = list[i];
         const TParsedAccount *A = T->Account();
         if (i == 0 || A != lastAccount || lastAccount == nullptr) {
@@ -243,34 +265,31 @@ void TDuplicateMarks::Mark(const TInput &input)
                 FIdentities << identity;
             }
             lastIdentity = *it;
-            lastName = SourceNameOf(A, noName);
         }
         TRowFacts &f = facts[i];
         f.Source = std::max(source, 0);
-        f.Day = T->Date() == 0 ? 0 : DateUtil::DayOf(T->Date());
-        f.Cents = std::llround(T->Amount() * 100.0);
+        f.Day = T->Date() == 0 ? 0 : qint32(DateUtil::DayOf(T->Date()));
         f.Identity = lastIdentity;
-        f.SourceName = lastName;
         FIdentityOf[i] = lastIdentity;
+        auto &range = ranges[size_t(f.Source)];
+        range.first = std::min<qint64>(range.first, f.Day);
+        range.second = std::max<qint64>(range.second, f.Day);
 
         // The FITID the writer gives it, with ".n" where the statement holds
         // it already.
-        quint64 id = 0;
-        if (OFXTransactionRecords::HasOwnReference(T->Reference())) {
-            id = OFXWriterIds::TextHash(OFXText::EscapedValue(T->Reference()));
-        } else {
-            stable.Size = 0;
-            input.Ids->At(i).AppendTo(stable);
-            id = OFXWriterIds::Fnv1a64(stable.Data, stable.Size);
-        }
+        // Stable IDs are hashed when compared (WrittenIdHash).
+        if (!OFXTransactionRecords::HasOwnReference(T->Reference()))
+            continue;
+        FOwnId[i] = true;
+        QString storage;
+        const QStringView own = OFXText::EscapedValue(QStringView(T->Reference()), storage);
+        quint64 id = OFXWriterIds::TextHash(own);
         const quint64 account = quint64(quintptr(A));
-        if (!written.insert(Mix(id, account)).second) {
-            const QString base = OFXTransactionRecords::HasOwnReference(T->Reference())
-                                     ? OFXText::EscapedValue(T->Reference())
-                                     : input.Ids->At(i).ToString();
+        if (written.Add(Mix(id, account)) != 0) {
+            const QString base = own.toString();
             for (quint32 k = 1;; ++k) {
                 const quint64 renamed = OFXWriterIds::TextHash(base + QLatin1Char('.') + QString::number(k));
-                if (written.insert(Mix(renamed, account)).second) {
+                if (written.Add(Mix(renamed, account)) == 0) {
                     id = renamed;
                     FMarks[i].Renamed = k;
                     break;
@@ -280,28 +299,43 @@ void TDuplicateMarks::Mark(const TInput &input)
         FIdHashes[i] = id;
     }
 
-    TPairing pairing(FMarks, facts);
+    // Only rows on days another source covers (give or take the "?" days)
+    // can have a twin: two downloads mostly share a few days at their
+    // edges, and the rest is never compared.
+    std::vector<qint32> candidates;
+    if (ranges.size() > 1) {
+        for (size_t i = 0; i < n; ++i) {
+            const qint64 day = facts[i].Day;
+            for (size_t r = 0; r < ranges.size(); ++r) {
+                if (qint32(r) != facts[i].Source && day >= ranges[r].first - days && day <= ranges[r].second + days) {
+                    candidates.push_back(qint32(i));
+                    break;
+                }
+            }
+        }
+    }
+
+    TPairing pairing(FMarks, facts, list);
     std::vector<TKeyed> keyed;
-    keyed.reserve(n);
+    keyed.reserve(candidates.size());
     // "=": the same FITID.
-    for (size_t i = 0; i < n; ++i)
-        keyed.push_back({Mix(FIdHashes[i], quint64(facts[i].Identity)), facts[i].Day, qint32(i)});
+    for (const qint32 i : candidates)
+        keyed.push_back({Mix(WrittenIdHash(size_t(i)), quint64(facts[size_t(i)].Identity)), facts[size_t(i)].Day, i});
     pairing.PairEqualKeys(keyed, TDuplicateKind::SameId);
     // "≈": the same day, amount and payee.
     keyed.clear();
-    for (size_t i = 0; i < n; ++i) {
-        const quint64 key = Mix(Mix(Mix(OFXWriterIds::PayeeHashOf(list[i]), quint64(facts[i].Identity)),
-                                    quint64(facts[i].Day)),
-                                quint64(facts[i].Cents));
-        keyed.push_back({key, facts[i].Day, qint32(i)});
+    for (const qint32 i : candidates) {
+        const TRowFacts &f = facts[size_t(i)];
+        const quint64 key = Mix(Mix(Mix(OFXWriterIds::PayeeHashOf(list[size_t(i)]), quint64(f.Identity)), quint64(f.Day)),
+                                quint64(CentsOf(list[size_t(i)])));
+        keyed.push_back({key, f.Day, i});
     }
     pairing.PairEqualKeys(keyed, TDuplicateKind::Same);
     // "?": the same amount, a few days apart, payees alike.
     keyed.clear();
-    for (size_t i = 0; i < n; ++i)
-        keyed.push_back({Mix(quint64(facts[i].Cents), quint64(facts[i].Identity)), facts[i].Day, qint32(i)});
+    for (const qint32 i : candidates)
+        keyed.push_back({Mix(quint64(CentsOf(list[size_t(i)])), quint64(facts[size_t(i)].Identity)), facts[size_t(i)].Day, i});
     std::sort(keyed.begin(), keyed.end());
-    const qint64 days = std::clamp(input.Days, 0, 14);
     // Looked at on each side at most: a column of one amount on every day
     // would otherwise make the search quadratic.
     constexpr size_t kReach = 64;

@@ -83,7 +83,8 @@ public:
 
     // The hash of the FITID the writer would give each transaction in list
     // order ("=" and the history compare them) and its account identity.
-    quint64 WrittenIdHash(size_t index) const { return FIdHashes[index]; }
+    // The table of the last Mark must still be there.
+    quint64 WrittenIdHash(size_t index) const;
     const QString &IdentityOf(size_t index) const { return FIdentities[FIdentityOf[index]]; }
     const QStringList &Identities() const { return FIdentities; }
     int IdentityIndex(size_t index) const { return FIdentityOf[index]; }
@@ -98,7 +99,9 @@ public:
 
 private:
     std::vector<TDuplicateMark> FMarks;
-    std::vector<quint64> FIdHashes;
+    std::vector<quint64> FIdHashes; // of the rows with their own FITID
+    std::vector<bool> FOwnId;
+    const TStableIdTable *FIds = nullptr;
     std::vector<int> FIdentityOf;
     QStringList FIdentities;
 };

@@ -2,6 +2,7 @@
 
 #include "formats/OFXFormat.h"
 #include "formats/OFXInvestmentRecords.h"
+#include "formats/OFXWriterIds.h"
 #include "formats/OFXWriterSettings.h"
 
 #include <QSet>
@@ -34,7 +35,7 @@ struct TOFXDocumentState
     // Blocks written outside a statement (one at a time, as the
     // class-level calls may) are not compared.
     bool InStatement = false;
-    QSet<QString> StatementIds;
+    TFlatCounter StatementIds;
     int RenamedIds = 0;
 };
 

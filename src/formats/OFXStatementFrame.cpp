@@ -150,7 +150,7 @@ void TOFXDocumentWriter::AddAccountHeader(const TParsedAccount *account)
     const TStatementNames &names = NamesForGroup(group);
     TOFXMoment &moment = FDocument.Moment;
     const TDate maxDate = account ? account->MaxDate() : 0.0;
-    FDocument.StatementIds.clear();
+    FDocument.StatementIds.Clear();
     FDocument.InStatement = true;
 
     OpenElement(out, names.TransactionWrapper);
@@ -191,7 +191,7 @@ void TOFXDocumentWriter::AddAccountFooter(const TParsedAccount *account)
         out.TextLine(line);
     FDocument.PendingCash.clear();
     FDocument.InStatement = false;
-    FDocument.StatementIds.clear();
+    FDocument.StatementIds.Clear();
     CloseElement(out, names.TransactionList);
     if (GroupOf(KindOf(FSettings, account)) != kInvestment) {
         const double balance = (FSettings.BalanceGiven && FSettings.Balance != 0.0) ? FSettings.Balance

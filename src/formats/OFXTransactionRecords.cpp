@@ -143,7 +143,7 @@ quint32 ReferenceHash(const TShortText &posted, const TShortText &amount, QStrin
 // table (or of the transaction alone when the table does not hold it);
 // under the older schemes "R" and a hash of date, amount and payee, or "R",
 // the document's moment and a running number.
-void GeneratedFitID(TOFXDocumentWriter &writer, const TParsedTransaction *T, const TOFXBlockTexts &b, TShortText &id)
+void GeneratedFitID(TOFXDocumentWriter &writer, const TParsedTransaction *T, TOFXBlockTexts &b, TShortText &id)
 {
     TOFXDocumentState &document = writer.Document();
     id.Size = 0;
@@ -152,6 +152,8 @@ void GeneratedFitID(TOFXDocumentWriter &writer, const TParsedTransaction *T, con
         const TStableIdTable *table = writer.StableIds();
         if (!table || !table->Find(T, stable))
             stable.Hash = OFXWriterIds::HashOf(OFXStatementFrame::AccountIDOf(writer.Settings(), T->Account()), T);
+        else
+            b.UniqueByTable = true;
         stable.AppendTo(id);
         return;
     }
@@ -204,23 +206,37 @@ void MakeUnique(TOFXDocumentWriter &writer, const TParsedTransaction *T, TOFXBlo
 {
     if (!writer.Document().InStatement)
         return;
-    QSet<QString> &written = writer.Document().StatementIds;
-    QString id = b.OwnReference ? OFXText::EscapedValue(T->Reference()) : b.GeneratedID.ToString();
+    // The statement's FITIDs by the hashes of their texts: a million of
+    // them are compared without keeping a million texts. Two texts of one
+    // hash would only give the second a needless ".n".
+    TFlatCounter &written = writer.Document().StatementIds;
     std::vector<TWrittenId> *collected = writer.WrittenIds();
-    if (!written.contains(id)) {
+    // The table's IDs are unique in their file and account, and so in
+    // their statement, without a look.
+    if (b.UniqueByTable) {
         if (collected)
-            collected->push_back({T->Account(), OFXWriterIds::TextHash(id)});
-        written.insert(std::move(id));
+            collected->push_back({T->Account(), OFXWriterIds::Fnv1a64(b.GeneratedID.Data, b.GeneratedID.Size)});
+        return;
+    }
+    QString storage;
+    const QStringView own = b.OwnReference ? OFXText::EscapedValue(QStringView(T->Reference()), storage) : QStringView();
+    const quint64 hash = b.OwnReference ? OFXWriterIds::TextHash(own)
+                                        : OFXWriterIds::Fnv1a64(b.GeneratedID.Data, b.GeneratedID.Size);
+    if (written.Add(hash) == 0) {
+        if (collected)
+            collected->push_back({T->Account(), hash});
         return;
     }
     // Some banks repeat a FITID inside one statement (two card payments of
     // a day under one ID); the target program would keep only the first.
+    const QString id = b.OwnReference ? own.toString() : b.GeneratedID.ToString();
     for (int n = 1;; ++n) {
         QString renamed = id + QLatin1Char('.') + QString::number(n);
-        if (!written.contains(renamed)) {
+        const quint64 renamedHash = OFXWriterIds::TextHash(renamed);
+        if (!written.Contains(renamedHash)) {
+            written.Add(renamedHash);
             if (collected)
-                collected->push_back({T->Account(), OFXWriterIds::TextHash(renamed)});
-            written.insert(renamed);
+                collected->push_back({T->Account(), renamedHash});
             b.RenamedID = std::move(renamed);
             ++writer.Document().RenamedIds;
             return;

@@ -20,6 +20,8 @@ struct TOFXBlockTexts
     TShortText AmountText;
     TShortText GeneratedID;
     bool OwnReference = false;
+    // The generated ID came from the run's stable-ID table.
+    bool UniqueByTable = false;
     // The FITID as written when it repeated one written before in the
     // statement, with ".n" appended; empty otherwise.
     QString RenamedID;

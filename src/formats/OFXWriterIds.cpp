@@ -27,9 +27,13 @@ void AppendDay(TDate d, TShortText &text)
     int month = 0;
     int day = 0;
     DateUtil::CivilFromDays(DateUtil::DayOf(d) + DateUtil::DaysFromCivil(1899, 12, 30), year, month, day);
-    char buffer[24];
-    const int n = std::snprintf(buffer, sizeof buffer, "%04lld%02d%02d", year, month, day);
-    text.Append(buffer, n);
+    if (year < 0 || year > 9999)
+        return;
+    const int value = int(year) * 10000 + month * 100 + day;
+    char buffer[8];
+    for (int i = 7, v = value; i >= 0; --i, v /= 10)
+        buffer[i] = char('0' + v % 10);
+    text.Append(buffer, 8);
 }
 
 // The key's fields; payee and category go in by the caller, which hashes
@@ -119,13 +123,108 @@ QString TStableId::ToString() const
     return text.ToString();
 }
 
+namespace {
+
+// "F", 16 upper-case hex digits and ".n" for a repeat; the length.
+int FormatId(quint64 hash, quint32 repeat, char *buffer)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    buffer[0] = 'F';
+    for (int i = 0; i < 16; ++i)
+        buffer[16 - i] = digits[(hash >> (4 * i)) & 0xF];
+    int n = 17;
+    if (repeat != 0) {
+        buffer[n++] = '.';
+        n = int(std::to_chars(buffer + n, buffer + 40, repeat).ptr - buffer);
+    }
+    return n;
+}
+
+} // namespace
+
 void TStableId::AppendTo(TShortText &text) const
 {
     char buffer[40];
-    const int n = Repeat == 0 ? std::snprintf(buffer, sizeof buffer, "F%016llX", static_cast<unsigned long long>(Hash))
-                              : std::snprintf(buffer, sizeof buffer, "F%016llX.%u",
-                                              static_cast<unsigned long long>(Hash), unsigned(Repeat));
-    text.Append(buffer, n);
+    text.Append(buffer, FormatId(Hash, Repeat, buffer));
+}
+
+quint64 TStableId::TextHash() const
+{
+    char buffer[40];
+    return OFXWriterIds::Fnv1a64(buffer, FormatId(Hash, Repeat, buffer));
+}
+
+void TFlatCounter::Clear()
+{
+    // The room stays for the next statement or file.
+    if (FUsed > 0)
+        std::fill(FSlots.begin(), FSlots.end(), TSlot());
+    FUsed = 0;
+    FZero = 0;
+}
+
+size_t TFlatCounter::SlotOf(quint64 key) const
+{
+    // The product's top bits: every bit of the key counts.
+    return size_t((key ^ (key >> 31)) * 0x9E3779B97F4A7C15ull >> FShift);
+}
+
+void TFlatCounter::Reserve(size_t n)
+{
+    size_t capacity = 16;
+    int bits = 4;
+    while (capacity < n * 2) {
+        capacity *= 2;
+        ++bits;
+    }
+    if (capacity <= FSlots.size())
+        return;
+    std::vector<TSlot> old;
+    old.swap(FSlots);
+    FSlots.assign(capacity, TSlot());
+    FShift = 64 - bits;
+    const size_t mask = capacity - 1;
+    for (const TSlot &slot : old) {
+        if (slot.Key == 0)
+            continue;
+        size_t i = SlotOf(slot.Key);
+        while (FSlots[i].Key != 0)
+            i = (i + 1) & mask;
+        FSlots[i] = slot;
+    }
+}
+
+quint32 TFlatCounter::Add(quint64 key)
+{
+    if (key == 0)
+        return FZero++;
+    if ((FUsed + 1) * 2 > FSlots.size())
+        Reserve(std::max<size_t>(FSlots.size(), 8));
+    const size_t mask = FSlots.size() - 1;
+    size_t i = SlotOf(key);
+    while (FSlots[i].Key != 0 && FSlots[i].Key != key)
+        i = (i + 1) & mask;
+    if (FSlots[i].Key == 0) {
+        FSlots[i].Key = key;
+        ++FUsed;
+    }
+    return FSlots[i].Count++;
+}
+
+bool TFlatCounter::Contains(quint64 key) const
+{
+    if (key == 0)
+        return FZero != 0;
+    if (FSlots.empty())
+        return false;
+    const size_t mask = FSlots.size() - 1;
+    size_t i = SlotOf(key);
+    while (FSlots[i].Key != 0) {
+        if (FSlots[i].Key == key)
+            return true;
+        i = (i + 1) & mask;
+    }
+    return false;
 }
 
 namespace OFXWriterIds {
@@ -194,9 +293,20 @@ QByteArray KeyOf(const QString &accountID, const TParsedTransaction *T, const TP
 
 quint64 HashOf(const QString &accountID, const TParsedTransaction *T, const TParsedTransaction *parent, int part)
 {
+    return HashAfterAccount(AccountHash(accountID), T, parent, part);
+}
+
+quint64 AccountHash(const QString &accountID)
+{
+    return HashSeparator(HashText(accountID, kFnv64Basis));
+}
+
+quint64 HashAfterAccount(quint64 accountHash, const TParsedTransaction *T, const TParsedTransaction *parent, int part)
+{
+    static const QString none;
     TKeyParts k;
-    PartsOf(accountID, T, parent, part, k);
-    quint64 hash = HashSeparator(HashText(*k.Account, kFnv64Basis));
+    PartsOf(none, T, parent, part, k);
+    quint64 hash = accountHash;
     hash = HashSeparator(Fnv1a64(k.Day.Data, k.Day.Size, hash));
     hash = HashSeparator(Fnv1a64(k.Amount.Data, k.Amount.Size, hash));
     if (IsAscii(*k.Payee)) {
@@ -231,30 +341,66 @@ void TStableIdTable::Build(const std::vector<TParsedTransaction *> &list, const 
     Clear();
     FItems.assign(list.begin(), list.end());
     FIds.resize(list.size());
-    std::unordered_map<quint64, quint32> seen;
     const TParsedAccount *lastAccount = nullptr;
     QString accountID;
-    size_t next = 0;
-    auto repeatOf = [&seen](quint64 hash) { return seen[hash]++; };
+    quint64 accountHash = 0;
     for (size_t i = 0; i < list.size(); ++i) {
-        // Repeats count within one source file.
-        while (next < sourceStarts.size() && sourceStarts[next] <= i) {
-            seen.clear();
-            ++next;
-        }
         const TParsedTransaction *T = list[i];
         if (i == 0 || T->Account() != lastAccount) {
             lastAccount = T->Account();
             accountID = OFXStatementFrame::AccountIDOf(settings, lastAccount);
+            accountHash = OFXWriterIds::AccountHash(accountID);
         }
-        const quint64 hash = OFXWriterIds::HashOf(accountID, T);
-        FIds[i] = {hash, repeatOf(hash)};
+        FIds[i].Hash = OFXWriterIds::HashAfterAccount(accountHash, T);
         const auto &parts = T->Split();
         for (qsizetype p = 0; p < parts.size(); ++p) {
-            if (!parts[p])
-                continue;
-            const quint64 partHash = OFXWriterIds::HashOf(accountID, parts[p], T, int(p));
-            FOthers[parts[p]] = {partHash, repeatOf(partHash)};
+            if (parts[p])
+                FOthers[parts[p]] = {OFXWriterIds::HashOf(accountID, parts[p], T, int(p)), 0};
+        }
+    }
+    // Repeats count within one source file, in file order. Equal keys share
+    // their day, and statements list their days one after the other (in
+    // either direction): counted one day at a time, the table stays small.
+    // A file whose days come back after others is counted whole.
+    TFlatCounter seen;
+    TFlatCounter closedDays;
+    for (size_t s = 0; s < std::max<size_t>(sourceStarts.size(), 1); ++s) {
+        const size_t begin = sourceStarts.empty() ? 0 : sourceStarts[s];
+        const size_t end = s + 1 < sourceStarts.size() ? sourceStarts[s + 1] : list.size();
+        seen.Clear();
+        closedDays.Clear();
+        bool byDay = true;
+        qint64 day = 0;
+        for (size_t i = begin; i < end && byDay; ++i) {
+            const qint64 d = list[i]->Date() == 0 ? 0 : DateUtil::DayOf(list[i]->Date());
+            if (i == begin || d != day) {
+                if (i != begin)
+                    closedDays.Add(quint64(day));
+                if (closedDays.Contains(quint64(d))) {
+                    byDay = false;
+                    break;
+                }
+                day = d;
+                seen.Clear();
+            }
+            FIds[i].Repeat = seen.Add(FIds[i].Hash);
+        }
+        if (!byDay) {
+            seen.Clear();
+            seen.Reserve(end - begin);
+            for (size_t i = begin; i < end; ++i)
+                FIds[i].Repeat = seen.Add(FIds[i].Hash);
+        }
+        // Split parts of one parent differ by position; equal parts of
+        // equal parents repeat with them.
+        TFlatCounter parts;
+        for (size_t i = begin; i < end; ++i) {
+            for (TParsedTransaction *part : list[i]->Split()) {
+                if (!part)
+                    continue;
+                TStableId &id = FOthers[part];
+                id.Repeat = parts.Add(id.Hash);
+            }
         }
     }
 }

@@ -11,6 +11,30 @@
 class TParsedTransaction;
 struct TOFXWriterSettings;
 
+// 64-bit keys with a count each, in one open-addressed array: a million
+// rows are counted without a node per row. Key 0 is kept apart.
+class TFlatCounter
+{
+public:
+    void Clear();
+    void Reserve(size_t n);
+    // The count of key before this call, then one more.
+    quint32 Add(quint64 key);
+    bool Contains(quint64 key) const;
+
+private:
+    struct TSlot
+    {
+        quint64 Key = 0;
+        quint32 Count = 0;
+    };
+    size_t SlotOf(quint64 key) const;
+    std::vector<TSlot> FSlots;
+    int FShift = 64;
+    size_t FUsed = 0;
+    quint32 FZero = 0;
+};
+
 // A generated <FITID> that stays the same whatever the run: the same
 // transaction read again from the same or an overlapping download gets the
 // same ID, under any time zone, encoding, payee mapping or memo setting.
@@ -39,6 +63,8 @@ struct TStableId
     bool operator==(const TStableId &o) const { return Hash == o.Hash && Repeat == o.Repeat; }
     QString ToString() const;
     void AppendTo(TShortText &text) const;
+    // OFXWriterIds::TextHash of ToString(), without making the text.
+    quint64 TextHash() const;
 };
 
 namespace OFXWriterIds {
@@ -54,6 +80,11 @@ QByteArray KeyOf(const QString &accountID, const TParsedTransaction *T, const TP
 // The hash of KeyOf, without making it when the texts are plain ASCII.
 quint64 HashOf(const QString &accountID, const TParsedTransaction *T, const TParsedTransaction *parent = nullptr,
                int part = -1);
+// HashOf in two steps: the account's part once per account, then each
+// transaction's.
+quint64 AccountHash(const QString &accountID);
+quint64 HashAfterAccount(quint64 accountHash, const TParsedTransaction *T, const TParsedTransaction *parent = nullptr,
+                         int part = -1);
 // Payee (or memo) as the key holds it.
 QString NormalizedPayee(const QString &text);
 // The hash of T's payee (its memo when it has none) as the key holds it.

@@ -220,7 +220,12 @@ private slots:
             for (int i = 0; i < ids.size(); ++i) {
                 if (ids.at(i) != source.at(i)) {
                     QVERIFY2(ids.at(i).startsWith(source.at(i) + QLatin1Char('.')), qPrintable(ids.at(i)));
+                    // The grid's row says so (the rows are in file order).
+                    QCOMPARE(w.RowDuplicateNote(i),
+                             QStringLiteral("its FITID repeats in the statement: written as ") + ids.at(i));
                     ++renamed;
+                } else {
+                    QVERIFY(w.RowDuplicateNote(i).isEmpty());
                 }
             }
             QVERIFY(renamed > 0);
