@@ -2,6 +2,7 @@
 
 #include "app/FileNames.h"
 #include "app/RunMode.h"
+#include "support/Scoped.h"
 
 #include <QFileInfo>
 
@@ -31,6 +32,11 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
     }
     if (convert)
         ClearListView();
+    // A conversion from the command line writes every row unless
+    // --duplicates=drop leaves some out; the marks are made once, after
+    // the last input.
+    const TScoped<bool> uncheck(FUncheckDuplicates, FUncheckDuplicates && !convert);
+    const TScoped<bool> markEach(FMarkWhileLoading, FMarkWhileLoading && !convert);
     {
         // One load of all the inputs: what the first teaches the date
         // recogniser reads the next.
