@@ -1,5 +1,6 @@
 #include "app/ConversionWorkflow.h"
 
+#include "formats/OFXStatementFrame.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "recognize/DateHelper.h"
@@ -76,8 +77,13 @@ void TConversionWorkflow::BuildStableIds(const TOFXWriterSettings &settings)
 {
     // Built once for the marks and the conversion that follows, unless the
     // list, its amounts or dates, or the account settings changed between.
-    const TIdsStamp stamp{FTransactions.data(), FTransactions.size(), FSourceStarts.size(), FEdits,
-                          settings.DefaultAccountID, settings.DefaultAccountType};
+    QString accounts;
+    for (const TParsedAccount *A : FAccounts.Accounts()) {
+        if (A)
+            accounts += OFXStatementFrame::AccountIDOf(settings, A) + QLatin1Char('|')
+                        + QString::number(OFXStatementFrame::KindOf(settings, A)) + QLatin1Char('\n');
+    }
+    const TIdsStamp stamp{FTransactions.data(), FTransactions.size(), FSourceStarts.size(), FEdits, accounts};
     if (stamp == FIdsStamp && FStableIds.Size() == FTransactions.size())
         return;
     FStableIds.Build(FTransactions, FSourceStarts, settings);

@@ -149,6 +149,9 @@ void TConversionWorkflow::UpdateTransactionsView()
 
 void TConversionWorkflow::MarkDuplicates()
 {
+    // The accounts as they will be written: their recipes give the ACCTID
+    // the identities and the stable IDs hold.
+    PrepareAccounts();
     TDuplicateMarks::TInput input;
     const TOFXWriterSettings settings = WriterSettings();
     BuildStableIds(settings);

@@ -17,6 +17,14 @@ bool RecordFirstStart(TStorage &store)
     return true;
 }
 
+QString MakerProfilesFolder()
+{
+    const QString base = CompanyStorage().StorageFolder();
+    if (base.isEmpty())
+        return QString();
+    return WithTrailingSeparator(WithTrailingSeparator(base) + QStringLiteral("CSV Mappings"));
+}
+
 QString MakeMakerFolders()
 {
     const QString base = CompanyStorage().StorageFolder();
@@ -29,5 +37,6 @@ QString HistoryFolder()
     const QString base = CompanyStorage().StorageFolder();
     if (base.isEmpty())
         return QString();
-    return MakeDataFolder(QStringLiteral("History"), QString(), MakeDataFolder(TheApp().Name(), QString(), base));
+    // Made by the first conversion that records in it.
+    return WithTrailingSeparator(WithTrailingSeparator(base) + TheApp().Name()) + QStringLiteral("History/");
 }

@@ -5,8 +5,9 @@
 class TStorage;
 
 // The start-up steps that write files. The window and the quiet conversion
-// both take them, so a machine used only from the command line records its
-// first start and has the maker's folders like any other.
+// both record the first start; only the window makes the maker's folders,
+// so a conversion from the command line leaves the settings folder as it was
+// but for that record.
 
 // Writes "installed" (the day of the first start) when the store has none;
 // true when this start is the first.
@@ -17,7 +18,11 @@ bool RecordFirstStart(TStorage &store);
 // folder, with a trailing separator.
 QString MakeMakerFolders();
 
+// Where MakeMakerFolders puts the profiles folder, without making anything;
+// empty when there is no settings folder.
+QString MakerProfilesFolder();
+
 // The folder of the conversion history, inside the program's data folder
-// beside the shared settings file (made when missing); empty when there
-// is no settings folder.
+// beside the shared settings file, without making anything; empty when
+// there is no settings folder.
 QString HistoryFolder();

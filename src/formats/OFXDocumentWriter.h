@@ -59,6 +59,9 @@ struct TOFXDocumentTally
     int Accounts = 0;
     // FITIDs given ".n" because their statement held them already.
     int RenamedIds = 0;
+    // Transaction records of the document: a split transaction written as
+    // its parts counts once above and once per part here.
+    int Records = 0;
 };
 
 // What a save gives: the tally, or why nothing was stored.
@@ -141,4 +144,5 @@ private:
     const TPartTexts *FPartTexts = nullptr;
     const TStableIdTable *FStableIds = nullptr;
     std::vector<TWrittenId> *FWrittenIds = nullptr;
+    int FRecords = 0;
 };
