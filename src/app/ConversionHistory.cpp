@@ -89,9 +89,12 @@ bool TConversionHistory::Record(const QString &identity, const QString &outputNa
         block += "identity\t" + identity.toUtf8() + '\n';
     block += "conversion\t" + date.toString(Qt::ISODate).toLatin1() + '\t' + outputName.toUtf8() + '\n';
     block.reserve(block.size() + qsizetype(idHashes.size()) * 17);
-    char hex[20];
+    static const char digits[] = "0123456789ABCDEF";
+    char hex[17];
+    hex[16] = '\n';
     for (const quint64 hash : idHashes) {
-        std::snprintf(hex, sizeof hex, "%016llX\n", static_cast<unsigned long long>(hash));
+        for (int i = 0; i < 16; ++i)
+            hex[15 - i] = digits[(hash >> (4 * i)) & 0xF];
         block.append(hex, 17);
     }
     QFile file(path);

@@ -111,6 +111,8 @@ TSaveResult TConversionWorkflow::SaveOFXFile(const QString &fileName)
 TSaveResult TConversionWorkflow::SaveOFXFile(QIODevice &device, const QString &fileName)
 {
     std::vector<TWrittenId> written;
+    if (!FHistory.Folder().isEmpty())
+        written.reserve(size_t(FCheckedCount));
     const TOFXSaveResult saved = TOFXDocumentWriter::Save(device, WriterSettings(), CheckedTransactions(), &StableIds(),
                                                           FHistory.Folder().isEmpty() ? nullptr : &written);
     TSaveResult result;
@@ -143,15 +145,22 @@ void TConversionWorkflow::RecordHistory(const std::vector<TWrittenId> &written, 
     QHash<const TParsedAccount *, QString> identityOf;
     QHash<QString, std::vector<quint64>> idsOf;
     QStringList order;
+    // A statement's IDs follow each other: its list is looked up once.
+    const TParsedAccount *last = nullptr;
+    std::vector<quint64> *ids = nullptr;
     for (const TWrittenId &w : written) {
-        auto it = identityOf.constFind(w.Account);
-        if (it == identityOf.constEnd())
-            it = identityOf.insert(w.Account, QString::number(OFXStatementFrame::KindOf(settings, w.Account))
-                                                  + QLatin1Char('|')
-                                                  + OFXStatementFrame::AccountIDOf(settings, w.Account));
-        if (!idsOf.contains(*it))
-            order << *it;
-        idsOf[*it].push_back(w.Hash);
+        if (!ids || w.Account != last) {
+            last = w.Account;
+            auto it = identityOf.constFind(w.Account);
+            if (it == identityOf.constEnd())
+                it = identityOf.insert(w.Account, QString::number(OFXStatementFrame::KindOf(settings, w.Account))
+                                                      + QLatin1Char('|')
+                                                      + OFXStatementFrame::AccountIDOf(settings, w.Account));
+            if (!idsOf.contains(*it))
+                order << *it;
+            ids = &idsOf[*it];
+        }
+        ids->push_back(w.Hash);
     }
     const QString name = QFileInfo(fileName).fileName();
     const QDate today = Clock::Now().date();
