@@ -1,6 +1,7 @@
 #include "app/ConversionWorkflow.h"
 
 #include "app/ParsedTransactionView.h"
+#include "formats/OFXText.h"
 #include "model/Date.h"
 #include "model/ParsedTransaction.h"
 #include "recognize/PayeeRules.h"
@@ -205,8 +206,8 @@ QString TConversionWorkflow::RowDuplicateNote(int row) const
     }
     if (m.Renamed > 0) {
         const TParsedTransaction *T = FRows[size_t(row)].T;
-        const QString base = T->Reference().isEmpty() ? FStableIds.At(size_t(T->Row() - 1)).ToString() : T->Reference();
-        notes << Texts().RenamedId.arg(base + QLatin1Char('.') + QString::number(m.Renamed));
+        // Only a file's own FITIDs repeat: the stable ones count their repeats.
+        notes << Texts().RenamedId.arg(OFXText::EscapedValue(T->Reference()) + QLatin1Char('.') + QString::number(m.Renamed));
     }
     return notes.join(QLatin1Char('\n'));
 }
