@@ -40,16 +40,26 @@
 #include "app/HintHelper.h"
 #include "app/ParsedTransactionView.h"
 #include "app/RunMode.h"
+#endif
+#ifdef FENWRAY_TEST_REACHES_FIDIR
 #include "fidir/MyFileSearcher.h"
+#endif
+#ifdef FENWRAY_TEST_REACHES_I18N
 #include "i18n/MyLocaleInfo.h"
 #include "i18n/OstrelTranslator.h"
+#endif
+#ifdef FENWRAY_TEST_REACHES_UPDATE
 #include "update/UpdateSettings.h"
 #endif
-#ifdef FENWRAY_TEST_REACHES_GUI
-#include "app/fmMain.h"
-#include "support/fmFileDialogs.h"
-#include "i18n/fmSelfTranslate.h"
+#ifdef FENWRAY_TEST_REACHES_GUI_SUPPORT
 #include "support/fmConverterFirstNotice.h"
+#include "support/fmFileDialogs.h"
+#endif
+#ifdef FENWRAY_TEST_REACHES_GUI_I18N
+#include "i18n/fmSelfTranslate.h"
+#endif
+#ifdef FENWRAY_TEST_REACHES_GUI_APP
+#include "app/fmMain.h"
 #endif
 
 #include <QDir>
@@ -85,21 +95,33 @@ public:
         Pin(TParsedTransactionView::Settings(), TParsedTransactionView::TSettings());
         Pin<bool>(SetupCopyFailed, SetSetupCopyFailed, false);
         Pin(TConversionWorkflow::Texts(), TConversionWorkflow::TTexts());
+#endif
         // Translated texts that outlive a window go back to English, and the
         // next window reads its language afresh.
+#ifdef FENWRAY_TEST_REACHES_I18N
         AtRestore([] {
             FreeTranslator();
             SetUserLocaleOverride(QString());
-            THintHelper::ResetHintTexts();
         });
+#endif
+#ifdef FENWRAY_TEST_REACHES_APP
+        AtRestore(THintHelper::ResetHintTexts);
+#endif
         // Settings taken from the build or the environment: what a test
         // changes goes back.
+#ifdef FENWRAY_TEST_REACHES_UPDATE
         Pin(TUpdateSettings::Current(), TUpdateSettings(TUpdateSettings::Current()));
+#endif
+#ifdef FENWRAY_TEST_REACHES_FIDIR
         AtRestore(TMyFileSearcher::ResetSettings);
 #endif
-#ifdef FENWRAY_TEST_REACHES_GUI
+#ifdef FENWRAY_TEST_REACHES_GUI_APP
         Pin(TfmMain::Texts(), TfmMain::TTexts());
+#endif
+#ifdef FENWRAY_TEST_REACHES_GUI_I18N
         PinSelfTranslate();
+#endif
+#ifdef FENWRAY_TEST_REACHES_GUI_SUPPORT
         PinWidgetSeams();
 #endif
     }
@@ -215,7 +237,7 @@ private:
         AtRestore([&store, snapshot = store.Snapshot()] { store.Restore(snapshot); });
     }
 
-#ifdef FENWRAY_TEST_REACHES_GUI
+#ifdef FENWRAY_TEST_REACHES_GUI_SUPPORT
     // The widgets' seams keep no getter: they go back to the desktop's
     // dialogs and no look-up. Every test is a first start; its notice
     // closes at once.
@@ -223,7 +245,9 @@ private:
     {
         const auto reset = [] {
             TFileDialogs::Reset();
+#ifdef FENWRAY_TEST_REACHES_GUI_APP
             TfmMain::SetIntuBidLookup({});
+#endif
         };
         reset();
         TConverterFirstNotice::SetShowHandler([](QDialog *) {});
@@ -233,6 +257,8 @@ private:
         });
     }
 
+#endif
+#ifdef FENWRAY_TEST_REACHES_GUI_I18N
     // The translation editor starts in English with the usual send timeout.
     void PinSelfTranslate()
     {

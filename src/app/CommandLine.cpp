@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -155,8 +156,9 @@ const std::vector<TOptionRow> &CommandLineOptions()
          Text(&TOutputSettings::BranchID), {}},
         {QStringLiteral("encoding"), {}, QStringLiteral("NAME"),
          QStringLiteral("encoding of the output: Western, Unicode, Hebrew or Japanese"),
-         OneOf(&TOutputSettings::Encodings, [](TRunSettings &r, const QString &v) { r.Main.Output.Encoding = v; }), {},
-         &TOutputSettings::Encodings},
+         OneOf(&TOutputSettings::Encodings,
+               [](TRunSettings &r, const QString &v) { r.Main.Output.Encoding = *OutputEncodingNamed(v); }),
+         {}, &TOutputSettings::Encodings},
         {QStringLiteral("target"), {}, QStringLiteral("NAME"),
          QStringLiteral("program the file is made for, a name of the target list"),
          OneOf(&TOutputSettings::Targets, [](TRunSettings &r, const QString &v) { r.Main.Output.Target = v; }), {},
@@ -206,6 +208,20 @@ const std::vector<TOptionRow> &CommandLineOptions()
          QStringLiteral("leave the memo empty instead of repeating the payee"),
          [](const QString &, TRunSettings &run) {
              run.Main.Output.PayeeMemoDuplicate = false;
+             return QString();
+         },
+         {}},
+        {QStringLiteral("allow-truncated"), {}, {},
+         QStringLiteral("write what an input that is cut short holds, with a warning"),
+         [](const QString &, TRunSettings &run) {
+             run.AllowTruncated = true;
+             return QString();
+         },
+         {}},
+        {QStringLiteral("skip-invalid"), {}, {},
+         QStringLiteral("leave out rows whose date or amount cannot be read, with a warning for each"),
+         [](const QString &, TRunSettings &run) {
+             run.SkipInvalid = true;
              return QString();
          },
          {}},
@@ -276,9 +292,47 @@ TCommandLine UsageError(TCommandLine result, const QString &error)
     return result;
 }
 
+TCommandLine ParseOptions(const QStringList &args);
+
+// INPUT... OUTPUT.qfx, with a profile name first when the profiles folder
+// has one of that name. A profile only shifts where the files begin;
+// profiles configure an import this program does not offer.
+void SplitConversionFiles(TCommandLine &request, const QString &profilesFolder)
+{
+    const QStringList &files = request.Files;
+    qsizetype first = 0;
+    qsizetype last = files.size() - 1;
+    if (!profilesFolder.isEmpty() && !files.first().isEmpty()
+        && QFileInfo::exists(profilesFolder + files.first() + QStringLiteral(".csvmap"))) {
+        request.Profile = files.first();
+        first = 1;
+    }
+    if (first < last)
+        request.Output = files.at(last--);
+    for (qsizetype i = first; i <= last; ++i)
+        request.Inputs << files.at(i);
+}
+
 } // namespace
 
-TCommandLine ParseCommandLine(const QStringList &args)
+TCommandLine ParseCommandLine(const QStringList &args, const QString &profilesFolder)
+{
+    TCommandLine result = ParseOptions(args);
+    if (result.Action == TCommandLine::TAction::Convert)
+        SplitConversionFiles(result, profilesFolder);
+    else if (result.Action != TCommandLine::TAction::UsageError)
+        result.Inputs = result.Files;
+    return result;
+}
+
+TCommandLine ParseProgramArguments(const QStringList &args, const QString &profilesFolder)
+{
+    return ParseCommandLine(SetupCopyFailed() ? QStringList() : args, profilesFolder);
+}
+
+namespace {
+
+TCommandLine ParseOptions(const QStringList &args)
 {
     TCommandLine result;
     bool optionsEnded = false;
@@ -352,6 +406,8 @@ TCommandLine ParseCommandLine(const QStringList &args)
                                              "to write (to open files in the window: fenwray --open FILE...)"));
 }
 
+} // namespace
+
 QString VersionText()
 {
     // Which Qt runs the program, and whether it may install updates itself:
@@ -388,10 +444,12 @@ QString HelpText(const QString &settingsFile)
         "\n"
         "Exit status:\n"
         "  0  the output was written (or the window was closed)\n"
-        "  1  the conversion failed: an input could not be read or held no\n"
-        "     transactions, or the output could not be written; nothing is written;\n"
+        "  1  the conversion failed: an input could not be read, held no transactions,\n"
+        "     is cut short or has rows that cannot be read (without --allow-truncated\n"
+        "     or --skip-invalid), or the output could not be written; nothing is written;\n"
         "     or --check-update could not ask the update server\n"
-        "  2  usage error, or no display to open the window on\n"
+        "  2  usage error (the output is one of the inputs, for one), or no display to\n"
+        "     open the window on\n"
         "  With --find-bank: 0 a bank matched; 1 none matched, or no readable Bank ID\n"
         "     directory was found\n"
         "\n");

@@ -28,9 +28,17 @@ class QIODevice;
 class TParsedAccount;
 class TParsedTransaction;
 class TTextPieces;
+struct TCommandLine;
 struct TStatementReader;
 
 enum class TSortDirection { None, Ascending, Descending };
+
+// What the command line lets through that is otherwise refused.
+struct TConversionRules
+{
+    bool AllowTruncated = false; // write what a cut input held
+    bool SkipInvalid = false;    // write the rest of an input with rows that could not be read
+};
 
 // The GUI-free half of the main window: the transaction list and its rows
 // (display order, check marks), loading and dispatch by extension, the date
@@ -168,6 +176,9 @@ public:
     void SetRowChecked(int row, bool checked);
     void SetAllChecked(bool checked);
     int CheckedCount() const { return FCheckedCount; }
+    // The checked rows a conversion writes: under "drop" without the
+    // duplicates and the rows converted before.
+    int WrittenCount() const;
     // Transactions of the checked rows in display order.
     std::vector<TParsedTransaction *> PrepareTransactionList() const;
 
@@ -219,15 +230,17 @@ public:
     static QString ProposedSaveName(const QString &fileBoxText);
     static QString ForceQfxExtension(const QString &fileName);
 
-    // The command line, with the program's own path left out.
-    // A conversion writes nothing when an input could not be read or when
-    // no input held a transaction.
-    struct TCommandLine
+    // What a conversion asked for on the command line came to. It writes
+    // nothing when an input could not be read or when no input held a
+    // transaction.
+    struct TConversionOutcome
     {
         bool Converted = false;  // a conversion was asked for
         bool Saved = false;      // and the output file was written
-        QString Profile;         // the profile named first, if any
-        QString FileBoxText;     // the last argument that names an existing file
+        QString SameAsInput;     // the input that is the output file itself; nothing is read or written
+        bool HeldBack = false;   // a cut input or rows that could not be read stopped the writing
+        bool NothingLeft = false; // every row was left out (unreadable, or dropped as a duplicate)
+        int EncodingLoss = 0;    // payees and memos the chosen encoding cannot hold
         QString OutputFile;
         std::vector<TLoadResult> Inputs; // one per input named, in order
         TSaveResult Save;
@@ -235,7 +248,18 @@ public:
         // Dated transactions read from all inputs.
         int TransactionsRead() const;
     };
-    TCommandLine LoadFromCommandLine(const QStringList &args, const QString &profilesFolder);
+    // Reads every input of the request in one load and writes its output;
+    // a request without an output converts nothing.
+    TConversionOutcome ConvertRequest(const TCommandLine &request, const TConversionRules &rules = {});
+    // The last input of the request that names an existing file, for the
+    // file box; empty when none does.
+    static QString FileBoxText(const TCommandLine &request);
+    // Payees and memos of the checked rows that the output encoding cannot
+    // hold, each text counted once.
+    int CountEncodingLoss() const;
+    // The same file by device and inode: a link or another spelling of a
+    // name is found too. False when either is missing.
+    static bool IsSameFile(const QString &a, const QString &b);
 
     // Texts shown in message boxes; the translation replaces them.
     struct TTexts
@@ -272,6 +296,10 @@ private:
     void CountAdded(size_t from, TLoadResult &result) const;
     // LoadFile's work, inside a load session.
     TLoadResult ReadFile(const QString &fileName);
+    // What the reader said of the file from its notes and the rows it
+    // marked (from the list index from on): a file not of its format is
+    // dropped, a cut one and its rows that could not be read are named.
+    void TakeReaderVerdicts(size_t from, TLoadResult &result);
     // A load session starts from the recogniser's state; closed with keep,
     // what it learned becomes the state and its accounts the workflow's.
     void OpenSession();

@@ -138,11 +138,14 @@ void TConversionWorkflow::UpdateTransactionsView()
     FRows.clear();
     FRows.reserve(FTransactions.size());
     int row = 0;
+    FCheckedCount = 0;
     for (TParsedTransaction *T : FTransactions) {
         T->SetRow(++row);
-        FRows.push_back({T, true});
+        // A row whose date or amount could not be read waits for the user.
+        const bool checked = T->Problem().isEmpty();
+        FRows.push_back({T, checked});
+        FCheckedCount += checked ? 1 : 0;
     }
-    FCheckedCount = int(FRows.size());
     RepopulateItems();
     if (FMarkWhileLoading)
         MarkDuplicates();
@@ -210,6 +213,16 @@ QString TConversionWorkflow::RowDuplicateNote(int row) const
         notes << Texts().RenamedId.arg(OFXText::EscapedValue(T->Reference()) + QLatin1Char('.') + QString::number(m.Renamed));
     }
     return notes.join(QLatin1Char('\n'));
+}
+
+int TConversionWorkflow::WrittenCount() const
+{
+    if (!FSettings.Output.DropDuplicates)
+        return FCheckedCount;
+    int n = 0;
+    for (int row = 0; row < RowCount(); ++row)
+        n += FRows[size_t(row)].Checked && !RowMark(row).IsLeftOut() ? 1 : 0;
+    return n;
 }
 
 void TConversionWorkflow::UncheckDuplicates()

@@ -81,7 +81,7 @@ QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLi
     ApplyOutputSettings();
     // UTF-8 bytes hold every text of every encoding.
     TDocumentHeadDevice head(maxLines);
-    TOFXSink sink(head, QStringLiteral("Unicode"));
+    TOFXSink sink(head, TOutputEncoding::Unicode);
     TOFXDocumentWriter writer(WriterSettings(), &sink);
     writer.SetStableIds(&StableIds());
     writer.WriteDocument(CheckedTransactions());

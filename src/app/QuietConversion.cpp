@@ -73,13 +73,11 @@ private:
 // Room for the heap of a big conversion: sixteen times what its inputs hold.
 // It is address space only; what is not used is never made. Small inputs
 // get none: their heap is made faster than a helper thread starts.
-size_t HeapRoomFor(const QStringList &files)
+size_t HeapRoomFor(const QStringList &inputs)
 {
-    // The last file is the output, which an earlier run may have written.
-    const qsizetype inputs = files.size() - 1;
     qint64 bytes = 0;
-    for (qsizetype i = 0; i < inputs; ++i)
-        bytes += std::max<qint64>(0, QFileInfo(files.at(i)).size());
+    for (const QString &input : inputs)
+        bytes += std::max<qint64>(0, QFileInfo(input).size());
     if (bytes < 16 * 1024 * 1024)
         return 0;
     return size_t(256) * 1024 * 1024 + size_t(bytes) * 16;
@@ -110,13 +108,49 @@ QString DuplicateSummary(const TSaveResult &save, const TDuplicateCounts &counts
     return parts.join(QStringLiteral(", "));
 }
 
+// A cut input and rows that cannot be read stop the conversion unless the
+// option that lets them through was given; then each is a warning. A file of
+// many such rows names the first few dozen.
+void PrintReaderVerdicts(const TLoadResult &input, const TConversionRules &rules)
+{
+    if (input.Truncated) {
+        if (rules.AllowTruncated)
+            PrintLine(QStringLiteral("warning: %1: %2").arg(input.FileName, input.TruncationText()));
+        else
+            PrintLine(QStringLiteral("cannot convert %1: %2 (--allow-truncated writes what was read)")
+                          .arg(input.FileName, input.TruncationText()));
+    }
+    // What the reader mended or left out of a file it read: always said.
+    for (const TReaderDiagnostic &note : input.Diagnostics) {
+        if (note.Kind == TReaderDiagnostic::TKind::SplitRemainder
+            || note.Kind == TReaderDiagnostic::TKind::UnreadableBalance)
+            PrintLine(QStringLiteral("warning: ") + note.Describe());
+    }
+    constexpr qsizetype shown = 50;
+    for (qsizetype i = 0; i < input.InvalidRows.size() && i < shown; ++i) {
+        const TLoadResult::TInvalidRow &row = input.InvalidRows.at(i);
+        const QString place = QStringLiteral("%1:%2").arg(input.FileName).arg(row.Line);
+        if (rules.SkipInvalid)
+            PrintLine(QStringLiteral("warning: %1: %2; row left out").arg(place, row.Why));
+        else
+            PrintLine(QStringLiteral("cannot convert %1: %2").arg(place, row.Why));
+    }
+    if (input.InvalidRows.size() > shown)
+        PrintLine(QStringLiteral("%1: %2 more rows that cannot be read")
+                      .arg(input.FileName)
+                      .arg(input.InvalidRows.size() - shown));
+    if (!input.InvalidRows.isEmpty() && !rules.SkipInvalid)
+        PrintLine(QStringLiteral("(--skip-invalid writes the other rows)"));
+}
+
 } // namespace
 
 namespace {
 
 // The stored settings with the run's options over them, the accounts'
 // recipes among them, set into a workflow for reading and writing.
-void PrepareRun(const TCommandLine &commandLine, TConversionWorkflow &workflow)
+// Returns the run's settings, the options applied.
+TRunSettings PrepareRun(const TCommandLine &commandLine, TConversionWorkflow &workflow)
 {
     TRunSettings run;
     run.Main.Read(AppStorage(), LocaleFacts().CountryCode);
@@ -139,6 +173,7 @@ void PrepareRun(const TCommandLine &commandLine, TConversionWorkflow &workflow)
     TDateHelper::SetDefaultYear(run.Year != 0 ? run.Year : TDateHelper::CurrentYear());
     if (!run.DateOrder.isEmpty())
         TDateHelper::SetPreferredDateFormat(run.DateOrder);
+    return run;
 }
 
 } // namespace
@@ -175,10 +210,9 @@ int RunQuietConversion(const TCommandLine &commandLine)
     TheApp(); // fills the application record and the message caption
     InitStorages(TheApp().Name());
     RecordFirstStart(AppStorage());
-    const QString profiles = MakerProfilesFolder();
 
     TConversionWorkflow workflow;
-    PrepareRun(commandLine, workflow);
+    const TRunSettings run = PrepareRun(commandLine, workflow);
 
     const bool terminal = isatty(fileno(stderr));
     TProgressLine progress(workflow);
@@ -188,11 +222,19 @@ int RunQuietConversion(const TCommandLine &commandLine)
     for (const QString &line : TOutputChecks::CommandLineLines(workflow.Settings().Output))
         std::fprintf(stderr, "%s\n", qUtf8Printable(line));
 
-    const TMemoryWarmer warmer(HeapRoomFor(commandLine.Files));
-    const TConversionWorkflow::TCommandLine result = workflow.LoadFromCommandLine(commandLine.Files, profiles);
+    const TMemoryWarmer warmer(HeapRoomFor(commandLine.Inputs));
+    TConversionRules rules;
+    rules.AllowTruncated = run.AllowTruncated;
+    rules.SkipInvalid = run.SkipInvalid;
+    const TConversionWorkflow::TConversionOutcome result = workflow.ConvertRequest(commandLine, rules);
     // Accounts the target would merge: said, and written all the same.
     const QStringList merged = result.Saved ? AccountMergeWarnings(workflow.PrepareAccounts()) : QStringList();
     workflow.LeaveToProcessEnd();
+    if (!result.SameAsInput.isEmpty()) {
+        PrintLine(QStringLiteral("the output %1 is the input %2; nothing written")
+                      .arg(result.OutputFile, result.SameAsInput));
+        return esUsage;
+    }
     if (!result.Converted)
         return esOK; // a profile name and the output only: nothing to convert
 
@@ -200,7 +242,11 @@ int RunQuietConversion(const TCommandLine &commandLine)
     // inputs that have some, an empty one is only worth a warning.
     const bool none = result.TransactionsRead() == 0;
     for (const TLoadResult &input : result.Inputs) {
-        if (!input.Ok() || (none && input.Dated == 0))
+        if (input.Ok())
+            PrintReaderVerdicts(input, rules);
+        // Rows that cannot be read were named above: the file is no empty one.
+        const bool named = !input.InvalidRows.isEmpty() && !rules.SkipInvalid;
+        if (!input.Ok() || (none && input.Dated == 0 && !named))
             PrintLine(QStringLiteral("cannot read %1: %2").arg(input.FileName, input.Reason()));
         else if (input.Dated == 0)
             PrintLine(QStringLiteral("warning: %1: %2").arg(input.FileName, input.Reason()));
@@ -212,9 +258,22 @@ int RunQuietConversion(const TCommandLine &commandLine)
     }
     if (result.InputFailed() || none)
         return esFailed; // and nothing was written
+    if (result.HeldBack)
+        return esFailed;
+    if (result.NothingLeft) {
+        PrintLine(QStringLiteral("cannot write %1: no row is left to write").arg(result.OutputFile));
+        return esFailed;
+    }
     if (!result.Saved) {
         PrintLine(QStringLiteral("cannot write %1: %2").arg(result.OutputFile, result.Save.SystemError));
         return esFailed;
+    }
+    if (result.EncodingLoss > 0) {
+        const QString encoding = OutputEncodingName(workflow.Settings().Output.Encoding);
+        PrintLine(QStringLiteral("warning: %1 payees and memos contain characters that %2 cannot hold; they are "
+                                 "written as \"?\" (--encoding Unicode keeps them)")
+                      .arg(result.EncodingLoss)
+                      .arg(encoding));
     }
     for (const QString &line : merged)
         PrintLine(QStringLiteral("warning: ") + line);

@@ -49,7 +49,7 @@ TfmMain::TTexts &TfmMain::Texts()
     return texts;
 }
 
-TfmMain::TfmMain(const QStringList &args, QWidget *parent) : QMainWindow(parent)
+TfmMain::TfmMain(const TCommandLine &request, QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("fmMain"));
     TAccessibleComboBox::Install();
@@ -60,7 +60,7 @@ TfmMain::TfmMain(const QStringList &args, QWidget *parent) : QMainWindow(parent)
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &TfmMain::FocusChanged);
     FWorkflow.SetProgressHandler([this](int mode, int progress) { LoadingProgress(mode, progress); });
-    FormCreate(args);
+    FormCreate(request);
 }
 
 TfmMain::~TfmMain()
@@ -76,7 +76,7 @@ TfmMain::~TfmMain()
     FModel = nullptr;
 }
 
-void TfmMain::FormCreate(const QStringList &args)
+void TfmMain::FormCreate(const TCommandLine &request)
 {
     FFirstTime = false;
     FFirstTimeRun = false;
@@ -105,10 +105,7 @@ void TfmMain::FormCreate(const QStringList &args)
     ForgetMissingProfile();
     edFileNameExit();
 
-    if (RunCommandLine(args)) {
-        QTimer::singleShot(0, this, &QWidget::close);
-        return;
-    }
+    TakeRequest(request);
     NameControlsAfterLabels();
     OrderTabChain();
     RestoreGeometry();
@@ -181,18 +178,19 @@ void TfmMain::ForgetMissingProfile()
         profile.clear();
 }
 
-bool TfmMain::RunCommandLine(const QStringList &args)
+void TfmMain::TakeRequest(const TCommandLine &request)
 {
-    const TConversionWorkflow::TCommandLine command = FWorkflow.LoadFromCommandLine(args, FProfilesFolder);
-    if (!command.Profile.isEmpty())
-        FWorkflow.Settings().CurrentProfile = command.Profile;
-    if (!command.FileBoxText.isEmpty()) {
+    if (!request.Profile.isEmpty())
+        FWorkflow.Settings().CurrentProfile = request.Profile;
+    // --open loads its files once the window stands; a plain start only
+    // puts a named file into the box.
+    if (request.Action == TCommandLine::TAction::Open)
+        return;
+    const QString fileBox = TConversionWorkflow::FileBoxText(request);
+    if (!fileBox.isEmpty()) {
         edFileNameEnter();
-        edFileName->setText(command.FileBoxText);
+        edFileName->setText(fileBox);
     }
-    if (command.Converted)
-        ShowRows();
-    return command.Converted;
 }
 
 void TfmMain::RestoreGeometry()

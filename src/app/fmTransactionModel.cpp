@@ -1,5 +1,10 @@
 #include "app/fmTransactionModel.h"
 
+#include "model/ParsedTransaction.h"
+
+#include <QApplication>
+#include <QStyle>
+
 #include "app/ConversionWorkflow.h"
 #include "app/ParsedTransactionView.h"
 
@@ -81,8 +86,14 @@ QVariant TTransactionModel::data(const QModelIndex &index, int role) const
         }
         return TParsedTransactionView::ColumnValue(FWorkflow.RowTransaction(index.row()), index.column());
     case Qt::ToolTipRole: {
-        const QString note = FWorkflow.RowDuplicateNote(index.row());
-        return note.isEmpty() ? QVariant() : QVariant(note);
+        // A row the reader could not read whole says why, and a marked row
+        // names its twin.
+        QStringList notes;
+        if (const QString &problem = FWorkflow.RowTransaction(index.row())->Problem(); !problem.isEmpty())
+            notes << problem;
+        if (const QString note = FWorkflow.RowDuplicateNote(index.row()); !note.isEmpty())
+            notes << note;
+        return notes.isEmpty() ? QVariant() : QVariant(notes.join(QLatin1Char('\n')));
     }
     case Qt::BackgroundRole:
         // "?" rows are for the user to decide.
@@ -97,6 +108,10 @@ QVariant TTransactionModel::data(const QModelIndex &index, int role) const
         if (dup)
             return int(Qt::AlignHCenter | Qt::AlignVCenter);
         return int((FRightAligned[size_t(index.column())] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    case Qt::DecorationRole:
+        if (index.column() == 0 && !FWorkflow.RowTransaction(index.row())->Problem().isEmpty())
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return {};
     default:
         return {};
     }

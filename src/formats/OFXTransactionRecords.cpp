@@ -61,7 +61,7 @@ QString Limited(const TOFXWriterSettings &settings, const QString &s, qsizetype 
 void PayeeAndMemo(const TOFXWriterSettings &settings, const TParsedTransaction *T, const QString &givenPayee,
                   const QString &givenMemo, TOFXBlockTexts &b)
 {
-    const bool western = settings.Encoding == QLatin1String("Western");
+    const bool western = settings.Encoding == TOutputEncoding::Western;
     const bool isCheck = b.IsCheck;
     QString &payee = b.PayeeText;
     QString &memo = b.MemoText;

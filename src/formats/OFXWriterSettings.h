@@ -1,5 +1,8 @@
 #pragma once
 
+#include "formats/OutputEncoding.h"
+#include "support/CurrencyList.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,13 +11,12 @@
 // TOFXWriter change the one the class-level operations use.
 struct TOFXWriterSettings
 {
-    // "Western", "Unicode", "Hebrew" or "Japanese", compared exactly: the
-    // header's ENCODING and CHARSET, the ASCII reduction of payee and memo,
-    // and the bytes of the stored file.
-    QString Encoding = QStringLiteral("Western");
+    // The header's ENCODING and CHARSET, the ASCII reduction of payee and
+    // memo, and the bytes of the stored file.
+    TOutputEncoding Encoding = TOutputEncoding::Western;
     // Index into the list FillQFXVersions fills; -1 when none is chosen.
     int QFXVersion = -1;
-    QString DefaultCurrency = QStringLiteral("USD");
+    QString DefaultCurrency = ::DefaultCurrency();
     QString DefaultBankID = QStringLiteral("122000661");
     QString DefaultAccountID = QStringLiteral("10000001");
     // Account-type text whose kind replaces an undetermined account kind.

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/ConversionWorkflow.h"
 #include "app/ParsedTransactionView.h"
 #include "app/RunMode.h"
@@ -266,7 +267,6 @@ private slots:
         QTest::newRow("qif.txt") << "statement.qif.txt" << kOneBankQif << false << "";
         QTest::newRow("qmtf is not offered") << "s.qmtf" << kOneBankQif << false << "";
         QTest::newRow("no extension") << "statement" << kOneOfx << false << "";
-        QTest::newRow("binary junk") << "junk.qif" << QByteArray("\x00\xFF\x01<OFX>\xC3", 8) << true << "";
     }
 
     void loadDispatchesByExtension()
@@ -297,8 +297,10 @@ private slots:
         QTest::newRow("empty name") << "" << int(S::Missing) << "No such file or directory";
         QTest::newRow("a folder named like a statement") << "folder.qif" << int(S::Folder) << "Is a directory";
         QTest::newRow("unreadable") << "locked.qif" << int(S::Unreadable) << "Permission denied";
-        QTest::newRow("read, nothing in it") << "empty.qif" << int(S::Read) << "no transactions found";
-        QTest::newRow("read, prose") << "notes.qif" << int(S::Read) << "no transactions found";
+        QTest::newRow("read, nothing in it") << "empty.qif" << int(S::WrongFormat) << "not a QIF file";
+        QTest::newRow("read, prose") << "notes.qif" << int(S::WrongFormat) << "not a QIF file";
+        QTest::newRow("binary bytes named .qif") << "junk.qif" << int(S::WrongFormat) << "not a QIF file";
+        QTest::newRow("binary bytes named .ofx") << "junk.ofx" << int(S::WrongFormat) << "not an OFX file";
     }
 
     void loadFailuresAreTold()
@@ -310,6 +312,9 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.qif")));
         WriteFile(dir, QStringLiteral("empty.qif"), "");
         WriteFile(dir, QStringLiteral("notes.qif"), "Remember to pay the rent.\nAnd the milk.\n");
+        // A picture renamed: its first bytes are no text.
+        WriteFile(dir, QStringLiteral("junk.qif"), QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\nD01/02/2024\nT-5\n^", 26));
+        WriteFile(dir, QStringLiteral("junk.ofx"), QByteArray("\x00\xFF\x01<OFX><STMTTRN><TRNAMT>1\xC3", 27));
         const QString locked = WriteFile(dir, QStringLiteral("locked.qif"), kOneBankQif);
         QFile::setPermissions(locked, QFileDevice::WriteOwner);
         if (name == u"locked.qif" && QFile(locked).open(QIODevice::ReadOnly))
@@ -319,6 +324,85 @@ private slots:
         QCOMPARE(int(result.Status), status);
         QVERIFY2(result.Reason().contains(reason, Qt::CaseInsensitive), qPrintable(result.Reason()));
         QCOMPARE(result.Dated, 0);
+    }
+
+    // Rows whose date or amount could not be read stay in the list,
+    // unchecked, and the result names them; a cut file says where it ends.
+    void readerVerdictsReachTheResult()
+    {
+        TScopedDateHelperState dates(MonthFirst2024());
+        QTemporaryDir dir;
+        const QString qif = WriteFile(dir, QStringLiteral("s.qif"),
+                                      "!Type:Bank\nD03/05/2024\nT-1\nPA\n^\nD13/45/2024\nT-2\nPB\n^\nD03/06/2024\nTNaN\nPC\n^\n"
+                                      "D03/07/2024\nPD\n");
+        TConversionWorkflow w;
+        const TLoadResult result = w.LoadStatementFile(qif);
+        QVERIFY(result.Ok());
+        QCOMPARE(result.Transactions, 3);
+        QCOMPARE(result.InvalidRows,
+                 (QList<TLoadResult::TInvalidRow>{{6, QStringLiteral("unreadable date \"13/45/2024\"")},
+                                                   {10, QStringLiteral("unreadable amount \"NaN\"")}}));
+        QVERIFY(result.Truncated);
+        QCOMPARE(result.TruncatedLine, 15);
+        QCOMPARE(result.TruncationText(),
+                 QStringLiteral("the file is cut short: 3 transactions read; it ends at line 15, inside a record that has no amount yet"));
+        QCOMPARE(Payees(w), (QStringList{"A", "B", "C"}));
+        QCOMPARE(w.CheckedCount(), 1);
+        QVERIFY(w.IsRowChecked(0));
+        QVERIFY(!w.IsRowChecked(1));
+        QVERIFY(!w.IsRowChecked(2));
+        QCOMPARE(w.RowTransaction(1)->Date(), 0.0);
+        QCOMPARE(w.RowTransaction(2)->Amount(), 0.0);
+        // Checked by the user, such a row is written as it stands.
+        w.SetRowChecked(2, true);
+        QCOMPARE(w.PrepareTransactionList().size(), size_t(2));
+    }
+
+    // Each payee and memo the output encoding cannot hold counts once.
+    void encodingLossIsCounted_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<int>("lost");
+        QTest::addColumn<int>("lostWithoutFirst"); // the Cyrillic row unchecked
+        // Western spells accents in ASCII; code page 1255 has no "é", and
+        // 932 has Cyrillic and Chinese but neither Hebrew nor "é".
+        QTest::newRow("Western") << "Western" << 3 << 2;
+        QTest::newRow("Hebrew") << "Hebrew" << 3 << 2;
+        QTest::newRow("Japanese") << "Japanese" << 2 << 2;
+        QTest::newRow("Unicode") << "Unicode" << 0 << 0;
+    }
+
+    void encodingLossIsCounted()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(int, lost);
+        TScopedDateHelperState dates(MonthFirst2024());
+        QTemporaryDir dir;
+        // Cyrillic, Hebrew, a question mark of its own, accents Western
+        // spells in ASCII, and Chinese in a memo.
+        const QString qif = WriteFile(dir, QStringLiteral("s.qif"),
+                                      "!Type:Bank\nD03/05/2024\nT-1\nP\xD0\x9C\xD0\xBE\xD1\x81\n^\n"
+                                      "D03/05/2024\nT-1\nP\xD7\xA9\xD7\x9C\n^\nD03/05/2024\nT-1\nPWhat?\n^\n"
+                                      "D03/05/2024\nT-1\nPCaf\xC3\xA9\nM\xE4\xB8\xAD\n^\n");
+        TConversionWorkflow w;
+        QVERIFY(w.LoadStatementFile(qif).Ok());
+        w.Settings().Output.Encoding = *OutputEncodingNamed(encoding);
+        QCOMPARE(w.CountEncodingLoss(), lost);
+        w.SetRowChecked(0, false);
+        QTEST(w.CountEncodingLoss(), "lostWithoutFirst");
+    }
+
+    void sameFileByDeviceAndInode()
+    {
+        QTemporaryDir dir;
+        const QString a = WriteFile(dir, QStringLiteral("a.qfx"), "x");
+        const QString b = WriteFile(dir, QStringLiteral("b.qfx"), "x");
+        QVERIFY(QFile::link(a, dir.filePath(QStringLiteral("link.qfx"))));
+        QVERIFY(TConversionWorkflow::IsSameFile(a, a));
+        QVERIFY(TConversionWorkflow::IsSameFile(a, dir.filePath(QStringLiteral("./link.qfx"))));
+        QVERIFY(TConversionWorkflow::IsSameFile(a, dir.path() + QStringLiteral("/../") + QDir(dir.path()).dirName() + QStringLiteral("/a.qfx")));
+        QVERIFY(!TConversionWorkflow::IsSameFile(a, b));
+        QVERIFY(!TConversionWorkflow::IsSameFile(a, dir.filePath(QStringLiteral("missing.qfx"))));
     }
 
     void ansiFileKeepsAccentedLetters()
@@ -465,7 +549,7 @@ private slots:
             results = {w.LoadFile(a), w.LoadFile(b)};
             w.EndLoad(true);
         } else {
-            results = w.LoadFromCommandLine({a, b, dir.filePath(QStringLiteral("out.qfx"))}, QString()).Inputs;
+            results = w.ConvertRequest(ParseCommandLine({a, b, dir.filePath(QStringLiteral("out.qfx"))})).Inputs;
         }
         QCOMPARE(results.size(), size_t(2));
         QCOMPARE(results[0].Diagnostics.size(), 1);
@@ -689,7 +773,7 @@ private slots:
         for (int i = 0; i < transactions; ++i)
             Add(w, checking, 1 + i % 28, -1.0 - i, QStringLiteral("Café %1").arg(i));
         w.UpdateTransactionsView();
-        w.Settings().Output.Encoding = encoding;
+        w.Settings().Output.Encoding = *OutputEncodingNamed(encoding);
         w.Settings().Output.DeterministicReference = true;
         w.ApplyOutputSettings();
         w.RestoreDecimalSeparator();
@@ -729,7 +813,7 @@ private slots:
         TConversionWorkflow w;
         Add(w, NewAccount(QStringLiteral("1"), 1), 1, -1.0, QStringLiteral("Café ש"));
         w.UpdateTransactionsView();
-        w.Settings().Output.Encoding = encoding;
+        w.Settings().Output.Encoding = *OutputEncodingNamed(encoding);
         QVERIFY(w.Convert(out));
         const QByteArray bytes = ReadBytes(out);
         QVERIFY(bytes.startsWith(start));
@@ -844,12 +928,13 @@ private slots:
             paths << (arg == u"P" ? arg : dir.filePath(arg));
 
         TConversionWorkflow w;
-        const TConversionWorkflow::TCommandLine result = w.LoadFromCommandLine(paths, profiles);
+        const TCommandLine request = ParseProgramArguments(paths, profiles);
+        const TConversionWorkflow::TConversionOutcome result = w.ConvertRequest(request);
         QCOMPARE(result.Converted, converted);
         QCOMPARE(result.Saved, saved);
         QCOMPARE(result.Save.Written, saved);
-        QCOMPARE(result.Profile, profile);
-        QCOMPARE(result.FileBoxText, fileBox.isEmpty() ? QString() : dir.filePath(fileBox));
+        QCOMPARE(request.Profile, profile);
+        QCOMPARE(TConversionWorkflow::FileBoxText(request), fileBox.isEmpty() ? QString() : dir.filePath(fileBox));
         // Every input named has its result, in order.
         QCOMPARE(qsizetype(result.Inputs.size()), converted ? args.size() - 1 - (profile.isEmpty() ? 0 : 1) : 0);
         if (saved) {
@@ -874,7 +959,7 @@ private slots:
         QCOMPARE(fresh.Output.Currency, QStringLiteral("CAD"));
         QCOMPARE(fresh.Output.IntuBid, QStringLiteral("2"));
         QCOMPARE(fresh.Output.Target, TOutputSettings::Targets().first());
-        QCOMPARE(fresh.Output.Encoding, QStringLiteral("Western"));
+        QCOMPARE(fresh.Output.Encoding, TOutputEncoding::Western);
         QVERIFY(fresh.Output.PayeeMemoDuplicate);
         QVERIFY(!fresh.Output.OpenAfterSave);
         QVERIFY(!fresh.Output.StandardInvestments);
@@ -882,7 +967,7 @@ private slots:
         TMainSettings s;
         s.Output.Currency = QStringLiteral("EUR");
         s.Output.IntuBid = QStringLiteral("3101");
-        s.Output.Encoding = QStringLiteral("Unicode");
+        s.Output.Encoding = TOutputEncoding::Unicode;
         s.Output.Target = TOutputSettings::Targets().at(2);
         s.Output.AccountNumber = QStringLiteral(" 12;34 = \"x\" ");
         s.Output.PayeeMemoDuplicate = false;
@@ -898,7 +983,7 @@ private slots:
         back.Read(again, QStringLiteral("ca")); // stored values win over the country rule
         QCOMPARE(back.Output.Currency, QStringLiteral("EUR"));
         QCOMPARE(back.Output.IntuBid, QStringLiteral("3101"));
-        QCOMPARE(back.Output.Encoding, QStringLiteral("Unicode"));
+        QCOMPARE(back.Output.Encoding, TOutputEncoding::Unicode);
         QCOMPARE(back.Output.Target, TOutputSettings::Targets().at(2));
         QCOMPARE(back.Output.AccountNumber, s.Output.AccountNumber);
         QVERIFY(!back.Output.PayeeMemoDuplicate);
@@ -912,9 +997,36 @@ private slots:
         again.WriteString(QStringLiteral("qfxversion"), QStringLiteral("Quicken 1999"));
         again.WriteString(QStringLiteral("inputdateformat"), QStringLiteral("x"));
         back.Read(again, QString());
-        QCOMPARE(back.Output.Encoding, QStringLiteral("Western"));
+        QCOMPARE(back.Output.Encoding, TOutputEncoding::Western);
         QCOMPARE(back.Output.Target, TOutputSettings::Targets().first());
         QCOMPARE(back.InputDateFormat, QStringLiteral("M/D/Y"));
+    }
+
+    // Over a file where every key holds an old value, settings with empty
+    // paths, profile and lists write each key as its row says.
+    void settingsKeysWrittenAsTheirRowsSay()
+    {
+        QTemporaryDir dir;
+        TStorage store(dir.filePath(QStringLiteral("Fenwray.ini")));
+        const QString old = QStringLiteral("old");
+        QSet<QString> names;
+        for (const TMainSettings::TKey &key : TMainSettings::Keys()) {
+            QVERIFY2(!names.contains(key.Name.toLower()), qPrintable(key.Name));
+            names.insert(key.Name.toLower());
+            store.WriteString(key.Name, old);
+        }
+        TMainSettings().Write(store);
+        using W = TMainSettings::TKey::TWritten;
+        for (const TMainSettings::TKey &key : TMainSettings::Keys()) {
+            switch (key.When) {
+            case W::WhenNotEmpty: QCOMPARE(store.ReadString(key.Name), old); break;
+            case W::RemovedWhenEmpty:
+            case W::Cleared: QVERIFY2(!store.ValueStored(key.Name), qPrintable(key.Name)); break;
+            case W::Always:
+            case W::WrittenOnly: QVERIFY2(store.ReadString(key.Name) != old, qPrintable(key.Name)); break;
+            }
+            QCOMPARE(bool(key.Read), key.When != W::Cleared && key.When != W::WrittenOnly);
+        }
     }
 
     void intuBidHistoryKeepsTenMostRecent()

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/ConversionWorkflow.h"
 #include "support/Storage.h"
+#include "formats/OutputEncoding.h"
 #include "model/ParsedTransaction.h"
 
 #include "TestEnvironment.h"
@@ -82,7 +83,7 @@ private slots:
                         for (const bool duplicate : {true, false}) {
                             const QStringList ids = IdsOf(kStatement, [&](TConversionWorkflow &w) {
                                 w.Settings().PayeeMapping = mapping;
-                                w.Settings().Output.Encoding = encoding;
+                                w.Settings().Output.Encoding = *OutputEncodingNamed(encoding);
                                 w.Settings().Output.PayeeMemoDuplicate = duplicate;
                             });
                             QVERIFY2(ids == base, qPrintable(QStringLiteral("%1 %2 %3 %4 %5")
