@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <charconv>
+#include <cstring>
+
 namespace {
 
 const QLatin1StringView kIdentity("identity\t");
@@ -35,28 +38,39 @@ void TConversionHistory::Load(const QStringList &identities)
         const std::string key = identity.toStdString();
         if (FFolder.isEmpty() || FById.count(key))
             continue;
-        std::unordered_map<quint64, int> &ids = FById[key];
+        TFlatCounter &ids = FById[key];
         QFile file(FileOf(identity));
         if (!file.open(QIODevice::ReadOnly))
             continue;
+        // A history of a million rows is 17 MB: read at once and taken
+        // apart in place.
+        const QByteArray bytes = file.readAll();
         int conversion = -1;
         bool ours = false;
-        while (!file.atEnd()) {
-            const QByteArray line = file.readLine().trimmed();
-            if (line.startsWith("identity\t")) {
+        const char *p = bytes.constData();
+        const char *const end = p + bytes.size();
+        while (p < end) {
+            const char *eol = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+            if (!eol)
+                eol = end;
+            QByteArrayView line(p, eol - p);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            p = eol + 1;
+            if (line.size() == 16 && ours && conversion >= 0) {
+                quint64 hash = 0;
+                const auto parsed = std::from_chars(line.data(), line.data() + 16, hash, 16);
+                // The latest conversion of a FITID is the one named.
+                if (parsed.ec == std::errc() && parsed.ptr == line.data() + 16)
+                    ids.Set(hash, quint32(conversion));
+            } else if (line.startsWith("identity\t")) {
                 // Two identities of one hash would share a file name.
-                ours = QString::fromUtf8(line.mid(kIdentity.size())) == identity;
+                ours = QString::fromUtf8(line.sliced(kIdentity.size())) == identity;
             } else if (line.startsWith("conversion\t")) {
-                const QList<QByteArray> fields = line.mid(kConversion.size()).split('\t');
+                const QList<QByteArray> fields = line.sliced(kConversion.size()).toByteArray().split('\t');
                 FConversions.push_back({QString::fromUtf8(fields.value(1)),
                                         QDate::fromString(QString::fromLatin1(fields.value(0)), Qt::ISODate)});
                 conversion = int(FConversions.size()) - 1;
-            } else if (ours && conversion >= 0 && line.size() == 16) {
-                bool ok = false;
-                const quint64 hash = line.toULongLong(&ok, 16);
-                // The latest conversion of a FITID is the one named.
-                if (ok)
-                    ids[hash] = conversion;
             }
         }
     }
@@ -64,17 +78,15 @@ void TConversionHistory::Load(const QStringList &identities)
 
 int TConversionHistory::Find(const QString &identity, quint64 idHash) const
 {
-    const auto it = FById.find(identity.toStdString());
-    if (it == FById.end())
-        return -1;
-    const auto found = it->second.find(idHash);
-    return found == it->second.end() ? -1 : found->second;
+    const TFlatCounter *ids = IdsOf(identity);
+    quint32 conversion = 0;
+    return ids && ids->Find(idHash, conversion) ? int(conversion) : -1;
 }
 
-const std::unordered_map<quint64, int> *TConversionHistory::IdsOf(const QString &identity) const
+const TFlatCounter *TConversionHistory::IdsOf(const QString &identity) const
 {
     const auto it = FById.find(identity.toStdString());
-    return it == FById.end() || it->second.empty() ? nullptr : &it->second;
+    return it == FById.end() || it->second.IsEmpty() ? nullptr : &it->second;
 }
 
 bool TConversionHistory::Record(const QString &identity, const QString &outputName, const QDate &date,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/OFXWriterIds.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -36,7 +38,7 @@ public:
     int Find(const QString &identity, quint64 idHash) const;
     // The identity's FITID hashes and their conversions; null when the
     // identity has none or was not loaded.
-    const std::unordered_map<quint64, int> *IdsOf(const QString &identity) const;
+    const TFlatCounter *IdsOf(const QString &identity) const;
     const TConversion &Conversion(int index) const { return FConversions[size_t(index)]; }
 
     // Appends one conversion of the identity; false when the file could
@@ -52,5 +54,5 @@ private:
     QString FFolder;
     std::vector<TConversion> FConversions;
     // Per identity read: FITID hash to conversion.
-    std::unordered_map<std::string, std::unordered_map<quint64, int>> FById;
+    std::unordered_map<std::string, TFlatCounter> FById;
 };

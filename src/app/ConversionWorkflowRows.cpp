@@ -167,7 +167,7 @@ void TConversionWorkflow::MarkDuplicates()
     FDuplicates.Mark(input);
     if (!FHistory.Folder().isEmpty()) {
         FHistory.Load(FDuplicates.Identities());
-        std::vector<const std::unordered_map<quint64, int> *> known;
+        std::vector<const TFlatCounter *> known;
         for (const QString &identity : FDuplicates.Identities())
             known.push_back(FHistory.IdsOf(identity));
         std::vector<TDuplicateMark> &marks = FDuplicates.Marks();
@@ -175,8 +175,8 @@ void TConversionWorkflow::MarkDuplicates()
             const auto *ids = known[size_t(FDuplicates.IdentityIndex(i))];
             if (!ids)
                 continue;
-            const auto found = ids->find(FDuplicates.WrittenIdHash(i));
-            marks[i].ConvertedBefore = found == ids->end() ? -1 : found->second;
+            quint32 conversion = 0;
+            marks[i].ConvertedBefore = ids->Find(FDuplicates.WrittenIdHash(i), conversion) ? int(conversion) : -1;
         }
     }
     if (FUncheckDuplicates)

@@ -211,6 +211,43 @@ quint32 TFlatCounter::Add(quint64 key)
     return FSlots[i].Count++;
 }
 
+void TFlatCounter::Set(quint64 key, quint32 value)
+{
+    if (key == 0) {
+        FZero = value + 1;
+        return;
+    }
+    if ((FUsed + 1) * 2 > FSlots.size())
+        Reserve(std::max<size_t>(FSlots.size(), 8));
+    const size_t mask = FSlots.size() - 1;
+    size_t i = SlotOf(key);
+    while (FSlots[i].Key != 0 && FSlots[i].Key != key)
+        i = (i + 1) & mask;
+    if (FSlots[i].Key == 0) {
+        FSlots[i].Key = key;
+        ++FUsed;
+    }
+    FSlots[i].Count = value;
+}
+
+bool TFlatCounter::Find(quint64 key, quint32 &value) const
+{
+    if (key == 0) {
+        value = FZero - 1;
+        return FZero != 0;
+    }
+    if (FSlots.empty())
+        return false;
+    const size_t mask = FSlots.size() - 1;
+    for (size_t i = SlotOf(key); FSlots[i].Key != 0; i = (i + 1) & mask) {
+        if (FSlots[i].Key == key) {
+            value = FSlots[i].Count;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TFlatCounter::Contains(quint64 key) const
 {
     if (key == 0)

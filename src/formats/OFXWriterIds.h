@@ -21,6 +21,10 @@ public:
     // The count of key before this call, then one more.
     quint32 Add(quint64 key);
     bool Contains(quint64 key) const;
+    // The counter as a map: the key's value becomes value; Find gives it.
+    void Set(quint64 key, quint32 value);
+    bool Find(quint64 key, quint32 &value) const;
+    bool IsEmpty() const { return FUsed == 0 && FZero == 0; }
 
 private:
     struct TSlot
