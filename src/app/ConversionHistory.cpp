@@ -94,17 +94,31 @@ bool TConversionHistory::Record(const QString &identity, const QString &outputNa
 {
     if (FFolder.isEmpty() || idHashes.empty())
         return false;
+    // A FITID converted again keeps its first conversion: overlapping
+    // downloads converted month after month do not grow the file by
+    // their overlap.
+    Load({identity});
+    const TFlatCounter *known = IdsOf(identity);
+    std::vector<quint64> fresh;
+    fresh.reserve(idHashes.size());
+    quint32 unused = 0;
+    for (const quint64 hash : idHashes) {
+        if (!known || !known->Find(hash, unused))
+            fresh.push_back(hash);
+    }
+    if (fresh.empty())
+        return true;
     QDir().mkpath(FFolder);
     const QString path = FileOf(identity);
     QByteArray block;
     if (!QFile::exists(path))
         block += "identity\t" + identity.toUtf8() + '\n';
     block += "conversion\t" + date.toString(Qt::ISODate).toLatin1() + '\t' + outputName.toUtf8() + '\n';
-    block.reserve(block.size() + qsizetype(idHashes.size()) * 17);
+    block.reserve(block.size() + qsizetype(fresh.size()) * 17);
     static const char digits[] = "0123456789ABCDEF";
     char hex[17];
     hex[16] = '\n';
-    for (const quint64 hash : idHashes) {
+    for (const quint64 hash : fresh) {
         for (int i = 0; i < 16; ++i)
             hex[15 - i] = digits[(hash >> (4 * i)) & 0xF];
         block.append(hex, 17);

@@ -16,7 +16,8 @@
 //   identity<TAB>1|001234
 //   conversion<TAB>2024-12-03<TAB>jan.qfx
 //   0123456789ABCDEF          (one FITID hash a line, 16 hex digits)
-// A conversion appends its block; nothing else is kept of a transaction.
+// A conversion appends its block of the FITIDs the file does not hold yet;
+// nothing else is kept of a transaction.
 class TConversionHistory
 {
 public:
@@ -41,8 +42,9 @@ public:
     const TFlatCounter *IdsOf(const QString &identity) const;
     const TConversion &Conversion(int index) const { return FConversions[size_t(index)]; }
 
-    // Appends one conversion of the identity; false when the file could
-    // not be written (the conversion itself stands).
+    // Appends one conversion of the identity, with the FITIDs no earlier
+    // one wrote; false when the file could not be written (the conversion
+    // itself stands).
     bool Record(const QString &identity, const QString &outputName, const QDate &date,
                 const std::vector<quint64> &idHashes);
     // Removes the identity's file; true when none is left.

@@ -203,6 +203,16 @@ private slots:
         QVERIFY(Load(w, QStringLiteral("jan2.qif"), SecondHalf()));
         QCOMPARE(MarksOf(w).mid(6), (QStringList{"=c-", "=c-", "=c-", "+", "=c-", "?+", "+"}));
 
+        // Converted again, the rows keep their first conversion and the
+        // history grows by the new rows only.
+        const QStringList files = QDir(history).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const qint64 size = QFileInfo(QDir(history).filePath(files.first())).size();
+        w.SetAllChecked(true);
+        QVERIFY(w.Convert(FEnv->Path(QStringLiteral("feb.qfx"))).Written);
+        QCOMPARE(QFileInfo(QDir(history).filePath(files.first())).size(),
+                 size + qint64(QByteArray("conversion\t2024-06-15\tfeb.qfx\n").size()) + 3 * 17);
+
         // Forgotten, the rows are no longer converted before.
         w.ForgetHistoryOfLoadedAccounts();
         QCOMPARE(w.DuplicateCounts().ConvertedBefore, 0);
