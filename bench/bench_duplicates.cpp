@@ -8,7 +8,6 @@
 // stable IDs did not.
 //   bench_duplicates [rows] [rounds]
 #include "app/ConversionWorkflow.h"
-#include "recognize/DateHelper.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -112,7 +111,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot write the inputs\n");
         return 1;
     }
-    TDateHelper::InitCurrentYear();
     std::vector<double> before, after, load, mark, convert;
     TTimes last;
     for (int r = 0; r < rounds; ++r) {

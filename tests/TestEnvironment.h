@@ -11,8 +11,8 @@
 // $XDG_DATA_HOME and $XDG_CACHE_HOME point there too), dialog answers
 // (message boxes take their default button, nothing is opened; both are
 // recorded), the two settings stores (their file and contents), the
-// application record (version, language, addresses), the date recogniser's
-// state (start-up, month first), the writer's settings, the grid's view
+// application record (version, language, addresses), the texts that say how
+// a file's date order was settled, the writer's settings, the grid's view
 // settings, the account and security registries, the texts a translation
 // replaces, the update and institution look-up settings, the translation
 // editor's texts and send settings, and the widgets' test seams.
@@ -26,7 +26,7 @@
 #include "support/platform/LocaleFacts.h"
 
 #ifdef FENWRAY_TEST_REACHES_RECOGNIZE
-#include "recognize/DateHelper.h"
+#include "recognize/FileDateOrder.h"
 #endif
 #ifdef FENWRAY_TEST_REACHES_MODEL
 #include "model/ParsedAccount.h"
@@ -84,9 +84,7 @@ public:
         PinStore(CompanyStorage());
         Pin(TheApp(), TMyApp(TheApp()));
 #ifdef FENWRAY_TEST_REACHES_RECOGNIZE
-        TDateHelperState dates = TDateHelperState::StartUp();
-        dates.PreferredDateFormat = QStringLiteral("m/d/y");
-        Pin(TDateHelper::State(), dates);
+        Pin(TFileDateOrderTexts::Current(), TFileDateOrderTexts());
 #endif
 #ifdef FENWRAY_TEST_REACHES_FORMATS
         Pin(TOFXWriter::WriterSettings(), TOFXWriterSettings());

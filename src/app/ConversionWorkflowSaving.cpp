@@ -6,16 +6,10 @@
 #include "formats/OFXStatementFrame.h"
 #include "support/platform/Clock.h"
 #include "model/TextRules.h"
-#include "support/platform/LocaleFacts.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-
-void TConversionWorkflow::ApplyOutputSettings()
-{
-    LocaleFacts().DecimalSeparator = QLatin1Char('.');
-}
 
 TOFXWriterSettings TConversionWorkflow::WriterSettings() const
 {
@@ -38,6 +32,7 @@ TOFXWriterSettings TConversionWorkflow::WriterSettings() const
     w.DefaultBankingINTUBID = o.IntuBid;
     w.DefaultCreditCardINTUBID = o.IntuBid;
     w.StandardInvestments = o.StandardInvestments;
+    w.DateYear = FDates.CurrentYear;
     return w;
 }
 
@@ -53,11 +48,6 @@ TOFXTransactionSource TConversionWorkflow::CheckedTransactions() const
     };
 }
 
-void TConversionWorkflow::RestoreDecimalSeparator()
-{
-    LocaleFacts().DecimalSeparator = FSystemDecimalSeparator;
-}
-
 std::vector<TAccountOutput> TConversionWorkflow::PrepareAccounts()
 {
     return ApplyAccountRecipes(FAccounts.Accounts(), FAccountRecipes, WriterSettings());
@@ -66,10 +56,7 @@ std::vector<TAccountOutput> TConversionWorkflow::PrepareAccounts()
 TSaveResult TConversionWorkflow::Convert(const QString &fileName)
 {
     PrepareAccounts();
-    ApplyOutputSettings();
-    const TSaveResult saved = SaveOFXFile(fileName);
-    RestoreDecimalSeparator();
-    return saved;
+    return SaveOFXFile(fileName);
 }
 
 QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLines)
@@ -78,7 +65,6 @@ QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLi
     if (FCheckedCount == 0)
         return {};
     PrepareAccounts();
-    ApplyOutputSettings();
     // UTF-8 bytes hold every text of every encoding.
     TDocumentHeadDevice head(maxLines);
     TOFXSink sink(head, TOutputEncoding::Unicode);
@@ -86,7 +72,6 @@ QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLi
     writer.SetStableIds(&StableIds());
     writer.WriteDocument(CheckedTransactions());
     sink.Finish();
-    RestoreDecimalSeparator();
     moreLines = head.MoreLines();
     return head.Lines();
 }

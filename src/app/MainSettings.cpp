@@ -1,5 +1,7 @@
 #include "app/MainSettings.h"
 
+#include "recognize/DateHelper.h"
+
 #include "support/Storage.h"
 
 #include <algorithm>
@@ -177,6 +179,8 @@ const std::vector<TMainSettings::TKey> &TMainSettings::Keys()
 void TMainSettings::Read(TStorage &store, const QString &defaultCountry)
 {
     Output.ApplyCountryRule(defaultCountry);
+    // Not stored yet: the order of the system's short date format.
+    InputDateFormat = TDateHelper::DisplayDateFormat(SystemDateOrder());
     for (const TKey &key : Keys()) {
         if (key.Read)
             key.Read(store, key.Name, *this);

@@ -4,7 +4,6 @@
 #include "app/ConversionWorkflow.h"
 #include "app/OutputChecks.h"
 #include "app/StartUpFiles.h"
-#include "formats/OFXParser.h"
 #include "recognize/DateHelper.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
@@ -167,12 +166,12 @@ TRunSettings PrepareRun(const TCommandLine &commandLine, TConversionWorkflow &wo
     for (const auto &account : std::as_const(run.Accounts))
         workflow.AccountRecipes().SetForRun(account.first, account.second);
 
-    TOFXParser::SetSwitchPayeeDescription(false);
-    TOFXParser::SetOFXVersion();
-    TDateHelper::InitCurrentYear();
-    TDateHelper::SetDefaultYear(run.Year != 0 ? run.Year : TDateHelper::CurrentYear());
-    if (!run.DateOrder.isEmpty())
-        TDateHelper::SetPreferredDateFormat(run.DateOrder);
+    // A file whose dates do not decide their order takes --date-order, else
+    // the stored order, else the locale's.
+    TDateHelperState dates = TDateHelperState::StartUp(run.Main.InputDateFormat);
+    if (run.Year != 0)
+        dates.DefaultYear = run.Year;
+    workflow.SetDateSettings(dates);
     return run;
 }
 
@@ -250,10 +249,16 @@ int RunQuietConversion(const TCommandLine &commandLine)
             PrintLine(QStringLiteral("cannot read %1: %2").arg(input.FileName, input.Reason()));
         else if (input.Dated == 0)
             PrintLine(QStringLiteral("warning: %1: %2").arg(input.FileName, input.Reason()));
+        if (input.Ok() && !input.DateWarning().isEmpty())
+            PrintLine(QStringLiteral("warning: ") + input.DateWarning());
         // What the readers passed over is said only when asked for.
         if (commandLine.Verbose()) {
             for (const TReaderDiagnostic &note : input.Diagnostics)
                 PrintLine(QStringLiteral("note: ") + note.Describe());
+            // The order its own dates decided; one they did not is warned about above.
+            if (input.DateOrder.Basis == TFileDateOrder::TBasis::Decided)
+                PrintLine(QStringLiteral("note: %1: %2")
+                              .arg(input.FileName, TFileDateOrderTexts().Reason(input.FileName, input.DateOrder)));
         }
     }
     if (result.InputFailed() || none)

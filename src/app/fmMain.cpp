@@ -9,9 +9,7 @@
 #include "app/fmRawView.h"
 #include "app/fmTransactionGrid.h"
 #include "app/fmTransactionModel.h"
-#include "formats/OFXParser.h"
 #include "i18n/OstrelTranslator.h"
-#include "recognize/DateHelper.h"
 #include "support/CurrencyList.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
@@ -135,8 +133,6 @@ void TfmMain::RestoreSettings()
     }
     PayeeMapping->SetLines(settings.PayeeMapping);
     FAppliedPayeeMapping = settings.PayeeMapping;
-    TOFXParser::SetSwitchPayeeDescription(false);
-    TOFXParser::SetOFXVersion();
     cbTarget->addItems(TOutputSettings::Targets());
     if (cbTarget->count() < 10)
         cbTarget->setMaxVisibleItems(cbTarget->count());
@@ -147,7 +143,7 @@ void TfmMain::StartYearBox()
 {
     const int year = Clock::Now().date().year();
     edYear->setRange(1900, year + 100);
-    TDateHelper::SetDefaultYear(year);
+    FWorkflow.SetDateOrder(cbInputDateFormat->currentText());
     if (edYear->value() == year)
         edYearChange(year);
     else

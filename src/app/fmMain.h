@@ -244,6 +244,8 @@ private:
     QStringList FRefused;
     int FUnreadableRows = 0;
     int FSplitRemainders = 0;
+    // The files of the last load whose own dates did not settle their order.
+    QStringList FDateWarnings;
     // The status line after a load that was not cancelled.
     void ShowLoadOutcome(const QStringList &read, int count, const QString &error);
     void ShowLoadingControls(bool loading);

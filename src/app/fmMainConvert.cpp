@@ -48,9 +48,7 @@ void TfmMain::btSaveClick()
     TakeOutputSettings();
     if (!AskAboutEncodingLoss())
         return;
-    FWorkflow.ApplyOutputSettings();
     const TSaveResult saved = FWorkflow.SaveOFXFile(fileName);
-    FWorkflow.RestoreDecimalSeparator();
     if (!saved)
         ShowMessageBox(TConversionWorkflow::Texts().CannotSave, mbOK, TMsgIcon::Error);
     else if (ckOpenAfterSave->isChecked())

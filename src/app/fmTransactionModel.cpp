@@ -88,9 +88,17 @@ QVariant TTransactionModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole: {
         // A row the reader could not read whole says why, and a marked row
         // names its twin.
+        // A date cell also says why its date reads as it does: its file's
+        // dates, or the Dates box.
+        const TParsedTransaction *T = FWorkflow.RowTransaction(index.row());
         QStringList notes;
-        if (const QString &problem = FWorkflow.RowTransaction(index.row())->Problem(); !problem.isEmpty())
-            notes << problem;
+        if (!T->Problem().isEmpty())
+            notes << T->Problem();
+        if (index.column() == TParsedTransactionView::ColumnOfKind(TParsedTransactionView::ckDate)) {
+            const QString reason = FWorkflow.DateOrderReason(T);
+            if (!reason.isEmpty())
+                notes << reason;
+        }
         if (const QString note = FWorkflow.RowDuplicateNote(index.row()); !note.isEmpty())
             notes << note;
         return notes.isEmpty() ? QVariant() : QVariant(notes.join(QLatin1Char('\n')));

@@ -86,7 +86,7 @@ void PayeeAndMemo(const TOFXWriterSettings &settings, const TParsedTransaction *
         if (western)
             m = LeftView(m, 255);
         if (settings.PayeeMemoDuplicate && !isCheck)
-            payee = CleanPayee(m.toString());
+            payee = CleanPayee(m.toString(), settings.DateYear);
         b.Payee = LeftView(Trim(QStringView(payee)), settings.NameLimit());
         b.Memo = LeftView(Trim(m), settings.MemoLimit);
         return;
@@ -107,7 +107,7 @@ void PayeeAndMemo(const TOFXWriterSettings &settings, const TParsedTransaction *
         else if (memo.isEmpty() && !isCheck)
             memo = payee;
         else if (payee.isEmpty() && !isCheck)
-            payee = CleanPayee(memo);
+            payee = CleanPayee(memo, settings.DateYear);
     }
 
     payee = Limited(settings, payee, settings.NameLimit());

@@ -45,6 +45,10 @@ struct TOFXWriterSettings
     // OFX target without payee/memo exchange.
     bool RegularOFXTarget = true;
     bool SwitchPayeeDescription = false;
+    // The year that two-digit years are judged against where the payee
+    // clean-up looks for a date in a memo (the year box's); 0 accepts
+    // four-digit years only.
+    int DateYear = 0;
 
     void Reset() { *this = TOFXWriterSettings(); }
 
