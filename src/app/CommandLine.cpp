@@ -1,7 +1,10 @@
 #include "app/CommandLine.h"
 
+#include "app/ConversionWorkflow.h"
 #include "app/QuietConversion.h"
 #include "app/RunMode.h"
+#include "formats/CSVDetector.h"
+#include "formats/CSVText.h"
 #include "fidir/FindBank.h"
 #include "support/CurrencyList.h"
 #include "support/MyApp.h"
@@ -11,6 +14,7 @@
 
 #include <QCryptographicHash>
 
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -105,6 +109,45 @@ int FindBank(const TCommandLine &commandLine)
                        err);
 }
 
+// Prints the profile detection makes of a delimited-text file, each guess
+// with its reason as a comment line. A doubt detection cannot settle is
+// said on stderr and fails, as the conversion would.
+int DetectProfile(const TCommandLine &commandLine)
+{
+    const QString file = commandLine.Value(QStringLiteral("detect"));
+    TRunSettings run;
+    commandLine.ApplyTo(run);
+    QByteArray bytes;
+    QString error;
+    if (!TConversionWorkflow::ReadBytes(file, bytes, &error)) {
+        std::fprintf(stderr, "fenwray: cannot read %s: %s\n", qUtf8Printable(file), qUtf8Printable(error));
+        return esFailed;
+    }
+    TCSVMapping mapping;
+    if (!run.DateOrder.isEmpty())
+        mapping.DateOrder = run.DateOrder.toLower();
+    if (!run.InputEncoding.isEmpty())
+        mapping.Encoding = run.InputEncoding;
+    const TCSVDecoded text = TCSVText::Decode(bytes, mapping.Encoding);
+    if (!text.Problem.isEmpty()) {
+        std::fprintf(stderr, "fenwray: %s: %s\n", qUtf8Printable(file), qUtf8Printable(text.Problem));
+        return esFailed;
+    }
+    TCSVDetection detection = TCSVDetector::DetectText(text.Text, mapping);
+    detection.Encoding = text.Encoding;
+    detection.EncodingReason = text.Reason;
+    if (detection.Mapping.Name.isEmpty())
+        detection.Mapping.Name = QFileInfo(file).completeBaseName();
+    if (!detection.Rows.isEmpty())
+        std::fputs(qUtf8Printable(detection.ToProfile().ToText()), stdout);
+    if (!detection.Ok()) {
+        std::fprintf(stderr, "fenwray: %s: %s\n", qUtf8Printable(QFileInfo(file).fileName()),
+                     qUtf8Printable(detection.Problem));
+        return esFailed;
+    }
+    return esOK;
+}
+
 int CheckUpdate(const TCommandLine &)
 {
     // The settings file may name a mirror of the update server.
@@ -154,9 +197,24 @@ const std::vector<TOptionRow> &CommandLineOptions()
         {QStringLiteral("branch-id"), {}, QStringLiteral("ID"), QStringLiteral("branch ID"),
          Text(&TOutputSettings::BranchID), {}},
         {QStringLiteral("encoding"), {}, QStringLiteral("NAME"),
-         QStringLiteral("encoding of the output: Western, Unicode, Hebrew or Japanese"),
-         OneOf(&TOutputSettings::Encodings, [](TRunSettings &r, const QString &v) { r.Main.Output.Encoding = v; }), {},
-         &TOutputSettings::Encodings},
+         QStringLiteral("encoding of the output (Western, Unicode, Hebrew or Japanese), or of delimited-text inputs "
+                        "(utf-8, windows-1252, ...)"),
+         [](const QString &value, TRunSettings &run) {
+             const QString item = ItemNamed(value, TOutputSettings::Encodings());
+             if (!item.isEmpty()) {
+                 run.Main.Output.Encoding = *OutputEncodingNamed(item);
+                 return QString();
+             }
+             // Any other name is an input's: one of ICU's converters.
+             QString ignored;
+             if (!TCSVText::DecodeWith(QByteArray(), value.trimmed(), ignored))
+                 return QStringLiteral("'%1' is neither an output encoding (%2) nor an input encoding "
+                                       "(utf-8, windows-1252, iso-8859-15, ...)")
+                     .arg(value, TOutputSettings::Encodings().join(QStringLiteral(", ")));
+             run.InputEncoding = value.trimmed();
+             return QString();
+         },
+         {}, &TOutputSettings::Encodings},
         {QStringLiteral("target"), {}, QStringLiteral("NAME"),
          QStringLiteral("program the file is made for, a name of the target list"),
          OneOf(&TOutputSettings::Targets, [](TRunSettings &r, const QString &v) { r.Main.Output.Target = v; }), {},
@@ -179,8 +237,17 @@ const std::vector<TOptionRow> &CommandLineOptions()
              return QString();
          },
          {}},
+        {QStringLiteral("fitid"), {}, QStringLiteral("SCHEME"),
+         QStringLiteral("generated transaction IDs: stable (the same for a row in every file and run) or legacy"),
+         OneOf(&TOutputSettings::FitIdSchemes, [](TRunSettings &r, const QString &v) { r.Main.Output.SetFitIdScheme(v); }),
+         {}},
+        {QStringLiteral("duplicates"), {}, QStringLiteral("WHAT"),
+         QStringLiteral("keep (the default) or drop the rows found in an earlier input or converted before"),
+         OneOf([] { return QStringList{QStringLiteral("keep"), QStringLiteral("drop")}; },
+               [](TRunSettings &r, const QString &v) { r.Main.Output.DropDuplicates = v == QLatin1String("drop"); }),
+         {}},
         {QStringLiteral("deterministic-reference"), {}, {},
-         QStringLiteral("transaction IDs from the transactions' content, the same on every run"),
+         QStringLiteral("the same as --fitid=legacy"),
          [](const QString &, TRunSettings &run) {
              run.Main.Output.DeterministicReference = true;
              return QString();
@@ -225,6 +292,9 @@ const std::vector<TOptionRow> &CommandLineOptions()
          QStringLiteral("print the banks whose Bank ID or name holds TEXT"), {}, &FindBank},
         {QStringLiteral("fidir"), {}, QStringLiteral("PATH"),
          QStringLiteral("the Bank ID directory file (fidir.txt) for --find-bank"), {}, {}},
+        {QStringLiteral("detect"), {}, QStringLiteral("FILE"),
+         QStringLiteral("print the mapping profile detected for a CSV file, with the reasons, and exit"), {},
+         &DetectProfile},
         {QStringLiteral("check-update"), {}, {},
          QStringLiteral("ask the update server whether a newer version exists, and exit"), {}, &CheckUpdate},
         {QStringLiteral("completion"), {}, QStringLiteral("SHELL"),
@@ -281,9 +351,49 @@ TCommandLine UsageError(TCommandLine result, const QString &error)
     return result;
 }
 
+TCommandLine ParseOptions(const QStringList &args);
+
+// INPUT... OUTPUT.qfx, with a profile first: a .csvmap path, or a name the
+// profiles folder has.
+void SplitConversionFiles(TCommandLine &request, const QString &profilesFolder)
+{
+    const QStringList &files = request.Files;
+    qsizetype first = 0;
+    qsizetype last = files.size() - 1;
+    // A profile by path ("bank.csvmap") or by the name of one saved in the
+    // profiles folder reads the delimited-text inputs.
+    if (files.first().endsWith(QLatin1String(".csvmap"), Qt::CaseInsensitive)
+        || (!profilesFolder.isEmpty() && !files.first().isEmpty()
+            && QFileInfo::exists(profilesFolder + files.first() + QStringLiteral(".csvmap")))) {
+        request.Profile = files.first();
+        first = 1;
+    }
+    if (first < last)
+        request.Output = files.at(last--);
+    for (qsizetype i = first; i <= last; ++i)
+        request.Inputs << files.at(i);
+}
+
 } // namespace
 
-TCommandLine ParseCommandLine(const QStringList &args)
+TCommandLine ParseCommandLine(const QStringList &args, const QString &profilesFolder)
+{
+    TCommandLine result = ParseOptions(args);
+    if (result.Action == TCommandLine::TAction::Convert)
+        SplitConversionFiles(result, profilesFolder);
+    else if (result.Action != TCommandLine::TAction::UsageError)
+        result.Inputs = result.Files;
+    return result;
+}
+
+TCommandLine ParseProgramArguments(const QStringList &args, const QString &profilesFolder)
+{
+    return ParseCommandLine(SetupCopyFailed() ? QStringList() : args, profilesFolder);
+}
+
+namespace {
+
+TCommandLine ParseOptions(const QStringList &args)
 {
     TCommandLine result;
     bool optionsEnded = false;
@@ -357,6 +467,8 @@ TCommandLine ParseCommandLine(const QStringList &args)
                                              "to write (to open files in the window: fenwray --open FILE...)"));
 }
 
+} // namespace
+
 QString VersionText()
 {
     // Which Qt runs the program, and whether it may install updates itself:
@@ -375,9 +487,13 @@ QString HelpText(const QString &settingsFile)
 {
     QString text = QStringLiteral(
         "Usage: fenwray [OPTION]... INPUT... OUTPUT.qfx\n"
+        "       fenwray [OPTION]... PROFILE INPUT... OUTPUT.qfx\n"
         "       fenwray [--open FILE...]\n"
         "       fenwray --find-bank TEXT [--fidir PATH]\n"
-        "Converts bank, card and investment statements (QIF, OFX, QFX, QBO files) into\n"
+        "       fenwray --detect FILE.csv\n"
+        "Converts bank, card and investment statements (QIF, OFX, QFX, QBO files, and\n"
+        "CSV, TSV or TXT exports read by a PROFILE: a saved profile's name or a\n"
+        ".csvmap file, else detected) into\n"
         "one QFX file for Quicken, without a window. The options change the stored\n"
         "settings for this run only. Without arguments the window opens.\n"
         "\n"

@@ -1,11 +1,13 @@
 #include "app/ConversionWorkflow.h"
 
+#include "formats/OFXStatementFrame.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "recognize/DateHelper.h"
 #include "support/platform/LocaleFacts.h"
 #include "support/platform/Memory.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -15,10 +17,7 @@ TConversionWorkflow::TTexts &TConversionWorkflow::Texts()
     return texts;
 }
 
-TConversionWorkflow::TConversionWorkflow()
-    : FSystemDecimalSeparator(LocaleFacts().DecimalSeparator)
-{
-}
+TConversionWorkflow::TConversionWorkflow() = default;
 
 TConversionWorkflow::~TConversionWorkflow()
 {
@@ -34,6 +33,8 @@ void TConversionWorkflow::AddTransactionCallback(TParsedTransaction *T)
 void TConversionWorkflow::ClearListView()
 {
     DestroyTransactions();
+    FFileDates.clear();
+    FFileOfAccount.clear();
     ReleaseFreedMemory();
 }
 
@@ -49,12 +50,51 @@ void TConversionWorkflow::LeaveToProcessEnd()
     accounts->TakeFrom(FAccounts);
     LeaveAccountsToProcessEnd();
     FTransactions.clear();
+    FSourceStarts.clear();
+    FSourceNames.clear();
+    FStableIds.Clear();
     FRows.clear();
     FCheckedCount = 0;
 }
 
+size_t TConversionWorkflow::SourceOf(size_t index) const
+{
+    const auto it = std::upper_bound(FSourceStarts.begin(), FSourceStarts.end(), index);
+    return it == FSourceStarts.begin() ? 0 : size_t(it - FSourceStarts.begin()) - 1;
+}
+
+const TStableIdTable &TConversionWorkflow::StableIds()
+{
+    // The legacy scheme writes none of them.
+    if (FSettings.Output.DeterministicReference)
+        return FNoStableIds;
+    BuildStableIds(WriterSettings());
+    return FStableIds;
+}
+
+void TConversionWorkflow::BuildStableIds(const TOFXWriterSettings &settings)
+{
+    // Built once for the marks and the conversion that follows, unless the
+    // list, its amounts or dates, or the account settings changed between.
+    QString accounts;
+    for (const TParsedAccount *A : FAccounts.Accounts()) {
+        if (A)
+            accounts += OFXStatementFrame::AccountIDOf(settings, A) + QLatin1Char('|')
+                        + QString::number(OFXStatementFrame::KindOf(settings, A)) + QLatin1Char('\n');
+    }
+    const TIdsStamp stamp{FTransactions.data(), FTransactions.size(), FSourceStarts.size(), FEdits, accounts};
+    if (stamp == FIdsStamp && FStableIds.Size() == FTransactions.size())
+        return;
+    FStableIds.Build(FTransactions, FSourceStarts, settings);
+    FIdsStamp = stamp;
+}
+
 void TConversionWorkflow::DestroyTransactions()
 {
+    ++FEdits;
+    FSourceStarts.clear();
+    FSourceNames.clear();
+    FStableIds.Clear();
     FRows.clear();
     FCheckedCount = 0;
     DestroyList(FTransactions);
@@ -84,6 +124,7 @@ void TConversionWorkflow::DestroyList(std::vector<TParsedTransaction *> &list)
 
 void TConversionWorkflow::ChangeAmountSign()
 {
+    ++FEdits;
     for (const TRow &r : FRows) {
         TParsedTransaction *T = r.T;
         const double in = T->AmountIn();
@@ -102,6 +143,7 @@ void TConversionWorkflow::ChangeAmountSign()
 
 void TConversionWorkflow::NegateAmount(int row)
 {
+    ++FEdits;
     TParsedTransaction *T = FRows[size_t(row)].T;
     T->SetAmount(-T->Amount());
     FWidest.Add(T);
@@ -109,26 +151,45 @@ void TConversionWorkflow::NegateAmount(int row)
 
 void TConversionWorkflow::SetYear(int year)
 {
-    TDateHelper::SetCurrentYear(year);
+    FDates.CurrentYear = year;
     AdjustYear(year);
 }
 
 void TConversionWorkflow::AdjustYear(int year)
 {
+    ++FEdits;
+    FDates.DefaultYear = year;
+    bool movedAny = false;
     for (TParsedTransaction *T : FTransactions) {
-        const TDate d = T->Date();
-        const QDate day = DateUtil::ToQDate(d);
-        if (!day.isValid())
-            continue; // no date to give a year to
-        QDate moved(year, day.month(), day.day());
-        // 29 February into a year without one: the last day of that February.
-        if (!moved.isValid())
-            moved = QDate(year, day.month(), 28);
-        if (!moved.isValid())
+        // Only a date written without a year takes the box's: whether it
+        // had one is asked of its text, read with a leap year so that 29
+        // February is a day.
+        TDate scratch = 0;
+        TDateFit fit;
+        const TFileDateOrder *order = DateOrderOf(T);
+        const QString &format = order ? order->Order : FDates.PreferredDateFormat;
+        if (!TDateHelper::ConvertDate(FDates, T->RawDate(), scratch, format, 2000, &fit) || fit.YearWritten)
             continue;
-        T->SetDate(DateUtil::FromQDate(moved) + (d - double(DateUtil::DayOf(d))));
+        // The day and month as written, in the new year; 29 February into
+        // a year without one is the last day of that February.
+        const QDate written = DateUtil::ToQDate(scratch);
+        QDate moved(year, written.month(), written.day());
+        if (!moved.isValid())
+            moved = QDate(year, written.month(), 28);
+        const TDate d = T->Date();
+        if (!moved.isValid() || DateUtil::ToQDate(d) == moved)
+            continue;
+        // The time of day stays.
+        const double time = d != 0 ? d - double(DateUtil::DayOf(d)) : 13.0 / 24.0;
+        SetDateWithParts(T, DateUtil::FromQDate(moved) + time);
+        movedAny = true;
     }
-    TDateHelper::SetDefaultYear(year);
+    if (!movedAny)
+        return;
     RefreshAccountDateRanges();
-    UpdateTransactionsView();
+    if (FMeasureColumns) {
+        FWidest.Clear();
+        for (const TRow &r : FRows)
+            FWidest.Add(r.T);
+    }
 }

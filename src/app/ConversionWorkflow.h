@@ -1,11 +1,16 @@
 #pragma once
 
 #include "app/AccountRecipes.h"
+#include "app/ConversionHistory.h"
+#include "app/DuplicateMarks.h"
 #include "app/LoadResult.h"
 #include "app/MainSettings.h"
 #include "app/SaveResult.h"
 #include "app/WidestTexts.h"
+#include "formats/CSVMapping.h"
+#include "formats/CSVProfile.h"
 #include "formats/OFXDocumentWriter.h"
+#include "formats/OFXWriterIds.h"
 #include "model/AccountOwner.h"
 #include "recognize/DateHelper.h"
 #include "recognize/LoadSession.h"
@@ -19,12 +24,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QIODevice;
 class TParsedAccount;
 class TParsedTransaction;
 class TTextPieces;
+struct TCommandLine;
 struct TStatementReader;
 
 enum class TSortDirection { None, Ascending, Descending };
@@ -64,8 +71,27 @@ public:
     // Loads every file in one load session, as a conversion does, and hands
     // each result on; the rows are rebuilt at the end.
     void LoadFiles(const QStringList &fileNames, const std::function<void(const TLoadResult &)> &each);
-    // Loads fileName again from scratch (the "Dates:" selector changed).
+    // Loads fileName again from scratch.
     TLoadResult ReloadFile(const QString &fileName);
+
+    // Dates. Each file's day/month order is decided from all its dates
+    // when it is read; a file whose dates do not decide it takes the
+    // preferred order of DateSettings(). The state between loads: the
+    // preferred order, the year box's years.
+    const TDateHelperState &DateSettings() const { return FDates; }
+    void SetDateSettings(const TDateHelperState &dates) { FDates = dates; }
+    // The preferred order changed (the "Dates:" box): the dates of every
+    // loaded file whose own dates did not decide its order are read again
+    // under it. Rows, their order and check marks stay. Returns how many
+    // files were read again.
+    int SetDateOrder(const QString &order);
+    // How the order of the file T came from was settled, and the text that
+    // says so (a tooltip); none for a transaction no file was read for.
+    const TFileDateOrder *DateOrderOf(const TParsedTransaction *T) const;
+    QString DateOrderReason(const TParsedTransaction *T) const;
+    // The warning of every loaded file whose dates did not settle its
+    // order, in load order (the status line after the Dates box changed).
+    QStringList DateWarnings() const;
     // The file being read, for progress reports.
     const QString &LoadingFileName() const { return FLoadingFileName; }
     // The accounts the kept loads made that still exist.
@@ -78,6 +104,46 @@ public:
     // objects one by one would only delay it.
     void LeaveToProcessEnd();
     static bool IsAcceptedExtension(const QString &fileName);
+    // How delimited-text files (.CSV, .TSV, .TXT) are read: by one profile
+    // (Profile set; its rows must all read), else "[automatic]": a profile
+    // of ProfilesFolder whose match-header or match-file fits, else
+    // detection, whose doubts stop the load. DateOrder ("m/d/y", ...) and
+    // Encoding (an ICU name) override the profile for the run.
+    struct TCSVOptions
+    {
+        bool HasProfile = false;
+        TCSVProfile Profile;
+        QString ProfileError; // why Profile cannot be used; every delimited-text input then fails
+        QString ProfilesFolder;
+        QString DateOrder;
+        QString Encoding;
+        // --skip-invalid: rows a profile cannot read are left out and
+        // named instead of failing the file.
+        bool LeaveOutFailed = false;
+        // The command line's account options, empty when not given.
+        QString AccountType;
+        QString AccountNumber;
+        QString Currency;
+        QString BankId;
+    };
+    void SetCSVOptions(TCSVOptions options) { FCSVOptions = std::move(options); }
+    // Reads the delimited-text inputs with a profile: a .csvmap path, or a
+    // name in the options' ProfilesFolder.
+    void UseProfile(const QString &profile);
+    const TCSVOptions &CSVOptions() const { return FCSVOptions; }
+    // Asked before a delimited-text file loads under "[automatic]" with no
+    // saved profile matching it, or when detection has a doubt: shows the
+    // mapping and may change it (profile: the saved profile chosen, empty
+    // for none); false leaves the file unread. The window sets it; without
+    // it a doubt fails the file.
+    using TCSVMappingAsk = std::function<bool(const QString &fileName, const QString &text, TCSVMapping &mapping)>;
+    void SetCSVMappingAsk(TCSVMappingAsk ask) { FCSVAsk = std::move(ask); }
+    static bool IsDelimitedTextName(const QString &fileName);
+    // The mapping a file is read with under the options: the profile, one
+    // that matches, or all "auto"; name says which ("[automatic]" for none).
+    // problem: why the profile cannot be used (a newer version).
+    static TCSVMapping MappingFor(const TCSVOptions &options, const QString &fileName, const QByteArray &bytes,
+                                  QString &name, bool &strict, QString &problem);
     // The lines of the file read last (the raw view).
     const TSourceLines &SourceLines() const { return FSourceLines; }
     void ClearSourceLines() { FSourceLines = TSourceLines(); }
@@ -124,6 +190,38 @@ public:
 
     // The transaction list, in load order.
     int TransactionCount() const { return int(FTransactions.size()); }
+    // Where each source file's transactions begin in the list, ascending;
+    // a file loaded twice is two sources.
+    const std::vector<size_t> &SourceStarts() const { return FSourceStarts; }
+    const QString &SourceName(size_t source) const { return FSourceNames[source]; }
+    // The source file of the list's index-th transaction.
+    size_t SourceOf(size_t index) const;
+    // The stable IDs of the list under the output panel's account settings.
+    const TStableIdTable &StableIds();
+
+    // Duplicates and rows converted before. The rows are marked each time
+    // they are rebuilt: the later copies of "=" and "≈" twins and the rows
+    // converted before come unchecked (unless SetUncheckDuplicates(false)).
+    void SetUncheckDuplicates(bool uncheck) { FUncheckDuplicates = uncheck; }
+    // Off in the quiet conversion, which marks once, after the last input.
+    void SetMarkWhileLoading(bool mark) { FMarkWhileLoading = mark; }
+    void MarkDuplicates();
+    const TDuplicateMarks &Duplicates() const { return FDuplicates; }
+    const TDuplicateMark &RowMark(int row) const;
+    TDuplicateCounts DuplicateCounts() const { return FDuplicates.Counts(); }
+    // The row's mark as a tooltip: its twin, when it was converted, and a
+    // FITID made unique; empty for an unmarked row.
+    QString RowDuplicateNote(int row) const;
+    // Unchecks the later copies of "=" and "≈" twins and the rows converted before.
+    void UncheckDuplicates();
+    // The history of conversions lives in this folder; empty keeps none.
+    void SetHistoryFolder(const QString &folder) { FHistory.SetFolder(folder); }
+    const TConversionHistory &History() const { return FHistory; }
+    // Forgets what earlier conversions of the loaded accounts wrote, and
+    // marks the rows again.
+    void ForgetHistoryOfLoadedAccounts();
+    // SortRows' column for the duplicate marks: twins come together.
+    static constexpr int kDuplicateColumn = 10000;
     TParsedTransaction *Transaction(int index) const { return FTransactions[size_t(index)]; }
 
     // Rows: the list in display order, each with its check mark.
@@ -140,6 +238,9 @@ public:
     void SetRowChecked(int row, bool checked);
     void SetAllChecked(bool checked);
     int CheckedCount() const { return FCheckedCount; }
+    // The checked rows a conversion writes: under "drop" without the
+    // duplicates and the rows converted before.
+    int WrittenCount() const;
     // Transactions of the checked rows in display order.
     std::vector<TParsedTransaction *> PrepareTransactionList() const;
 
@@ -157,7 +258,9 @@ public:
     // Editing.
     void ChangeAmountSign();          // every row, split parts too
     void NegateAmount(int row);       // one row's amount; split parts stay
-    // The year box changed: the recogniser's year and every date's year.
+    // The year box changed: the year two-digit years are judged against and
+    // the year of every date written without one. Dates written with a
+    // year, rows, their order and check marks stay.
     void SetYear(int year);
     void AdjustYear(int year);
 
@@ -169,9 +272,8 @@ public:
     TAccountRecipes &AccountRecipes() { return FAccountRecipes; }
     std::vector<TAccountOutput> PrepareAccounts();
 
-    // Conversion.
-    void ApplyOutputSettings();
-    void RestoreDecimalSeparator();
+    // Conversion. Numbers are written with "." whatever the locale, so the
+    // conversion changes no process-wide separator.
     // Writes beside the target and renames over it at the end: a failed
     // save leaves an existing file as it was. Links, hard links and other
     // users' files are treated as TSafeSaveFile says. The writer stores
@@ -182,31 +284,28 @@ public:
     TSaveResult SaveOFXFile(QIODevice &device, const QString &fileName);
     // The document of the checked rows, as SaveOFXFile writes it.
     QStringList BuildDocument();
-    // Apply the settings, save, restore the separator.
+    // Saves the document of the checked rows.
     TSaveResult Convert(const QString &fileName);
     // The first maxLines lines of the document Convert would write, with
     // the count of the lines after them in moreLines; nothing when no row
-    // is checked. Applies the output settings and restores the separator;
-    // the whole document is formatted, but only those lines are kept.
+    // is checked. The whole document is formatted, but only those lines
+    // are kept.
     QStringList PreviewDocument(int maxLines, qsizetype &moreLines);
     // "file1.qfx" for an empty file box, else the box's name with ".qfx".
     static QString ProposedSaveName(const QString &fileBoxText);
     static QString ForceQfxExtension(const QString &fileName);
 
-    // The command line, with the program's own path left out.
-    // A conversion writes nothing when an input could not be read or when
-    // no input held a transaction.
-    using TCommandLineRules = TConversionRules;
-    struct TCommandLine
+    // What a conversion asked for on the command line came to. It writes
+    // nothing when an input could not be read or when no input held a
+    // transaction.
+    struct TConversionOutcome
     {
         bool Converted = false;  // a conversion was asked for
         bool Saved = false;      // and the output file was written
         QString SameAsInput;     // the input that is the output file itself; nothing is read or written
         bool HeldBack = false;   // a cut input or rows that could not be read stopped the writing
-        bool NothingLeft = false; // every row was left out as one that cannot be read
+        bool NothingLeft = false; // every row was left out (unreadable, or dropped as a duplicate)
         int EncodingLoss = 0;    // payees and memos the chosen encoding cannot hold
-        QString Profile;         // the profile named first, if any
-        QString FileBoxText;     // the last argument that names an existing file
         QString OutputFile;
         std::vector<TLoadResult> Inputs; // one per input named, in order
         TSaveResult Save;
@@ -214,8 +313,12 @@ public:
         // Dated transactions read from all inputs.
         int TransactionsRead() const;
     };
-    TCommandLine LoadFromCommandLine(const QStringList &args, const QString &profilesFolder,
-                                     const TCommandLineRules &rules = {});
+    // Reads every input of the request in one load and writes its output;
+    // a request without an output converts nothing.
+    TConversionOutcome ConvertRequest(const TCommandLine &request, const TConversionRules &rules = {});
+    // The last input of the request that names an existing file, for the
+    // file box; empty when none does.
+    static QString FileBoxText(const TCommandLine &request);
     // Payees and memos of the checked rows that the output encoding cannot
     // hold, each text counted once.
     int CountEncodingLoss() const;
@@ -228,6 +331,9 @@ public:
     {
         QString CannotSave = QStringLiteral("Cannot save to this file");
         QString RenameFile = QStringLiteral("Please rename the file, so it does not have accented characters.");
+        QString AlsoIn = QStringLiteral("also in %1, row %2, %3");
+        QString ConvertedBefore = QStringLiteral("converted before (%1, %2)");
+        QString RenamedId = QStringLiteral("its FITID repeats in the statement: written as %1");
     };
     static TTexts &Texts();
 
@@ -250,7 +356,8 @@ private:
     // the whole text is one piece, kept for the view as well.
     bool ReadSource(const QString &fileName, const TStatementReader &reader, std::unique_ptr<TTextPieces> &pieces,
                     QString &error);
-    void RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces);
+    void RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces,
+                   TFileDateReader &dates);
     // Counts the transactions from the index from on into result.
     void CountAdded(size_t from, TLoadResult &result) const;
     // LoadFile's work, inside a load session.
@@ -259,8 +366,8 @@ private:
     // marked (from the list index from on): a file not of its format is
     // dropped, a cut one and its rows that could not be read are named.
     void TakeReaderVerdicts(size_t from, TLoadResult &result);
-    // A load session starts from the recogniser's state; closed with keep,
-    // what it learned becomes the state and its accounts the workflow's.
+    // A load session starts from the date settings; closed with keep, its
+    // accounts become the workflow's.
     void OpenSession();
     void CloseSession(bool keep);
     // Opens a load session unless one is open, and closes the one it
@@ -277,8 +384,17 @@ private:
         TConversionWorkflow &FWorkflow;
         bool FOwn;
     };
-    void RescanDates();
+    // Decides the order of the file whose transactions start at from,
+    // reads its dates again where the first reading took another, and
+    // keeps the order for its accounts.
+    TFileDateOrder SettleDateOrder(const TFileDateReader &dates, size_t from);
+    // Reads T's date again under order; whether it changed.
+    bool RereadDate(TParsedTransaction *T, const QString &order, int yearToUse = 0);
+    // T's date, and its split parts' too.
+    static void SetDateWithParts(TParsedTransaction *T, TDate d);
     void RefreshAccountDateRanges();
+    void SortByDuplicates(int factor);
+    void IndexFileDates();
 
     TMainSettings FSettings;
     // The accounts of the loads kept, which own the transactions of the
@@ -286,6 +402,33 @@ private:
     TAccountOwner FAccounts;
     TAccountRecipes FAccountRecipes;
     std::vector<TParsedTransaction *> FTransactions;
+    std::vector<size_t> FSourceStarts;
+    QStringList FSourceNames;
+    std::vector<size_t> FSourceStartsSetAside;
+    QStringList FSourceNamesSetAside;
+    TStableIdTable FStableIds;
+    TStableIdTable FNoStableIds;
+    // What the stable IDs were built from.
+    struct TIdsStamp
+    {
+        const void *List = nullptr;
+        size_t Size = 0;
+        size_t Sources = 0;
+        quint64 Edits = 0;
+        // The ACCTID and kind of every account.
+        QString Accounts;
+        bool operator==(const TIdsStamp &) const = default;
+    };
+    TIdsStamp FIdsStamp;
+    // Counts the changes of the list and of its amounts and dates.
+    quint64 FEdits = 0;
+    void BuildStableIds(const TOFXWriterSettings &settings);
+    TDuplicateMarks FDuplicates;
+    TConversionHistory FHistory;
+    bool FUncheckDuplicates = true;
+    bool FMarkWhileLoading = true;
+    // Records what a successful save wrote into the history.
+    void RecordHistory(const std::vector<TWrittenId> &written, const QString &fileName);
     std::vector<TRow> FRows;
     TWidestTexts FWidest;
     int FCheckedCount = 0;
@@ -293,6 +436,9 @@ private:
     TSortDirection FSortDirection = TSortDirection::Ascending;
     TSourceLines FSourceLines;
     bool FKeepSourceLines = true;
+    TCSVOptions FCSVOptions;
+    TCSVMappingAsk FCSVAsk;
+    TLoadResult ReadDelimitedText(const QString &fileName);
     bool FMeasureColumns = true;
     TProgressHandler FProgressHandler;
     bool FStopLoading = false;
@@ -301,8 +447,18 @@ private:
     size_t FLoadStart = 0;
     std::vector<TParsedTransaction *> FSetAside;
     TSourceLines FSourceBefore;
-    // What the load in progress learns; null between loads.
+    // What the load in progress makes; null between loads.
     std::unique_ptr<TLoadSession> FLoadSession;
-    QChar FSystemDecimalSeparator;
+    TDateHelperState FDates = TDateHelperState::StartUp();
+    // The order of each file read, with its accounts, in load order.
+    struct TFileDates
+    {
+        QString FileName;
+        TFileDateOrder Order;
+        std::vector<const TParsedAccount *> Accounts;
+    };
+    std::vector<TFileDates> FFileDates;
+    size_t FFileDatesStart = 0;
+    std::unordered_map<const TParsedAccount *, size_t> FFileOfAccount;
     QString FLoadingFileName;
 };

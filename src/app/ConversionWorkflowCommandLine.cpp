@@ -1,65 +1,48 @@
 #include "app/ConversionWorkflow.h"
 
+#include "app/CommandLine.h"
 #include "app/FileNames.h"
-#include "app/RunMode.h"
-
 #include "formats/OFXWriter.h"
 #include "model/ParsedTransaction.h"
+#include "support/Scoped.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <sys/stat.h>
 
 #include <algorithm>
 
-TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const QStringList &args,
-                                                                           const QString &profilesFolder,
-                                                                           const TCommandLineRules &rules)
+TConversionWorkflow::TConversionOutcome TConversionWorkflow::ConvertRequest(const TCommandLine &request,
+                                                                            const TConversionRules &rules)
 {
-    TCommandLine result;
-    // After a failed setup step the command line counts as empty.
-    if (SetupCopyFailed() || args.isEmpty())
+    TConversionOutcome result;
+    if (request.Output.isEmpty())
         return result;
-    qsizetype first = 0;
-    qsizetype last = args.size() - 1;
-    // A profile name only shifts where the files begin; profiles configure
-    // an import this program does not offer.
-    if (!profilesFolder.isEmpty() && !args.first().isEmpty()
-        && QFileInfo::exists(profilesFolder + args.first() + QStringLiteral(".csvmap"))) {
-        result.Profile = args.first();
-        first = 1;
-    }
-    bool convert = false;
-    if (first < last && QFileInfo(args.at(last)).suffix().compare(u"qfx", Qt::CaseInsensitive) == 0) {
-        result.OutputFile = args.at(last);
-        --last;
-        convert = true;
-    }
-    if (convert) {
-        // Writing the output would destroy the input it is read from.
-        for (qsizetype i = first; i <= last; ++i) {
-            if (IsSameFile(args.at(i), result.OutputFile)) {
-                result.SameAsInput = args.at(i);
-                return result;
-            }
+    result.OutputFile = request.Output;
+    // Writing the output would destroy the input it is read from.
+    for (const QString &input : request.Inputs) {
+        if (IsSameFile(input, result.OutputFile)) {
+            result.SameAsInput = input;
+            return result;
         }
-        ClearListView();
     }
+    if (!request.Profile.isEmpty())
+        UseProfile(request.Profile);
+    ClearListView();
+    // A conversion from the command line writes every row unless
+    // --duplicates=drop leaves some out; the marks are made once, after
+    // the last input.
+    const TScoped<bool> uncheck(FUncheckDuplicates, false);
+    const TScoped<bool> markEach(FMarkWhileLoading, false);
     {
         // One load of all the inputs: what the first teaches the date
         // recogniser reads the next.
         const TSessionScope session(*this);
-        for (qsizetype i = first; i <= last; ++i) {
-            const QString &arg = args.at(i);
-            if (IsExistingFile(arg))
-                result.FileBoxText = arg;
-            // Every input is tried, so that one run names every file that failed.
-            if (convert)
-                result.Inputs.push_back(LoadStatementFile(arg));
-        }
+        // Every input is tried, so that one run names every file that failed.
+        for (const QString &input : request.Inputs)
+            result.Inputs.push_back(LoadStatementFile(input));
     }
-    if (!convert)
-        return result;
     result.Converted = true;
     if (result.InputFailed() || result.TransactionsRead() == 0)
         return result;
@@ -69,8 +52,10 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
     }
     if (result.HeldBack)
         return result;
+    // Marked once all inputs are in: duplicates are rows of different inputs.
+    MarkDuplicates();
     // Every row left out: an empty statement would only look written.
-    if (CheckedCount() == 0) {
+    if (CheckedCount() == 0 || WrittenCount() == 0) {
         result.NothingLeft = true;
         return result;
     }
@@ -80,6 +65,33 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
     return result;
 }
 
+void TConversionWorkflow::UseProfile(const QString &profile)
+{
+    const QString path = profile.endsWith(QLatin1String(".csvmap"), Qt::CaseInsensitive)
+                             ? profile
+                             : FCSVOptions.ProfilesFolder + profile + QStringLiteral(".csvmap");
+    // A profile that cannot be used fails the delimited-text inputs only:
+    // QIF and OFX inputs load as before.
+    TCSVOptions options = FCSVOptions;
+    options.ProfileError.clear();
+    QString error;
+    if (!TCSVProfile::Load(path, options.Profile, &error))
+        options.ProfileError = QStringLiteral("cannot read profile %1: %2").arg(path, error);
+    else if (const QString problem = options.Profile.Problem(); !problem.isEmpty())
+        options.ProfileError = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), problem);
+    options.HasProfile = true;
+    FCSVOptions = options;
+}
+
+QString TConversionWorkflow::FileBoxText(const TCommandLine &request)
+{
+    for (qsizetype i = request.Inputs.size() - 1; i >= 0; --i) {
+        if (IsExistingFile(request.Inputs.at(i)))
+            return request.Inputs.at(i);
+    }
+    return QString();
+}
+
 void TConversionWorkflow::LoadFiles(const QStringList &fileNames, const std::function<void(const TLoadResult &)> &each)
 {
     const TSessionScope session(*this);
@@ -87,12 +99,12 @@ void TConversionWorkflow::LoadFiles(const QStringList &fileNames, const std::fun
         each(LoadStatementFile(fileName));
 }
 
-bool TConversionWorkflow::TCommandLine::InputFailed() const
+bool TConversionWorkflow::TConversionOutcome::InputFailed() const
 {
     return std::any_of(Inputs.begin(), Inputs.end(), [](const TLoadResult &r) { return !r.Ok(); });
 }
 
-int TConversionWorkflow::TCommandLine::TransactionsRead() const
+int TConversionWorkflow::TConversionOutcome::TransactionsRead() const
 {
     int n = 0;
     for (const TLoadResult &r : Inputs)
@@ -111,7 +123,7 @@ bool TConversionWorkflow::IsSameFile(const QString &a, const QString &b)
 
 int TConversionWorkflow::CountEncodingLoss() const
 {
-    const QString &encoding = FSettings.Output.Encoding;
+    const TOutputEncoding encoding = FSettings.Output.Encoding;
     int lost = 0;
     for (const TParsedTransaction *T : PrepareTransactionList()) {
         for (const QString *text : {&T->MappedPayee(), &T->Memo()}) {

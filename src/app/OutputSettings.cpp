@@ -7,8 +7,7 @@
 
 QStringList TOutputSettings::Encodings()
 {
-    return {QStringLiteral("Western"), QStringLiteral("Unicode"), QStringLiteral("Hebrew"),
-            QStringLiteral("Japanese")};
+    return OutputEncodingNames();
 }
 
 QStringList TOutputSettings::AccountTypes()
@@ -31,7 +30,7 @@ int TOutputSettings::TargetIndex() const
 
 void TOutputSettings::SetUS()
 {
-    Currency = QStringLiteral("USD");
+    Currency = DefaultCurrency();
     IntuBid = QStringLiteral("3000");
 }
 
@@ -67,4 +66,19 @@ void TOutputSettings::RememberIntuBid()
     IntuBidHistory.prepend(IntuBid);
     while (IntuBidHistory.size() > 10)
         IntuBidHistory.removeLast();
+}
+
+QStringList TOutputSettings::FitIdSchemes()
+{
+    return {QStringLiteral("stable"), QStringLiteral("legacy")};
+}
+
+QString TOutputSettings::FitIdScheme() const
+{
+    return FitIdSchemes().at(DeterministicReference ? 1 : 0);
+}
+
+void TOutputSettings::SetFitIdScheme(const QString &scheme)
+{
+    DeterministicReference = scheme == FitIdSchemes().at(1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandLine.h"
 #include "app/ConversionWorkflow.h"
 #include "i18n/Translatable.h"
 
@@ -45,10 +46,10 @@ class TfmMain : public QMainWindow, public ITranslatable
 {
     Q_OBJECT
 public:
-    // args: the command line without the program's own path; empty after
-    // a failed setup step. Construction restores the settings and runs the
-    // command-line step.
-    explicit TfmMain(const QStringList &args = QStringList(), QWidget *parent = nullptr);
+    // request: the program's command line, taken apart. Construction
+    // restores the settings and takes the request's profile and file for
+    // the file box.
+    explicit TfmMain(const TCommandLine &request = TCommandLine(), QWidget *parent = nullptr);
     ~TfmMain() override;
 
     TConversionWorkflow &Workflow() { return FWorkflow; }
@@ -114,6 +115,13 @@ public:
         QString LoadedManySingle = QStringLiteral("Loaded 1 transaction from %1 files");      // 10514
         QString SavedSingle = QStringLiteral("Saved 1 transaction to %1");                    // 10515
         QString LoadingCountSingle = QStringLiteral("Loading %1: 1 transaction");             // 10516
+        // The duplicate marks.
+        QString DuplicatesUnchecked = QStringLiteral("%1 duplicates unchecked");              // 10707
+        QString LikelyDuplicates = QStringLiteral("%1 likely duplicates to check");           // 10708
+        QString ConvertedBeforeUnchecked = QStringLiteral("%1 converted before, unchecked"); // 10709
+        QString StableIdsNotice = QStringLiteral(
+            "Transaction IDs are now stable. The first conversion after this change may import rows again that "
+            "were imported before under the old IDs.");                                      // 10711
     };
     static TTexts &Texts();
 
@@ -163,6 +171,19 @@ private:
     QWidget *BuildHelpPanel();
     void FitOutputPanelWidth();
     void BuildMenus();
+    // The Transactions menu: the duplicate marks and the conversion history.
+    void BuildDuplicateMenu();
+    void mnUncheckDuplicatesClick();
+    void mnCheckAllClick();
+    void mnForgetHistoryClick();
+    // The status line's note on duplicates and rows converted before;
+    // empty when there are none.
+    QString DuplicateStatus() const;
+    // Switching from the legacy IDs to the stable ones says what the next
+    // conversion may do.
+    void ckDeterministicReferenceToggled(bool legacy);
+    // Texts of the duplicate marks, menu and notice; true for their keys.
+    static bool TranslateDuplicateText(quint16 key, const QString &value);
     // The steps of Translate, each acting on its own keys: texts kept for
     // dialogs and the status line, the hints in empty boxes, the output
     // panel's warnings, and the captions of controls, menus and tabs.
@@ -183,14 +204,17 @@ private:
     void mnAboutClick();
 
     void OrderTabChain();
-    void FormCreate(const QStringList &args);
+    void FormCreate(const TCommandLine &request);
     // The steps of the start, in their order.
     void RestoreSettings();
     void StartYearBox();
     void TranslateAtStart();
     void ForgetMissingProfile();
-    // A conversion asked for on the command line ran when this answers true.
-    bool RunCommandLine(const QStringList &args);
+    // Delimited-text files: the mapping dialog when a file needs one, and
+    // the profile of the profile box for every load.
+    void WatchDelimitedText();
+    void ApplyCSVProfile();
+    void TakeRequest(const TCommandLine &request);
     void FormCloseQuery();
     void RestoreGeometry();
 
@@ -224,6 +248,8 @@ private:
     QStringList FRefused;
     int FUnreadableRows = 0;
     int FSplitRemainders = 0;
+    // The files of the last load whose own dates did not settle their order.
+    QStringList FDateWarnings;
     // The status line after a load that was not cancelled.
     void ShowLoadOutcome(const QStringList &read, int count, const QString &error);
     void ShowLoadingControls(bool loading);

@@ -4,9 +4,11 @@
 #include "app/fmRawView.h"
 #include "app/fmTransactionGrid.h"
 #include "app/fmTransactionModel.h"
+#include "recognize/FileDateOrder.h"
 #include "support/Dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -60,9 +62,11 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
     QPointer<QWidget> focusBefore = QApplication::focusWidget();
     FLoading = true;
     ShowLoadingControls(true);
+    ApplyCSVProfile();
     FWorkflow.BeginLoad(replace);
     const int before = FWorkflow.TransactionCount();
     QStringList read;
+    FDateWarnings.clear();
     FReadWarnings.clear();
     FRefused.clear();
     FUnreadableRows = 0;
@@ -97,6 +101,8 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
             SetStatus(laStatus->text() + QStringLiteral("; ") + Texts().RowsUnreadable.arg(FUnreadableRows));
         if (FSplitRemainders > 0)
             SetStatus(laStatus->text() + QStringLiteral("; ") + Texts().SplitRemainders.arg(FSplitRemainders));
+        if (const QString duplicates = DuplicateStatus(); error.isEmpty() && !duplicates.isEmpty())
+            SetStatus(laStatus->text() + QStringLiteral("; ") + duplicates);
     }
     // A file cut short keeps what it held, and the user hears of it.
     for (const QString &warning : std::as_const(FReadWarnings))
@@ -148,6 +154,9 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
                 FReadWarnings << Texts().CutShort.arg(QFileInfo(file).fileName()).arg(result.Transactions).arg(result.TruncatedLine);
             FUnreadableRows += int(result.InvalidRows.size());
             FSplitRemainders += result.SplitRemainders;
+            const QString warning = TFileDateOrderTexts::Current().Warning(FLoadingName, result.DateOrder);
+            if (!warning.isEmpty())
+                FDateWarnings << warning;
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());
         } catch (...) {
@@ -175,16 +184,19 @@ void TfmMain::ShowLoadOutcome(const QStringList &read, int count, const QString 
         SetStatus(Texts().LoadedManySingle.arg(GroupedCount(int(read.size()))));
     else if (!read.isEmpty())
         SetStatus(Texts().LoadedMany.arg(GroupedCount(count), GroupedCount(int(read.size()))));
+    // Files whose own dates did not settle their order say so after the outcome.
+    if (error.isEmpty() && count > 0 && !FDateWarnings.isEmpty())
+        SetStatus((QStringList(laStatus->text()) + FDateWarnings).join(QStringLiteral("; ")));
 }
 
 void TfmMain::cbInputDateFormatChange()
 {
-    // Only a file that is there is read again: with no file loaded, the
-    // selector has nothing to reload, and the box may hold its hint text.
-    const QString name = edFileName->text();
-    if (!IsExistingFile(name))
-        return;
-    LoadFiles({name}, true);
+    // The files whose dates decided their order keep it; the others follow
+    // the box at once, rows and check marks as they were.
+    if (FWorkflow.SetDateOrder(cbInputDateFormat->currentText()) > 0) {
+        FModel->TextsChanged();
+        SetStatus(FWorkflow.DateWarnings().join(QStringLiteral("; ")));
+    }
 }
 
 void TfmMain::ClearListView()

@@ -4,6 +4,7 @@
 #include "app/OutputChecks.h"
 #include "app/ParsedTransactionView.h"
 #include "app/fmPreview.h"
+#include "recognize/FileDateOrder.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -67,6 +68,10 @@ const TTextTarget TextTargets[] = {
     {10436, "btSave"},
     {10437, "OpenMappingFolder1"},
     {10438, "laOFXEncoding"},
+    {10704, "mnUncheckDuplicates"},
+    {10705, "mnCheckAll"},
+    {10706, "mnForgetHistory"},
+    {10712, "mnTransactions"},
     {10500, "btCancelLoad"},
     {10550, "ckStandardInvestments"},
     {10551, "tsPreview"},
@@ -93,6 +98,15 @@ const QHash<quint16, QString TfmMain::TTexts::*> &KeptTexts()
         {10576, &T::NotQif},          {10577, &T::NotOfx},           {10578, &T::SplitRemainders},
     };
     return texts;
+}
+
+// What the status line and the date cells say of a file's date order,
+// 10590 on; null for other keys.
+QString *DateOrderTextOf(quint16 key)
+{
+    TFileDateOrderTexts &t = TFileDateOrderTexts::Current();
+    QString *const texts[] = {&t.Undecided, &t.Contradicted, &t.Decided, &t.And};
+    return key >= 10590 && key < 10590 + std::size(texts) ? texts[key - 10590] : nullptr;
 }
 
 // The preview's note or output check's warning of a key, 10552 on; null
@@ -151,6 +165,10 @@ void TfmMain::TranslateKeptText(quint16 key, const QString &value)
         Texts().*(*text) = value;
     else if (key == 10063)
         TConversionWorkflow::Texts().CannotSave = value;
+    else if (QString *dates = DateOrderTextOf(key))
+        *dates = value;
+    else
+        TranslateDuplicateText(key, value);
 }
 
 void TfmMain::TranslateBoxHint(quint16 key, const QString &value)

@@ -57,14 +57,14 @@ void WriteStatusOK(TOFXSink &out)
     out.Line(QLatin1StringView("</STATUS>"));
 }
 
-QLatin1StringView CharsetLine(const QString &encoding)
+QLatin1StringView CharsetLine(TOutputEncoding encoding)
 {
-    if (encoding == QLatin1String("Japanese"))
-        return QLatin1StringView("CHARSET:932");
-    if (encoding == QLatin1String("Hebrew"))
-        return QLatin1StringView("CHARSET:1255");
-    if (encoding == QLatin1String("Unicode"))
-        return QLatin1StringView("CHARSET:CSUNICODE");
+    switch (encoding) {
+    case TOutputEncoding::Japanese: return QLatin1StringView("CHARSET:932");
+    case TOutputEncoding::Hebrew: return QLatin1StringView("CHARSET:1255");
+    case TOutputEncoding::Unicode: return QLatin1StringView("CHARSET:CSUNICODE");
+    case TOutputEncoding::Western: break;
+    }
     return QLatin1StringView("CHARSET:1252");
 }
 
@@ -117,7 +117,7 @@ void TOFXDocumentWriter::AddOFXHeader(const QString &intuBid)
     FDocument = TOFXDocumentState();
     FDocument.Moment.Start();
     TOFXSink &out = Out();
-    const bool unicode = FSettings.Encoding == QLatin1String("Unicode");
+    const bool unicode = FSettings.Encoding == TOutputEncoding::Unicode;
     for (const char *line : {"OFXHEADER:100", "DATA:OFXSGML", "VERSION:102", "SECURITY:NONE"})
         out.Line(QLatin1StringView(line));
     out.Line(unicode ? QLatin1StringView("ENCODING:UTF-8") : QLatin1StringView("ENCODING:USASCII"));
@@ -157,6 +157,8 @@ void TOFXDocumentWriter::AddAccountHeader(const TParsedAccount *account)
     const TStatementNames &names = NamesForGroup(group);
     TOFXMoment &moment = FDocument.Moment;
     const TDate maxDate = account ? account->MaxDate() : 0.0;
+    FDocument.StatementIds.Clear();
+    FDocument.InStatement = true;
 
     OpenElement(out, names.TransactionWrapper);
     out.Tag(QLatin1StringView("<TRNUID>"), u"0");
@@ -175,7 +177,7 @@ void TOFXDocumentWriter::AddAccountHeader(const TParsedAccount *account)
     } else if (group == kInvestment) {
         out.Tag(QLatin1StringView("<BROKERID>"), u"1");
     }
-    out.Tag(QLatin1StringView("<ACCTID>"), AccountIDOf(FSettings, account));
+    out.Tag(QLatin1StringView("<ACCTID>"), OFXStatementFrame::AccountIDOf(FSettings, account));
     if (group == kBank) {
         out.Line(kind == kCreditLine ? QLatin1StringView("<ACCTTYPE>CREDITLINE")
                  : kind == kSavings  ? QLatin1StringView("<ACCTTYPE>SAVINGS")
@@ -194,6 +196,8 @@ void TOFXDocumentWriter::AddAccountFooter(const TParsedAccount *account)
     for (const QString &line : std::as_const(FDocument.PendingCash))
         out.TextLine(line);
     FDocument.PendingCash.clear();
+    FDocument.InStatement = false;
+    FDocument.StatementIds.Clear();
     CloseElement(out, names.TransactionList);
     if (GroupOf(KindOf(FSettings, account)) != kInvestment) {
         const double balance = (FSettings.BalanceGiven && FSettings.Balance != 0.0) ? FSettings.Balance

@@ -20,14 +20,18 @@ int CountQifRecords(const QString &text)
     return int(text.count(u"\n^") + (text.startsWith(u'^') ? 1 : 0));
 }
 
-void ReadOfx(TTextPieces &pieces, const QString &fileName, const TReaderCalls &calls)
+// A QIF export saved as .txt starts like any QIF file ("!Type:Bank").
+bool LooksLikeQif(QByteArrayView head)
 {
-    TOFXParser::ParsePieces(pieces, fileName, calls.Progress, calls.Add);
-}
-
-void ReadQif(TTextPieces &pieces, const QString &fileName, const TReaderCalls &calls)
-{
-    TQIFParser::ParsePieces(pieces, fileName, calls.Progress, calls.Add, {}, {}, calls.Reset, QString(), QString());
+    QByteArray start = head.first(std::min<qsizetype>(head.size(), 512)).toByteArray();
+    if (start.startsWith("\xEF\xBB\xBF"))
+        start.remove(0, 3);
+    start = start.trimmed().toLower();
+    for (const char *mark : {"!type:", "!account", "!option:", "!clear:"}) {
+        if (start.startsWith(mark))
+            return true;
+    }
+    return false;
 }
 
 QString Extension(const QString &fileName)
@@ -71,9 +75,15 @@ const std::vector<TStatementReader> &StatementReaders()
     // pieces as well.
     static const std::vector<TStatementReader> readers = {
         {QStringLiteral("QIF"), {QStringLiteral("QIF")}, {}, TStatementText::TCuts::LineFeeds, &CountQifRecords,
-         &ReadQif},
+         &TQIFParser::Read},
         {QStringLiteral("OFX"), {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("QBO")}, {},
-         TStatementText::TCuts::LineFeedsAndTags, &CountOfxRecords, &ReadOfx},
+         TStatementText::TCuts::LineFeedsAndTags, &CountOfxRecords, &TOFXReader::Read},
+        {QStringLiteral("QIF"), {QStringLiteral("TXT")}, &LooksLikeQif, TStatementText::TCuts::LineFeeds,
+         &CountQifRecords, &TQIFParser::Read},
+        // Delimited text has no Read: the workflow decodes, detects and
+        // reads it itself, with the profiles and the mapping dialog.
+        {QStringLiteral("CSV"), {QStringLiteral("CSV"), QStringLiteral("TSV"), QStringLiteral("TXT")}, {},
+         TStatementText::TCuts::LineFeeds, nullptr, nullptr},
     };
     return readers;
 }
@@ -93,8 +103,10 @@ QString ReaderPatterns()
 {
     QStringList patterns;
     for (const TStatementReader &reader : StatementReaders()) {
-        for (const QString &ext : reader.Extensions)
-            patterns << QStringLiteral("*.") + ext;
+        for (const QString &ext : reader.Extensions) {
+            if (!patterns.contains(QStringLiteral("*.") + ext))
+                patterns << QStringLiteral("*.") + ext;
+        }
     }
     return patterns.join(QLatin1Char(';'));
 }

@@ -183,7 +183,8 @@ void RunUpdateCheck(QWidget *parent, bool quiet)
                 ShowMessageBox(QStringLiteral("The application is up to date"));
             return;
         }
-        const QString program = ExecutablePath();
+        // The window runs as the program's window program; the update replaces both.
+        const QString program = TSelfUpdater::ProgramOf(ExecutablePath());
         // Only a signed offer of a newer version is installed; any other
         // only opens the download page.
         const bool canInstall = TSelfUpdater::CheckOffer(result.File, TheApp().Version()).isEmpty()

@@ -63,8 +63,10 @@ private slots:
                                             << QStringList{} << "'--verbose' takes no value";
         QTest::newRow("currency not listed") << QStringList{"--currency", "EURO", "a.qif", "out.qfx"} << usage
                                              << QStringList{} << "--currency: 'EURO' is not a currency code";
-        QTest::newRow("encoding not listed") << QStringList{"--encoding=Latin1", "a.qif", "out.qfx"} << usage
-                                             << QStringList{} << "--encoding: 'Latin1' is not one of: Western";
+        QTest::newRow("encoding not listed") << QStringList{"--encoding=Klingon", "a.qif", "out.qfx"} << usage
+                                             << QStringList{} << "--encoding: 'Klingon' is neither an output encoding (Western";
+        QTest::newRow("input encoding") << QStringList{"--encoding=windows-1252", "a.csv", "out.qfx"} << convert
+                                        << QStringList{"a.csv", "out.qfx"} << "";
         QTest::newRow("date order not listed") << QStringList{"--date-order=DMY", "a.qif", "out.qfx"} << usage
                                                << QStringList{} << "--date-order: 'DMY'";
         QTest::newRow("year not a number") << QStringList{"--year=24x", "a.qif", "out.qfx"} << usage
@@ -89,6 +91,44 @@ private slots:
         }
     }
 
+    // The files of a request split once: a profile first only when the
+    // profiles folder has it, the output only after at least one input.
+    void requestSplitsItsFiles_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("inputs and output") << QStringList{"a.qif", "b.ofx", "out.qfx"} << ""
+                                           << QStringList{"a.qif", "b.ofx"} << "out.qfx";
+        QTest::newRow("profile first") << QStringList{"P", "a.qif", "out.qfx"} << "P" << QStringList{"a.qif"}
+                                       << "out.qfx";
+        QTest::newRow("not a profile") << QStringList{"Q", "a.qif", "out.qfx"} << "" << QStringList{"Q", "a.qif"}
+                                       << "out.qfx";
+        QTest::newRow("profile and output only") << QStringList{"P", "out.qfx"} << "P" << QStringList{"out.qfx"}
+                                                 << "";
+        QTest::newRow("options between files") << QStringList{"a.qif", "--year=2020", "out.qfx"} << ""
+                                               << QStringList{"a.qif"} << "out.qfx";
+        QTest::newRow("open takes every file") << QStringList{"--open", "P", "a.qif", "b.qfx"} << ""
+                                               << QStringList{"P", "a.qif", "b.qfx"} << "";
+        QTest::newRow("window with a file") << QStringList{"b.qfx"} << "" << QStringList{"b.qfx"} << "";
+    }
+    void requestSplitsItsFiles()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, profile);
+        QFETCH(QStringList, inputs);
+        QFETCH(QString, output);
+        QTemporaryDir dir;
+        QFile map(dir.filePath(QStringLiteral("P.csvmap")));
+        QVERIFY(map.open(QIODevice::WriteOnly));
+        map.close();
+        const TCommandLine c = ParseCommandLine(args, dir.path() + QLatin1Char('/'));
+        QCOMPARE(c.Profile, profile);
+        QCOMPARE(c.Inputs, inputs);
+        QCOMPARE(c.Output, output);
+    }
+
     void optionsChangeOnlyWhatTheyName()
     {
         const TCommandLine c = ParseCommandLine(
@@ -106,7 +146,7 @@ private slots:
         QCOMPARE(o.IntuBid, QStringLiteral("1234"));
         QCOMPARE(o.BankID, QStringLiteral("021000021"));
         QCOMPARE(o.BranchID, QStringLiteral("77"));
-        QCOMPARE(o.Encoding, QStringLiteral("Unicode"));
+        QCOMPARE(o.Encoding, TOutputEncoding::Unicode);
         QCOMPARE(run.DateOrder, QStringLiteral("D/M/Y"));
         QCOMPARE(run.Year, 2019);
         QVERIFY(o.DeterministicReference);

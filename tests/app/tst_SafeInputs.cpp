@@ -31,7 +31,7 @@ QByteArray Qif(int transactions)
 {
     QByteArray text = "!Type:Bank\n";
     for (int i = 0; i < transactions; ++i)
-        text += "D01/" + QByteArray::number(1 + i % 28) + "/2024\nT-" + QByteArray::number(10 + i)
+        text += "D01/" + QByteArray::number(13 + i % 15) + "/2024\nT-" + QByteArray::number(10 + i)
             + ".50\nPCoffee shop " + QByteArray::number(i) + "\n^\n";
     return text;
 }

@@ -94,14 +94,15 @@ private slots:
     void readerErrorEndsBrowseWithAMessage();
     void refusedInputEndsBrowseWithTheReason();
     void firstIdleOpensDialogOnlyWithoutAFile();
-    void datesSelectorReloadsTheFileOnce();
+    void datesBoxRereadsFilesItsDatesLeaveOpen();
     void droppedFilesLoadLikeBrowse();
     void openedFilesLoadTogether();
+    void duplicatesShowInTheGridAndMenu();
     void headerClicksCycleTheSort_data();
     void headerClicksCycleTheSort();
     void changeSignAndDoubleClick();
     void selectAllAndSpaceSetTheChecks();
-    void yearBoxGivesEveryDateTheYear();
+    void yearBoxGivesTheYearToDatesWithoutOne();
     void payeeMappingAppliesOnLeavingTheTable();
     void convertWritesTheCheckedRows_data();
     void convertWritesTheCheckedRows();
@@ -139,7 +140,7 @@ private slots:
     void replacingAFileIsAskedAboutTheNameWritten();
 
 private:
-    std::unique_ptr<TfmMain> NewWindow(const QStringList &args = {});
+    std::unique_ptr<TfmMain> NewWindow(const TCommandLine &request = {});
     // Shows the window, lets its first idle moment pass and focuses the file box.
     void ShowAndSettle(TfmMain &w);
     void TypePathAndEnter(TfmMain &w, const QString &path);
@@ -179,9 +180,9 @@ void tst_fmMain::cleanup()
     FEnv.reset();
 }
 
-std::unique_ptr<TfmMain> tst_fmMain::NewWindow(const QStringList &args)
+std::unique_ptr<TfmMain> tst_fmMain::NewWindow(const TCommandLine &request)
 {
-    return std::make_unique<TfmMain>(args);
+    return std::make_unique<TfmMain>(request);
 }
 
 void tst_fmMain::ShowAndSettle(TfmMain &w)
@@ -271,13 +272,13 @@ void tst_fmMain::startsWithOutputPanelDefaults()
     QCOMPARE(Find<QLineEdit>(*w, "edFileName")->text(), TfmMain::Texts().FileBoxHint);
 
     auto *grid = Find<QTableView>(*w, "lvImport");
-    QCOMPARE(grid->model()->columnCount(), 27);
+    QCOMPARE(grid->model()->columnCount(), 28); // the formatter's 27 and Dup
     QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Amount"));
     QCOMPARE(grid->model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
              int(Qt::AlignRight));
     QCOMPARE(grid->model()->headerData(5, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight, 0);
 
-    QCOMPARE(w->menuBar()->actions().size(), 3); // File, Language, Help
+    QCOMPARE(w->menuBar()->actions().size(), 4); // File, Transactions, Language, Help
     // A clean account: the first start is recorded at once.
     QVERIFY(w->FirstTimeRun());
     QCOMPARE(AppStorage().ReadString(QStringLiteral("installed")),
@@ -340,11 +341,11 @@ void tst_fmMain::enterInFileBoxLoadsTypedPath()
     QTest::keyClick(Find<QLineEdit>(*w, "edFileName"), Qt::Key_Return);
     QCOMPARE(model->rowCount(), 3);
     // A name of another kind is not read; the rows stay and the status says why.
-    const QString other = WriteFile(FEnv->Path(QStringLiteral("statement.qif.txt")), kBankQif);
+    const QString other = WriteFile(FEnv->Path(QStringLiteral("statement.qif.doc")), kBankQif);
     Find<QLineEdit>(*w, "edFileName")->setText(other);
     QTest::keyClick(Find<QLineEdit>(*w, "edFileName"), Qt::Key_Return);
     QCOMPARE(model->rowCount(), 3);
-    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("statement.qif.txt is not a QIF, OFX, QFX or QBO file"));
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("statement.qif.doc is not a QIF, OFX, QFX or QBO file"));
     QVERIFY(FEnv->MessageTexts().isEmpty());
 }
 
@@ -358,7 +359,8 @@ void tst_fmMain::enterOnMissingPathOpensTheDialog()
     const TFileDialogRequest r = FOpenRequests.first();
     QCOMPARE(r.Title, QStringLiteral("Select a file with transactions"));
     // Every statement type first.
-    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO|(Quicken, MSMoney QIF)|*.QIF;*.QMTF|All Files (*.*)|*.*"));
+    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO;*.TXT;*.CSV;*.TSV|(Quicken, MSMoney QIF)|*.QIF;*.QMTF|"
+                                      "(CSV, TSV, TXT)|*.CSV;*.TSV;*.TXT|All Files (*.*)|*.*"));
     QCOMPARE(r.FileName, QStringLiteral("missing.qif"));
     // The first idle moment's dialog already chose the downloads folder.
     QCOMPARE(r.InitialDir, DownloadsFolder());
@@ -441,36 +443,65 @@ void tst_fmMain::firstIdleOpensDialogOnlyWithoutAFile()
     }
     FOpenRequests.clear();
     // A file named on the command line goes into the box, unloaded.
-    const QString file = WriteFile(FEnv->Path(QStringLiteral("named.qif")), kBankQif);
-    auto w = NewWindow({QStringLiteral("not-there.qif"), file});
+    const QString file = WriteFile(FEnv->Path(QStringLiteral("named.qfx")), kBankQif);
+    const TCommandLine request = ParseCommandLine({file});
+    QCOMPARE(int(request.Action), int(TCommandLine::TAction::Window));
+    auto w = NewWindow(request);
     QCoreApplication::processEvents();
     QVERIFY(FOpenRequests.isEmpty());
     QCOMPARE(Find<QLineEdit>(*w, "edFileName")->text(), file);
     QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 0);
 }
 
-void tst_fmMain::datesSelectorReloadsTheFileOnce()
+void tst_fmMain::datesBoxRereadsFilesItsDatesLeaveOpen()
 {
     auto empty = NewWindow();
     ShowAndSettle(*empty);
     // Nothing loaded and the hint in the box: nothing to read again, no message.
     Find<QComboBox>(*empty, "cbInputDateFormat")->setCurrentText(QStringLiteral("D/M/Y"));
     QVERIFY(FEnv->MessageTexts().isEmpty());
+    Find<QComboBox>(*empty, "cbInputDateFormat")->setCurrentText(QStringLiteral("M/D/Y"));
     empty.reset();
 
+    // Its own dates decide month first (02/29/2024): the box changes nothing,
+    // and the date cells say why.
     QString file;
     auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &file);
-    Find<QComboBox>(*w, "cbInputDateFormat")->setCurrentText(QStringLiteral("Y/M/D"));
+    Find<QComboBox>(*w, "cbInputDateFormat")->setCurrentText(QStringLiteral("D/M/Y"));
+    QCOMPARE(Column(*w, View::ckDate), QStringList({"2023-Mar-05", "2024-Feb-29", "2023-Jan-15"}));
     QCOMPARE(Column(*w, View::ckRowNumber), QStringList({"1", "2", "3"}));
     QCOMPARE(Find<TRawView>(*w, "meFileSource")->Lines().size(), 17);
+    QAbstractItemModel *model = Find<QTableView>(*w, "lvImport")->model();
+    QCOMPARE(model->index(0, View::ColumnOfKind(View::ckDate)).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Dates read as M/D/Y: line 6 (02/29/2024) can be read only that way"));
     QVERIFY(FEnv->MessageTexts().isEmpty());
+    w.reset();
+
+    // Its dates decide nothing: the status line says so, and the box reads
+    // them again at once, check marks kept.
+    const QString open = WriteFile(FEnv->Path(QStringLiteral("open.qif")),
+                                   "!Type:Bank\nD03/04/2024\nT-1.00\nPA\n^\nD05/06/2024\nT-2.00\nPB\n^\n");
+    w = NewWindow();
+    ShowAndSettle(*w);
+    TypePathAndEnter(*w, open);
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(),
+             QStringLiteral("Loaded 2 transactions from open.qif; open.qif: no date decides between D/M/Y and M/D/Y; "
+                            "read as M/D/Y"));
+    model = Find<QTableView>(*w, "lvImport")->model();
+    model->setData(model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    Find<QComboBox>(*w, "cbInputDateFormat")->setCurrentText(QStringLiteral("D/M/Y"));
+    QCOMPARE(Column(*w, View::ckDate), QStringList({"2024-Apr-03", "2024-Jun-05"}));
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(),
+             QStringLiteral("open.qif: no date decides between D/M/Y and M/D/Y; read as D/M/Y"));
+    QCOMPARE(w->Workflow().CheckedCount(), 1);
+    QVERIFY(!w->Workflow().IsRowChecked(1));
 }
 
 void tst_fmMain::droppedFilesLoadLikeBrowse()
 {
     const QString bank = WriteFile(FEnv->Path(QStringLiteral("bank.qif")), kBankQif);
     const QString card = WriteFile(FEnv->Path(QStringLiteral("card.qif")), kCardQif);
-    const QString text = WriteFile(FEnv->Path(QStringLiteral("notes.txt")), "hello");
+    const QString text = WriteFile(FEnv->Path(QStringLiteral("notes.doc")), "hello");
     auto w = NewWindow();
     ShowAndSettle(*w);
 
@@ -504,6 +535,49 @@ void tst_fmMain::openedFilesLoadTogether()
     QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 4);
     QCOMPARE(Find<QLineEdit>(*w, "edFileName")->text(), QDir::toNativeSeparators(card));
     QVERIFY(FEnv->MessageTexts().isEmpty());
+}
+
+// The second download's copy of a row is marked, unchecked and named in its
+// tooltip; the menu checks and unchecks; the status line counts.
+void tst_fmMain::duplicatesShowInTheGridAndMenu()
+{
+    const QString first = WriteFile(FEnv->Path(QStringLiteral("dec.qif")),
+                                    "!Type:Bank\nD12/03/2024\nT-3.20\nPCafe\n^\nD12/04/2024\nT-9.00\nPFuel\n^\n");
+    const QString second = WriteFile(FEnv->Path(QStringLiteral("jan.qif")),
+                                     "!Type:Bank\nD12/03/2024\nT-3.20\nPCafe\n^\nD12/06/2024\nT-9.00\nPFuel 12\n^\n");
+    auto w = NewWindow();
+    w->OpenFiles({first, second});
+    QCoreApplication::processEvents();
+    QAbstractItemModel *model = Find<QTableView>(*w, "lvImport")->model();
+    const int dup = model->columnCount() - 1;
+    QCOMPARE(model->headerData(dup, Qt::Horizontal).toString(), QStringLiteral("Dup"));
+    auto column = [&](int role) {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << (role == Qt::CheckStateRole ? QString::number(model->index(r, 0).data(role).toInt())
+                                                : model->index(r, dup).data(role).toString());
+        return out;
+    };
+    QCOMPARE(column(Qt::DisplayRole), (QStringList{"=", "?", "=", "?"}));
+    QCOMPARE(column(Qt::CheckStateRole), (QStringList{"2", "2", "0", "2"}));
+    QCOMPARE(model->index(2, 3).data(Qt::ToolTipRole).toString(), QStringLiteral("also in dec.qif, row 1, 2024-12-03"));
+    QVERIFY(model->index(3, 0).data(Qt::BackgroundRole).isValid());
+    QVERIFY2(Find<QLabel>(*w, "laStatus")->text().endsWith(QLatin1String("; 1 duplicates unchecked; 1 likely duplicates to check")),
+             qPrintable(Find<QLabel>(*w, "laStatus")->text()));
+
+    w->findChild<QAction *>(QStringLiteral("mnCheckAll"))->trigger();
+    QCOMPARE(column(Qt::CheckStateRole), (QStringList{"2", "2", "2", "2"}));
+    w->findChild<QAction *>(QStringLiteral("mnUncheckDuplicates"))->trigger();
+    QCOMPARE(column(Qt::CheckStateRole), (QStringList{"2", "2", "0", "2"}));
+    // Leaving the legacy IDs says what the next conversion may do; taking them says nothing.
+    auto *legacy = Find<QCheckBox>(*w, "ckDeterministicReference");
+    legacy->click();
+    QVERIFY(FEnv->MessageTexts().isEmpty());
+    legacy->click();
+    QCOMPARE(FEnv->MessageTexts(), QStringList{TfmMain::Texts().StableIdsNotice});
+    // Sorting by the marks brings twins together.
+    Find<QTableView>(*w, "lvImport")->horizontalHeader()->sectionClicked(dup);
+    QCOMPARE(column(Qt::DisplayRole), (QStringList{"=", "=", "?", "?"}));
 }
 
 void tst_fmMain::headerClicksCycleTheSort_data()
@@ -631,11 +705,19 @@ void tst_fmMain::selectAllAndSpaceSetTheChecks()
     QCOMPARE(checks(), QStringLiteral("-xx"));
 }
 
-void tst_fmMain::yearBoxGivesEveryDateTheYear()
+void tst_fmMain::yearBoxGivesTheYearToDatesWithoutOne()
 {
-    QString file;
-    auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &file);
+    const QString file = WriteFile(FEnv->Path(QStringLiteral("years.qif")),
+                                   "!Type:Bank\nD3/5\nT-1.00\nPA\n^\nD2/29\nT-2.00\nPB\n^\n"
+                                   "D2024-Jan-15\nT-3.00\nPC\n^\n");
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    TypePathAndEnter(*w, file);
     auto *grid = Find<QTableView>(*w, "lvImport");
+    grid->model()->setData(grid->model()->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+    auto *all = Find<QCheckBox>(*w, "ckSelectAll");
+    QTest::mouseClick(all, Qt::LeftButton); // off: every row unchecked
+    QTest::mouseClick(all, Qt::LeftButton); // on: every row checked
     grid->model()->setData(grid->model()->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
 
     auto *year = Find<QSpinBox>(*w, "edYear");
@@ -643,10 +725,14 @@ void tst_fmMain::yearBoxGivesEveryDateTheYear()
     year->selectAll();
     QTest::keyClicks(year, QStringLiteral("2021"));
     QCOMPARE(year->value(), 2021);
-    // 29 February has no place in 2021: it becomes 28 February.
-    QCOMPARE(Column(*w, View::ckDate), QStringList({"2021-Mar-05", "2021-Feb-28", "2021-Jan-15"}));
-    QCOMPARE(w->Workflow().CheckedCount(), 3);
-    QCOMPARE(TDateHelper::DefaultYear(), 2021);
+    // 29 February has no place in 2021: it becomes 28 February. The date
+    // written with a year keeps it.
+    QCOMPARE(Column(*w, View::ckDate), QStringList({"2021-Mar-05", "2021-Feb-28", "2024-Jan-15"}));
+    QCOMPARE(w->Workflow().CheckedCount(), 2);
+    QVERIFY(!w->Workflow().IsRowChecked(0));
+    QCOMPARE(grid->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QVERIFY(all->isChecked());
+    QCOMPARE(w->Workflow().DateSettings().DefaultYear, 2021);
 
     // The wheel leaves the year alone.
     QWheelEvent wheel(QPointF(5, 5), year->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -1377,7 +1463,9 @@ void tst_fmMain::cancelKeepsTheRowsShownBefore()
     // The file loads when let be.
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(w->Workflow().TransactionCount(), 3000);
-    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("Loaded 3,000 transactions from big.qif"));
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(),
+             QStringLiteral("Loaded 3,000 transactions from big.qif; big.qif: no date decides between D/M/Y and M/D/Y; "
+                            "read as M/D/Y"));
 }
 
 void tst_fmMain::statusTellsTheOutcome()
@@ -1390,14 +1478,16 @@ void tst_fmMain::statusTellsTheOutcome()
     auto *status = Find<QLabel>(*w, "laStatus");
     FOpenAnswer = {bank, card};
     Find<QPushButton>(*w, "btReadFile")->click();
-    QCOMPARE(status->text(), QStringLiteral("Loaded 4 transactions from 2 files"));
+    // The card's one date reads either way; the bank file's decide.
+    QCOMPARE(status->text(), QStringLiteral("Loaded 4 transactions from 2 files; card.qif: no date decides between "
+                                            "D/M/Y and M/D/Y; read as M/D/Y"));
     FOpenAnswer = {notes};
     Find<QPushButton>(*w, "btReadFile")->click();
     QCOMPARE(status->text(), QStringLiteral("notes.qif is not a QIF file"));
     QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 0);
     // One transaction is not "1 transactions".
     const QString one = WriteFile(FEnv->Path(QStringLiteral("one.qif")),
-                                  "!Type:Bank\nD01/02/2024\nT-5.00\nPShop\n^\n");
+                                  "!Type:Bank\nD01/20/2024\nT-5.00\nPShop\n^\n");
     FOpenAnswer = {one};
     Find<QPushButton>(*w, "btReadFile")->click();
     QCOMPARE(status->text(), QStringLiteral("Loaded 1 transaction from one.qif"));

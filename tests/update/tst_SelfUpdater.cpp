@@ -51,6 +51,7 @@ private:
 
     QString Marker() const { return FWork.filePath("ran.txt"); }
     QString Installed() const { return FWork.filePath("install/fenwray"); }
+    QString InstalledWindow() const { return FWork.filePath("install/fenwray-window"); }
 
     // Runs Proceed against the server for the offer of a version file, with
     // 3.0.9.0 running; the failure text, or empty once started.
@@ -90,6 +91,7 @@ private slots:
         s.PublicKey = FKeys.PublicKey();
         QFile::remove(Marker());
         QVERIFY(WriteAll(Installed(), "#!/bin/sh\necho old\n", true));
+        QVERIFY(WriteAll(InstalledWindow(), "old window", true));
     }
 
     void cleanup()
@@ -152,7 +154,9 @@ private slots:
     void updateEndToEnd()
     {
         const QByteArray program = StandIn(Marker());
-        const QByteArray archive = ZipBuilder::Build({{"readme.txt", "notes"}, {"fenwray", program}});
+        const QByteArray window = "new window";
+        const QByteArray archive =
+            ZipBuilder::Build({{"readme.txt", "notes"}, {"fenwray", program}, {"fenwray-window", window}});
         TTestServer server;
         QVERIFY(server.Listen());
         server.Routes.insert("/fenwray.zip", TRoute{200, archive});
@@ -169,26 +173,33 @@ private slots:
         QCOMPARE(ReadAll(updater.ArchivePath()), archive);
         QCOMPARE(ReadAll(updater.NewProgramPath()), program);
         QCOMPARE(QFileInfo(updater.NewProgramPath()).permissions() & 0x7077, QFileDevice::Permissions(0x7055));
+        const QString newWindow = TSelfUpdater::WindowProgramOf(updater.NewProgramPath());
+        QCOMPARE(ReadAll(newWindow), window);
+        QCOMPARE(QFileInfo(newWindow).permissions() & 0x7077, QFileDevice::Permissions(0x7055));
         // The installed program is untouched until the new one runs in
         // the setup mode, which it was started in.
         QCOMPARE(ReadAll(Installed()), QByteArray("#!/bin/sh\necho old\n"));
         QTRY_COMPARE(ReadAll(Marker()), (updater.NewProgramPath() + " setup " + Installed() + "\n").toUtf8());
 
-        // The setup mode: the new program replaces the installed one, keeps
-        // the old as the previous copy and starts the installed path.
+        // The setup mode: the new program and its window replace the
+        // installed pair, keep the old as the previous copies and start the
+        // installed path.
         QFile::remove(Marker());
         QVERIFY(TSelfUpdater::CopyMe(updater.NewProgramPath(), Installed()));
         QCOMPARE(ReadAll(Installed()), program);
         QCOMPARE(QFileInfo(Installed()).permissions() & 0x7077, QFileDevice::Permissions(0x7055));
         QCOMPARE(ReadAll(FWork.filePath("install/fenwray_previous")), QByteArray("#!/bin/sh\necho old\n"));
+        QCOMPARE(ReadAll(InstalledWindow()), window);
+        QCOMPARE(ReadAll(FWork.filePath("install/fenwray-window_previous")), QByteArray("old window"));
         QVERIFY(TSelfUpdater::StartMe(Installed()));
         QTRY_COMPARE(ReadAll(Marker()), (Installed() + " \n").toUtf8());
         // Nothing else left in the install folder.
         QCOMPARE(QDir(FWork.filePath("install")).entryList(QDir::Files | QDir::Hidden),
-                 QStringList({"fenwray", "fenwray_previous"}));
+                 QStringList({"fenwray", "fenwray-window", "fenwray-window_previous", "fenwray_previous"}));
 
         // A second update overwrites the older previous copy.
         QVERIFY(WriteAll(FWork.filePath("newer"), "#!/bin/sh\necho newer\n", true));
+        QVERIFY(WriteAll(FWork.filePath("newer-window"), "newer window", true));
         QVERIFY(TSelfUpdater::CopyMe(FWork.filePath("newer"), Installed()));
         QCOMPARE(ReadAll(FWork.filePath("install/fenwray_previous")), program);
     }
@@ -202,8 +213,10 @@ private slots:
         QTest::addColumn<QString>("error");
 
         const QByteArray program = StandIn(Marker());
-        const QByteArray good = ZipBuilder::Build({{"fenwray", program}});
-        const QByteArray older = ZipBuilder::Build({{"fenwray", "#!/bin/sh\necho 3.0.8.0\n"}});
+        const QByteArray good = ZipBuilder::Build({{"fenwray", program}, {"fenwray-window", "window"}});
+        const QByteArray noWindow = ZipBuilder::Build({{"fenwray", program}});
+        const QByteArray older =
+            ZipBuilder::Build({{"fenwray", "#!/bin/sh\necho 3.0.8.0\n"}, {"fenwray-window", "old window"}});
         const QByteArray cut = good.left(good.size() - 40);
         const QByteArray noProgram = ZipBuilder::Build({{"readme.txt", "notes"}});
         const QByteArray newer = "version=3.1.0.0\n";
@@ -239,6 +252,9 @@ private slots:
             << TRoute{200, cut} << FKeys.VersionFile(newer, cut) << true << true << "Can't open zip archive";
         QTest::newRow("archive without the program")
             << TRoute{200, noProgram} << FKeys.VersionFile(newer, noProgram) << true << true << "holds no program";
+        QTest::newRow("archive without the window program")
+            << TRoute{200, noWindow} << FKeys.VersionFile(newer, noWindow) << true << true
+            << "holds no program \"Fenwray-window\"";
         QTest::newRow("not found") << TRoute{404, "x"} << FKeys.VersionFile(newer, good) << true << true << "404";
         QTest::newRow("stalled") << TRoute{200, good, {}, 10} << FKeys.VersionFile(newer, good) << true << true
                                  << "did not answer";
@@ -272,6 +288,7 @@ private slots:
         // Nothing is left to run, and the installed program is as it was.
         QVERIFY(!QFile::exists(updater.ArchivePath()));
         QVERIFY(!QFile::exists(updater.NewProgramPath()));
+        QVERIFY(!QFile::exists(TSelfUpdater::WindowProgramOf(updater.NewProgramPath())));
         QCOMPARE(ReadAll(Installed()), QByteArray("#!/bin/sh\necho old\n"));
         QTest::qWait(50);
         QVERIFY(!QFile::exists(Marker()));
@@ -298,7 +315,7 @@ private slots:
 
     void progressWithoutLength()
     {
-        const QByteArray archive = ZipBuilder::Build({{"fenwray", StandIn(Marker())}});
+        const QByteArray archive = ZipBuilder::Build({{"fenwray", StandIn(Marker())}, {"fenwray-window", "window"}});
         TTestServer server;
         QVERIFY(server.Listen());
         TRoute route{200, archive};
@@ -358,7 +375,27 @@ private slots:
         // as an ordinary start.
         QVERIFY(!TSelfUpdater::CopyMe(FWork.filePath("absent"), Installed()));
         QCOMPARE(ReadAll(Installed()), QByteArray("#!/bin/sh\necho old\n"));
+        // A program without its window program replaces neither.
+        QVERIFY(WriteAll(FWork.filePath("alone"), "alone", true));
+        QVERIFY(!TSelfUpdater::CopyMe(FWork.filePath("alone"), Installed()));
+        QCOMPARE(ReadAll(Installed()), QByteArray("#!/bin/sh\necho old\n"));
+        QCOMPARE(ReadAll(InstalledWindow()), QByteArray("old window"));
         QVERIFY(!TSelfUpdater::StartMe(FWork.filePath("absent")));
+    }
+
+    // Started by a version of one program, which took only the program out
+    // of the archive, the setup step takes the window program from the
+    // archive beside it.
+    void setupAfterAOneProgramVersion()
+    {
+        const QString folder = FWork.filePath("one-program/");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(WriteAll(folder + "Fenwray", "new program", true));
+        QVERIFY(WriteAll(folder + "Fenwray.zip", ZipBuilder::Build({{"fenwray", "new program"}, {"fenwray-window", "new window"}})));
+        QVERIFY(TSelfUpdater::CopyMe(folder + "Fenwray", Installed()));
+        QCOMPARE(ReadAll(Installed()), QByteArray("new program"));
+        QCOMPARE(ReadAll(InstalledWindow()), QByteArray("new window"));
+        QVERIFY(QFileInfo(InstalledWindow()).isExecutable());
     }
 
     void backupPath_data()
