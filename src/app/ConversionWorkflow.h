@@ -216,8 +216,11 @@ private:
     // A file's text as the readers take it, in pieces; with the raw view
     // the whole text is one piece, kept for the view as well.
     bool ReadSource(const QString &fileName, std::unique_ptr<TTextPieces> &pieces, QString &error);
-    // False for an extension no reader takes.
-    bool RunReader(const QString &fileName, TTextPieces &pieces);
+    // False for an extension no reader takes; readerError says why a
+    // reader that stops at bad input read nothing.
+    bool RunReader(const QString &fileName, TTextPieces &pieces, QString &readerError);
+    // An .xlsx workbook's first sheet with data.
+    void ReadSpreadsheet(const QString &fileName, TLoadResult &result);
     // Counts the transactions from the index from on into result.
     void CountAdded(size_t from, TLoadResult &result) const;
     // LoadFile's work, inside a load session.

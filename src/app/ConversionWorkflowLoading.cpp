@@ -1,7 +1,9 @@
 #include "app/ConversionWorkflow.h"
 
 #include "app/FileNames.h"
+#include "formats/CamtReader.h"
 #include "formats/LineSource.h"
+#include "formats/MT940Reader.h"
 #include "formats/OFXParser.h"
 #include "formats/QIFParser.h"
 #include "model/ParsedAccount.h"
@@ -9,8 +11,10 @@
 #include "recognize/DateHelper.h"
 #include "support/platform/Memory.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStringDecoder>
 
 #include <exception>
 #include <unordered_set>
@@ -45,13 +49,64 @@ const QSet<QString> &QifExtensions()
     return extensions;
 }
 
+// The banks' own formats, told apart by extension and, where an extension
+// is shared with other files, by content.
+enum class TBankFormat { None, Camt, MT940, Xlsx, LegacyXls };
+
+const QSet<QString> &BankExtensions()
+{
+    static const QSet<QString> extensions = {QStringLiteral("XML"), QStringLiteral("STA"), QStringLiteral("MT940"),
+                                             QStringLiteral("940"), QStringLiteral("TXT"), QStringLiteral("XLSX"),
+                                             QStringLiteral("XLS")};
+    return extensions;
+}
+
+// The first bytes of a file, enough for the tests below; UTF-16 is
+// decoded, anything else taken as Latin-1, as the marks looked for are ASCII.
+QString HeadOf(const QString &fileName, QByteArray *bytes = nullptr)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = f.read(8192);
+    if (bytes)
+        *bytes = head;
+    if (head.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(head.mid(2));
+    if (head.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(head.mid(2));
+    return QString::fromLatin1(head);
+}
+
+TBankFormat BankFormatOf(const QString &fileName)
+{
+    const QString ext = Extension(fileName);
+    if (!BankExtensions().contains(ext))
+        return TBankFormat::None;
+    if (ext == QLatin1StringView("XLSX") || ext == QLatin1StringView("XLS")) {
+        QByteArray bytes;
+        HeadOf(fileName, &bytes);
+        // An Excel 97-2003 workbook is an OLE2 compound file, whatever its
+        // name says.
+        return bytes.startsWith("\xD0\xCF\x11\xE0") ? TBankFormat::LegacyXls : TBankFormat::Xlsx;
+    }
+    // Any other .xml goes to the camt reader too, which names the message
+    // it found instead.
+    if (ext == QLatin1StringView("XML"))
+        return TBankFormat::Camt;
+    // A .txt file is MT940 only by its content; else it is delimited text.
+    if (ext == QLatin1StringView("TXT"))
+        return TMT940Reader::IsMT940(HeadOf(fileName)) ? TBankFormat::MT940 : TBankFormat::None;
+    return TBankFormat::MT940;
+}
+
 } // namespace
 
 bool TConversionWorkflow::IsAcceptedExtension(const QString &fileName)
 {
     static const QSet<QString> accepted = {QStringLiteral("QBO"), QStringLiteral("QIF"), QStringLiteral("OFX"),
                                            QStringLiteral("QFX")};
-    return accepted.contains(Extension(fileName));
+    return accepted.contains(Extension(fileName)) || BankExtensions().contains(Extension(fileName));
 }
 
 QStringList TConversionWorkflow::DecodeLines(const QByteArray &bytes)
@@ -218,13 +273,31 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
     // reload would otherwise hold the old lines and the new text at once.
     FSourceLines = TSourceLines();
     const size_t before = FTransactions.size();
+    const TBankFormat bank = BankFormatOf(fileName);
+    if (bank == TBankFormat::LegacyXls) {
+        result.Status = TLoadResult::TStatus::ReaderError;
+        result.SystemError = QStringLiteral("an Excel 97-2003 workbook (.xls) cannot be read: save it as XLSX or "
+                                            "CSV and load that file");
+        return result;
+    }
+    if (bank == TBankFormat::Xlsx) {
+        ReadSpreadsheet(fileName, result);
+        return result;
+    }
     std::unique_ptr<TTextPieces> pieces;
     if (!ReadSource(fileName, pieces, result.SystemError)) {
         result.Status = TLoadResult::TStatus::Unreadable;
         return result;
     }
-    if (!RunReader(fileName, *pieces)) {
+    QString readerError;
+    if (!RunReader(fileName, *pieces, readerError)) {
         result.Status = TLoadResult::TStatus::NotAStatement;
+        return result;
+    }
+    // The banks' formats hand on nothing from a file they cannot read.
+    if (!readerError.isEmpty()) {
+        result.Status = TLoadResult::TStatus::ReaderError;
+        result.SystemError = readerError;
         return result;
     }
     // A disk that fails part way through is a file that could not be read,
@@ -264,11 +337,16 @@ bool TConversionWorkflow::ReadSource(const QString &fileName, std::unique_ptr<TT
     return true;
 }
 
-bool TConversionWorkflow::RunReader(const QString &fileName, TTextPieces &pieces)
+bool TConversionWorkflow::RunReader(const QString &fileName, TTextPieces &pieces, QString &readerError)
 {
     const TLoadCallback progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
     const TImportItemCallback add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
     const QString ext = Extension(fileName);
+    switch (BankFormatOf(fileName)) {
+    case TBankFormat::Camt: readerError = TCamtReader::ParsePieces(pieces, fileName, progress, add).Error; return true;
+    case TBankFormat::MT940: readerError = TMT940Reader::ParsePieces(pieces, fileName, progress, add).Error; return true;
+    default: break;
+    }
     if (OfxExtensions().contains(ext)) {
         TOFXParser::ParsePieces(pieces, fileName, progress, add);
         return true;

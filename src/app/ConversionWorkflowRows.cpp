@@ -136,11 +136,13 @@ void TConversionWorkflow::UpdateTransactionsView()
     FRows.clear();
     FRows.reserve(FTransactions.size());
     int row = 0;
+    FCheckedCount = 0;
     for (TParsedTransaction *T : FTransactions) {
         T->SetRow(++row);
-        FRows.push_back({T, true});
+        const bool checked = !T->Pending();
+        FRows.push_back({T, checked});
+        FCheckedCount += checked ? 1 : 0;
     }
-    FCheckedCount = int(FRows.size());
     RepopulateItems();
 }
 

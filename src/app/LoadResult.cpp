@@ -8,7 +8,8 @@ QString TLoadResult::Reason() const
     case TStatus::Folder: return QStringLiteral("Is a directory");
     case TStatus::Unreadable: return SystemError.isEmpty() ? QStringLiteral("cannot be read") : SystemError;
     case TStatus::NotAStatement:
-        return QStringLiteral("not a statement file (the program reads .qif, .ofx, .qfx and .qbo files)");
+        return QStringLiteral("not a statement file (the program reads .qif, .ofx, .qfx, .qbo, camt .xml, "
+                              "MT940 .sta, .mt940, .940 and .txt, and .xlsx files)");
     case TStatus::ReaderError: return SystemError;
     }
     return QString();

@@ -117,7 +117,11 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
         // file) ends this command with a message instead of the program;
         // the transactions read before it stay.
         try {
-            FWorkflow.LoadFile(name);
+            // A reader that stops at bad input (a broken MT940 line, a zip
+            // bomb) read nothing and says where.
+            const TLoadResult loaded = FWorkflow.LoadFile(name);
+            if (loaded.Status == TLoadResult::TStatus::ReaderError)
+                error = QStringLiteral("%1: %2").arg(FLoadingName, loaded.Reason());
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());
         } catch (...) {

@@ -119,8 +119,8 @@ private slots:
                                                          << "fenwray: cannot read %D/folder.qif: Is a directory";
         QTest::newRow("another extension")
             << QStringList{"%D/notes.txt", "%O"} << false << 1
-            << "fenwray: cannot read %D/notes.txt: not a statement file (the program reads .qif, .ofx, .qfx and .qbo "
-               "files)";
+            << "fenwray: cannot read %D/notes.txt: not a statement file (the program reads .qif, .ofx, .qfx, .qbo, "
+               "camt .xml, MT940 .sta, .mt940, .940 and .txt, and .xlsx files)";
         QTest::newRow("not a statement inside") << QStringList{"%D/notes.qif", "%O"} << false << 1
                                                 << "fenwray: cannot read %D/notes.qif: no transactions found";
         QTest::newRow("one missing among good inputs")
