@@ -309,9 +309,11 @@ QString HelpText(const QString &settingsFile)
         "Usage: fenwray [OPTION]... INPUT... OUTPUT.qfx\n"
         "       fenwray [--open FILE...]\n"
         "       fenwray --find-bank TEXT [--fidir PATH]\n"
-        "Converts bank, card and investment statements (QIF, OFX, QFX, QBO files) into\n"
-        "one QFX file for Quicken, without a window. The options change the stored\n"
-        "settings for this run only. Without arguments the window opens.\n"
+        "Converts bank, card and investment statements (QIF, OFX, QFX, QBO files;\n"
+        "ISO 20022 camt.052/053/054 .xml; MT940/MT942 .sta, .mt940, .940 and .txt;\n"
+        "XLSX workbooks) into one QFX file for Quicken, without a window. The options\n"
+        "change the stored settings for this run only. Without arguments the window\n"
+        "opens.\n"
         "\n"
         "Options:\n");
     for (const TOptionRow &row : CommandLineOptions()) {

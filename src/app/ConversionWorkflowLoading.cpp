@@ -106,7 +106,9 @@ bool TConversionWorkflow::IsAcceptedExtension(const QString &fileName)
 {
     static const QSet<QString> accepted = {QStringLiteral("QBO"), QStringLiteral("QIF"), QStringLiteral("OFX"),
                                            QStringLiteral("QFX")};
-    return accepted.contains(Extension(fileName)) || BankExtensions().contains(Extension(fileName));
+    // A .txt file only when it holds MT940: until delimited text is read,
+    // other text files are no statements.
+    return accepted.contains(Extension(fileName)) || BankFormatOf(fileName) != TBankFormat::None;
 }
 
 QStringList TConversionWorkflow::DecodeLines(const QByteArray &bytes)

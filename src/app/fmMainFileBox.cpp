@@ -58,7 +58,9 @@ void TfmMain::btReadFileClick()
     TFileDialogRequest request;
     request.Title = Texts().OpenTitle;
     // Every statement type first, then the QIF and all-files entries.
-    request.Filter = Texts().StatementFiles + QStringLiteral("|*.QIF;*.OFX;*.QFX;*.QBO|")
+    request.Filter = Texts().StatementFiles
+                     + QStringLiteral("|*.QIF;*.OFX;*.QFX;*.QBO;*.XML;*.STA;*.MT940;*.940;*.TXT;*.XLSX|")
+                     + QStringLiteral("(camt, MT940)|*.XML;*.STA;*.MT940;*.940;*.TXT|(Excel)|*.XLSX;*.XLS|")
                      + QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|%1 (*.*)|*.*").arg(Texts().AllFiles);
     const QString text = edFileName->text().trimmed();
     if (text != Texts().FileBoxHint) {

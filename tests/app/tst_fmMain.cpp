@@ -353,7 +353,9 @@ void tst_fmMain::enterOnMissingPathOpensTheDialog()
     const TFileDialogRequest r = FOpenRequests.first();
     QCOMPARE(r.Title, QStringLiteral("Select a file with transactions"));
     // Every statement type first.
-    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO|(Quicken, MSMoney QIF)|*.QIF;*.QMTF|All Files (*.*)|*.*"));
+    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO;*.XML;*.STA;*.MT940;*.940;*.TXT;*.XLSX|"
+                                      "(camt, MT940)|*.XML;*.STA;*.MT940;*.940;*.TXT|(Excel)|*.XLSX;*.XLS|"
+                                      "(Quicken, MSMoney QIF)|*.QIF;*.QMTF|All Files (*.*)|*.*"));
     QCOMPARE(r.FileName, QStringLiteral("missing.qif"));
     // The first idle moment's dialog already chose the downloads folder.
     QCOMPARE(r.InitialDir, DownloadsFolder());
