@@ -66,6 +66,9 @@ public:
     // objects one by one would only delay it.
     void LeaveToProcessEnd();
     static bool IsAcceptedExtension(const QString &fileName);
+    // The rows of the .xlsx workbook read last (dates as ISO text), for the
+    // delimited-text import's column mapping; empty after any other file.
+    const QList<QStringList> &SpreadsheetRows() const { return FSpreadsheetRows; }
     // The lines of the file read last (the raw view).
     const TSourceLines &SourceLines() const { return FSourceLines; }
     void ClearSourceLines() { FSourceLines = TSourceLines(); }
@@ -270,4 +273,5 @@ private:
     std::unique_ptr<TLoadSession> FLoadSession;
     QChar FSystemDecimalSeparator;
     QString FLoadingFileName;
+    QList<QStringList> FSpreadsheetRows;
 };

@@ -274,6 +274,7 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
     // not cleared, since clear() would keep the old list's capacity, and a
     // reload would otherwise hold the old lines and the new text at once.
     FSourceLines = TSourceLines();
+    FSpreadsheetRows.clear();
     const size_t before = FTransactions.size();
     const TBankFormat bank = BankFormatOf(fileName);
     if (bank == TBankFormat::LegacyXls) {

@@ -13,6 +13,8 @@
 
 #include "TestEnvironment.h"
 
+#include "update/ZipBuilder.h"
+
 #include <QtTest>
 
 namespace {
@@ -321,6 +323,16 @@ private slots:
                                      << "line 4: :61: statement line \"240399D1,50NMSCNONREF\" cannot be read";
         QTest::newRow("Excel 97-2003") << "s.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10)
                                        << int(S::ReaderError) << "save it as XLSX or CSV";
+        ZipBuilder::TFile bomb{"xl/worksheets/sheet1.xml", "<worksheet/>"};
+        bomb.AnnouncedSize = 1LL << 31;
+        QTest::newRow("zip bomb") << "s.xlsx"
+                                  << ZipBuilder::Build({{"xl/workbook.xml", "<workbook><sheets><sheet name=\"A\"/>"
+                                                                            "</sheets></workbook>"},
+                                                        bomb})
+                                  << int(S::ReaderError) << "xl/worksheets/sheet1.xml: inflates to 2147483648 bytes";
+        QTest::newRow("workbook without a sheet")
+            << "s.xlsx" << ZipBuilder::Build({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}})
+            << int(S::ReaderError) << "the workbook has no sheet";
         QTest::newRow("Excel 97-2003 named .xlsx")
             << "s.xlsx" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10) << int(S::ReaderError)
             << "save it as XLSX or CSV";
@@ -344,6 +356,31 @@ private slots:
             QCOMPARE(w.TransactionCount(), 0);
             QCOMPARE(w.AccountCount(), 0);
         }
+    }
+
+    // A workbook's rows are kept for the column mapping and shown as text;
+    // on their own they are no transactions.
+    void spreadsheetRowsAreKept()
+    {
+        const QByteArray sheet = "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>Date</t></is></c>"
+                                 "<c t=\"inlineStr\"><is><t>Amount</t></is></c></row>"
+                                 "<row><c s=\"1\"><v>45292</v></c><c><v>-1.5</v></c></row></sheetData></worksheet>";
+        const QByteArray styles = "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, QStringLiteral("book.xlsx"),
+                                       ZipBuilder::Build({{"xl/workbook.xml", "<workbook><sheets><sheet name=\"A\"/>"
+                                                                              "</sheets></workbook>"},
+                                                          {"xl/styles.xml", styles},
+                                                          {"xl/worksheets/sheet1.xml", sheet}}));
+        TConversionWorkflow w;
+        const TLoadResult result = w.LoadStatementFile(path);
+        QVERIFY(result.Ok());
+        QCOMPARE(result.Transactions, 0);
+        QCOMPARE(w.SpreadsheetRows(), (QList<QStringList>{{"Date", "Amount"}, {"2024-01-01", "-1.5"}}));
+        QCOMPARE(w.SourceLines().at(1), QStringLiteral("2024-01-01\t-1.5"));
+        // The next file read takes their place.
+        QVERIFY(w.LoadStatementFile(WriteFile(dir, QStringLiteral("s.qif"), kOneBankQif)));
+        QVERIFY(w.SpreadsheetRows().isEmpty());
     }
 
     // A camt entry not yet booked is listed, unchecked.
