@@ -41,8 +41,10 @@ bool ReadAmount(QStringView text, double &value)
 
 QDate ShortDate(QStringView yymmdd)
 {
+    // Two-digit years: 80 to 99 are the years before 2000, as in the
+    // statements of the 1990s still kept in archives.
     const int yy = yymmdd.sliced(0, 2).toInt();
-    return QDate(2000 + yy, yymmdd.sliced(2, 2).toInt(), yymmdd.sliced(4, 2).toInt());
+    return QDate(yy >= 80 ? 1900 + yy : 2000 + yy, yymmdd.sliced(2, 2).toInt(), yymmdd.sliced(4, 2).toInt());
 }
 
 struct TStatementLine

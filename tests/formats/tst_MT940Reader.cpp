@@ -84,6 +84,8 @@ private slots:
         QTest::newRow("no reference at all") << ":61:200219C10,00NMSC\r\n" << "10.00 2020-02-19 - |||NMSC";
         QTest::newRow("booked in the next year") << ":61:2312310102D1,00NTRFNONREF\r\n"
                                                  << "-1.00 2024-01-02 2023-12-31 |||NTRF";
+        QTest::newRow("a year of the 1990s") << ":61:9912310101C1,00NTRFNONREF\r\n"
+                                             << "1.00 2000-01-01 1999-12-31 |||NTRF";
         QTest::newRow("booked in the year before") << ":61:2401021231D1,00NTRFNONREF\r\n"
                                                    << "-1.00 2023-12-31 2024-01-02 |||NTRF";
         QTest::newRow("reversal of a credit is money out") << ":61:240304RC10,00NTRFNONREF\r\n"
