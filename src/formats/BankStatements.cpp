@@ -40,11 +40,29 @@ void TBankStatements::SetReference(TParsedTransaction *t, const QString &referen
 {
     if (reference.isEmpty())
         return;
+    // The set holds the texts' 64-bit hashes, not the texts: a statement of
+    // a million entries would otherwise keep a second copy of every
+    // reference. Two references of one hash, one in 10^13 among a million,
+    // would only make the second one "X-2", still unique.
     QString unique = reference;
-    for (int n = 2; FReferences.contains(unique); ++n)
+    size_t hash = qHash(unique);
+    for (int n = 2; FReferences.contains(hash); ++n) {
         unique = reference + QLatin1Char('-') + QString::number(n);
-    FReferences.insert(unique);
-    t->SetReference(unique);
+        hash = qHash(unique);
+    }
+    FReferences.insert(hash);
+    t->SetReference(std::move(unique));
+}
+
+QString TBankStatements::Shared(const QString &text)
+{
+    const auto it = FShared.constFind(text);
+    if (it != FShared.constEnd())
+        return *it;
+    // A file of ever new texts here is no file of repeated codes.
+    if (FShared.size() < 1024)
+        FShared.insert(text, text);
+    return text;
 }
 
 void TBankStatements::CloseStatement()

@@ -4,6 +4,7 @@
 #include "model/Date.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -44,6 +45,10 @@ public:
     // the statement: a second "X" becomes "X-2" (batch details share their
     // entry's reference, and some banks repeat theirs).
     void SetReference(TParsedTransaction *t, const QString &reference);
+    // One shared copy of a text that most entries repeat (the transaction
+    // code "NTRF", "PMNT/RCDT/ESCT"): a million entries then hold a
+    // reference each, not a million copies.
+    QString Shared(const QString &text);
     // An account without transactions goes.
     void CloseStatement();
     int Count() const { return FCount; }
@@ -63,6 +68,7 @@ private:
     QString FNamePart;
     QList<TParsedAccount *> FAccounts;
     TParsedAccount *FCurrent = nullptr;
-    QSet<QString> FReferences;
+    QSet<size_t> FReferences;
+    QHash<QString, QString> FShared;
     int FCount = 0;
 };

@@ -3,6 +3,7 @@
 #include "formats/LineSource.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
+#include "model/TextRules.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -71,7 +72,12 @@ public:
         int depth = 1;
         while (depth > 0) {
             switch (Next()) {
-            case QXmlStreamReader::Characters: text += FXml.text(); break;
+            case QXmlStreamReader::Characters:
+                if (text.isEmpty())
+                    text = FXml.text().toString();
+                else
+                    text += FXml.text();
+                break;
             case QXmlStreamReader::StartElement: ++depth; break;
             case QXmlStreamReader::EndElement: --depth; break;
             case QXmlStreamReader::EndDocument:
@@ -501,7 +507,18 @@ private:
     {
         // 2023-01-25, 2015-12-31T12:00:00, 2017-04-01+02:00: the day
         // as the bank wrote it.
-        return TBankStatements::DayOf(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")));
+        if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-')
+            return 0;
+        const auto number = [&](qsizetype from, qsizetype n) {
+            int v = 0;
+            for (qsizetype i = from; i < from + n; ++i) {
+                if (!TextRules::IsAsciiDigit(text.at(i)))
+                    return -1;
+                v = v * 10 + (text.at(i).unicode() - u'0');
+            }
+            return v;
+        };
+        return TBankStatements::DayOf(QDate(number(0, 4), number(5, 2), number(8, 2)));
     }
 
     void AddOne(const TEntry &e, const TDetail *d, double amount, const QString &reference, bool pending)
@@ -515,7 +532,7 @@ private:
         t->SetAmount(amount);
         FOut.SetReference(t, reference);
         if (!e.Code.isEmpty())
-            t->SetTransType(e.Code);
+            t->SetTransType(FOut.Shared(e.Code));
         if (pending)
             t->SetPending(true);
         QString payee;

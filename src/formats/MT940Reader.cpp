@@ -138,16 +138,21 @@ TInformation ReadInformation(const QStringList &lines)
         return info;
     }
     const QChar mark = joined.at(3);
-    const QStringList fields = joined.mid(4).split(mark);
     QString purpose;
     QString name;
-    for (const QString &f : fields) {
+    const QStringView all(joined);
+    for (qsizetype at = 4; at <= all.size();) {
+        qsizetype end = all.indexOf(mark, at);
+        if (end < 0)
+            end = all.size();
+        const QStringView f = all.sliced(at, end - at);
+        at = end + 1;
         if (f.size() < 2 || !TextRules::IsAsciiDigit(f.at(0)) || !TextRules::IsAsciiDigit(f.at(1)))
             continue;
-        const int code = f.left(2).toInt();
-        const QString value = f.mid(2);
+        const int code = (f.at(0).unicode() - u'0') * 10 + (f.at(1).unicode() - u'0');
+        const QStringView value = f.sliced(2);
         if (code == 0)
-            info.PostingText = value.trimmed();
+            info.PostingText = value.trimmed().toString();
         else if ((code >= 20 && code <= 29) || (code >= 60 && code <= 63))
             purpose += value;
         else if (code == 32 || code == 33)
@@ -321,7 +326,7 @@ private:
         t->SetAmount(l.Amount);
         FOut.SetReference(t, l.Reference);
         if (!l.Type.isEmpty())
-            t->SetTransType(l.Type);
+            t->SetTransType(FOut.Shared(l.Type));
         const TInformation info = ReadInformation(FPendingInfo);
         if (!info.Payee.isEmpty())
             t->SetPayee(info.Payee);

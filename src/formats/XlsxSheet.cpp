@@ -66,7 +66,7 @@ QString TextOf(QXmlStreamReader &xml)
     QString text;
     int depth = 1;
     int phonetic = 0;
-    while (depth > 0 && !xml.atEnd()) {
+    while (depth > 0 && !xml.atEnd() && !xml.hasError()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
             ++depth;
@@ -109,7 +109,7 @@ std::vector<TSheetRef> Sheets(TWorkbook &book, bool &from1904)
     const QString rels = QStringLiteral("xl/_rels/workbook.xml.rels");
     if (auto dev = book.Open(rels)) {
         QXmlStreamReader xml(dev.get());
-        while (!xml.atEnd()) {
+        while (!xml.atEnd() && !xml.hasError()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1StringView("Relationship"))
                 targets.insert(xml.attributes().value(QLatin1StringView("Id")).toString(),
                                xml.attributes().value(QLatin1StringView("Target")).toString());
@@ -122,7 +122,7 @@ std::vector<TSheetRef> Sheets(TWorkbook &book, bool &from1904)
         throw TFailure{QStringLiteral("no workbook (xl/workbook.xml): not an XLSX file")};
     std::vector<TSheetRef> sheets;
     QXmlStreamReader xml(dev.get());
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         const auto a = xml.attributes();
@@ -153,7 +153,7 @@ QStringList SharedStrings(TWorkbook &book)
     if (!dev)
         return strings;
     QXmlStreamReader xml(dev.get());
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1StringView("si"))
             strings << TextOf(xml);
     }
@@ -172,7 +172,7 @@ std::vector<bool> DateStyles(TWorkbook &book)
     QHash<int, QString> codes;
     bool inCellFormats = false;
     QXmlStreamReader xml(dev.get());
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         const auto t = xml.readNext();
         if (t == QXmlStreamReader::EndElement && xml.name() == QLatin1StringView("cellXfs"))
             inCellFormats = false;
@@ -223,7 +223,7 @@ QList<QStringList> ReadSheet(TWorkbook &book, const TSheetRef &sheet, const QStr
             rows << row;
         row.clear();
     };
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !xml.hasError()) {
         const auto t = xml.readNext();
         if (t == QXmlStreamReader::EndElement && xml.name() == QLatin1StringView("row")) {
             endRow();
@@ -253,7 +253,7 @@ QList<QStringList> ReadSheet(TWorkbook &book, const TSheetRef &sheet, const QStr
         QString inline_;
         bool hasInline = false;
         int depth = 1;
-        while (depth > 0 && !xml.atEnd()) {
+        while (depth > 0 && !xml.atEnd() && !xml.hasError()) {
             const auto u = xml.readNext();
             if (u == QXmlStreamReader::StartElement) {
                 if (xml.name() == QLatin1StringView("v"))

@@ -140,6 +140,13 @@ private slots:
             << ZipBuilder::Build({TFile{"xl/workbook.xml", Workbook()}, TFile{"xl/_rels/workbook.xml.rels", kRels},
                                   TFile{"xl/worksheets/sheet1.xml", Sheet("")}, lying})
             << max << "xl/worksheets/second.xml, line 1: Premature end of document.";
+        TFile shortStyles{"xl/styles.xml", kStyles};
+        shortStyles.AnnouncedSize = 100;
+        // Read from the archive's stream, a part cut short once looped for ever.
+        QTest::newRow("a style part that announces fewer bytes than it holds")
+            << ZipBuilder::Build({TFile{"xl/workbook.xml", Workbook()}, TFile{"xl/_rels/workbook.xml.rels", kRels},
+                                  shortStyles})
+            << max << "xl/styles.xml, line 1: Premature end of document.";
         QTest::newRow("a shared string that is not there") << Book("<row><c t=\"s\"><v>9</v></c></row>") << max
                                                           << "xl/worksheets/second.xml, line 1: shared string 9 does not exist";
         QTest::newRow("a cell beyond the last column") << Book("<row><c r=\"XFE1\"><v>1</v></c></row>") << max
