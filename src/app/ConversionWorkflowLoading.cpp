@@ -278,9 +278,7 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
     const size_t before = FTransactions.size();
     const TBankFormat bank = BankFormatOf(fileName);
     if (bank == TBankFormat::LegacyXls) {
-        result.Status = TLoadResult::TStatus::ReaderError;
-        result.SystemError = QStringLiteral("an Excel 97-2003 workbook (.xls) cannot be read: save it as XLSX or "
-                                            "CSV and load that file");
+        result.Status = TLoadResult::TStatus::LegacyWorkbook;
         return result;
     }
     if (bank == TBankFormat::Xlsx) {

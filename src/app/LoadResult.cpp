@@ -11,6 +11,9 @@ QString TLoadResult::Reason() const
         return QStringLiteral("not a statement file (the program reads .qif, .ofx, .qfx, .qbo, camt .xml, "
                               "MT940 .sta, .mt940, .940 and .txt, and .xlsx files)");
     case TStatus::ReaderError: return SystemError;
+    case TStatus::LegacyWorkbook:
+        return QStringLiteral("an Excel 97-2003 workbook (.xls) cannot be read: save it as XLSX or CSV and load "
+                              "that file");
     }
     return QString();
 }

@@ -122,6 +122,8 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
             const TLoadResult loaded = FWorkflow.LoadFile(name);
             if (loaded.Status == TLoadResult::TStatus::ReaderError)
                 error = QStringLiteral("%1: %2").arg(FLoadingName, loaded.Reason());
+            else if (loaded.Status == TLoadResult::TStatus::LegacyWorkbook)
+                error = Texts().LegacyWorkbook.arg(FLoadingName);
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());
         } catch (...) {

@@ -87,7 +87,7 @@ const QHash<quint16, QString TfmMain::TTexts::*> &KeptTexts()
         {10506, &T::LoadCancelled},   {10507, &T::NotStatement},     {10508, &T::Saved},
         {10509, &T::NotSaved},        {10510, &T::ReplaceFile},      {10511, &T::StatementFiles},
         {10512, &T::LoadFailed},      {10513, &T::LoadedOneSingle},  {10514, &T::LoadedManySingle},
-        {10515, &T::SavedSingle},     {10516, &T::LoadingCountSingle},
+        {10515, &T::SavedSingle},     {10516, &T::LoadingCountSingle}, {10517, &T::LegacyWorkbook},
     };
     return texts;
 }

@@ -322,7 +322,7 @@ private slots:
                                      << int(S::ReaderError)
                                      << "line 4: :61: statement line \"240399D1,50NMSCNONREF\" cannot be read";
         QTest::newRow("Excel 97-2003") << "s.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10)
-                                       << int(S::ReaderError) << "save it as XLSX or CSV";
+                                       << int(S::LegacyWorkbook) << "save it as XLSX or CSV";
         ZipBuilder::TFile bomb{"xl/worksheets/sheet1.xml", "<worksheet/>"};
         bomb.AnnouncedSize = 1LL << 31;
         QTest::newRow("zip bomb") << "s.xlsx"
@@ -334,7 +334,7 @@ private slots:
             << "s.xlsx" << ZipBuilder::Build({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}})
             << int(S::ReaderError) << "the workbook has no sheet";
         QTest::newRow("Excel 97-2003 named .xlsx")
-            << "s.xlsx" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10) << int(S::ReaderError)
+            << "s.xlsx" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10) << int(S::LegacyWorkbook)
             << "save it as XLSX or CSV";
     }
 

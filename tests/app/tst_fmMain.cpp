@@ -95,6 +95,7 @@ private slots:
     void firstIdleOpensDialogOnlyWithoutAFile();
     void datesSelectorReloadsTheFileOnce();
     void droppedFilesLoadLikeBrowse();
+    void unreadableBankFilesSayWhy();
     void openedFilesLoadTogether();
     void headerClicksCycleTheSort_data();
     void headerClicksCycleTheSort();
@@ -339,7 +340,7 @@ void tst_fmMain::enterInFileBoxLoadsTypedPath()
     Find<QLineEdit>(*w, "edFileName")->setText(other);
     QTest::keyClick(Find<QLineEdit>(*w, "edFileName"), Qt::Key_Return);
     QCOMPARE(model->rowCount(), 3);
-    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("statement.qif.txt is not a QIF, OFX, QFX or QBO file"));
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("statement.qif.txt is not a statement file this program reads"));
     QVERIFY(FEnv->MessageTexts().isEmpty());
 }
 
@@ -440,6 +441,26 @@ void tst_fmMain::datesSelectorReloadsTheFileOnce()
     QCOMPARE(Column(*w, View::ckRowNumber), QStringList({"1", "2", "3"}));
     QCOMPARE(Find<TRawView>(*w, "meFileSource")->Lines().size(), 17);
     QVERIFY(FEnv->MessageTexts().isEmpty());
+}
+
+// A file of the banks' formats that cannot be read is named in a message
+// with where and why.
+void tst_fmMain::unreadableBankFilesSayWhy()
+{
+    const QString xls = WriteFile(FEnv->Path(QStringLiteral("old.xls")), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    const QString sta = WriteFile(FEnv->Path(QStringLiteral("broken.sta")),
+                                  ":20:X\r\n:25:1\r\n:61:24130D1,00NTRF\r\n-\r\n");
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    auto *box = Find<QLineEdit>(*w, "edFileName");
+    for (const QString &file : {xls, sta}) {
+        box->setText(file);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    QCOMPARE(FEnv->MessageTexts(),
+             (QStringList{"old.xls is an Excel 97-2003 workbook (.xls), which cannot be read: save it as XLSX or CSV "
+                          "and load that file",
+                          "broken.sta: line 3: :61: statement line \"24130D1,00NTRF\" cannot be read"}));
 }
 
 void tst_fmMain::droppedFilesLoadLikeBrowse()
