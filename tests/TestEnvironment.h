@@ -46,8 +46,8 @@
 #include "update/UpdateSettings.h"
 #endif
 #ifdef FENWRAY_TEST_REACHES_GUI
-#include "app/fmFileDialogs.h"
 #include "app/fmMain.h"
+#include "support/fmFileDialogs.h"
 #include "i18n/fmSelfTranslate.h"
 #include "support/fmConverterFirstNotice.h"
 #endif

@@ -1,31 +1,21 @@
 #include "app/ConversionWorkflow.h"
 
 #include "app/FileNames.h"
-#include "formats/CamtReader.h"
-#include "formats/LineSource.h"
-#include "formats/MT940Reader.h"
-#include "formats/OFXParser.h"
-#include "formats/QIFParser.h"
+#include "formats/StatementReaders.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "recognize/DateHelper.h"
 #include "support/platform/Memory.h"
+#include "text/LineSource.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
-#include <QStringDecoder>
 
 #include <exception>
 #include <unordered_set>
 #include <utility>
 
 namespace {
-
-QString Extension(const QString &fileName)
-{
-    return QFileInfo(fileName).suffix().toUpper();
-}
 
 // Missing, Folder, or Read for a name that is there to be read.
 TLoadResult::TStatus ExistenceOf(const QString &fileName)
@@ -36,79 +26,27 @@ TLoadResult::TStatus ExistenceOf(const QString &fileName)
     return info.isDir() ? TLoadResult::TStatus::Folder : TLoadResult::TStatus::Read;
 }
 
-const QSet<QString> &OfxExtensions()
-{
-    static const QSet<QString> extensions = {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("OFC"),
-                                             QStringLiteral("QBO"), QStringLiteral("ASO")};
-    return extensions;
-}
+// Workbooks are no text: their sheet reader stands beside the readers'
+// table.
+enum class TWorkbook { None, Xlsx, Legacy };
 
-const QSet<QString> &QifExtensions()
+TWorkbook WorkbookOf(const QString &fileName)
 {
-    static const QSet<QString> extensions = {QStringLiteral("QIF"), QStringLiteral("QMTF")};
-    return extensions;
-}
-
-// The banks' own formats, told apart by extension and, where an extension
-// is shared with other files, by content.
-enum class TBankFormat { None, Camt, MT940, Xlsx, LegacyXls };
-
-const QSet<QString> &BankExtensions()
-{
-    static const QSet<QString> extensions = {QStringLiteral("XML"), QStringLiteral("STA"), QStringLiteral("MT940"),
-                                             QStringLiteral("940"), QStringLiteral("TXT"), QStringLiteral("XLSX"),
-                                             QStringLiteral("XLS")};
-    return extensions;
-}
-
-// The first bytes of a file, enough for the tests below; UTF-16 is
-// decoded, anything else taken as Latin-1, as the marks looked for are ASCII.
-QString HeadOf(const QString &fileName, QByteArray *bytes = nullptr)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray head = f.read(8192);
-    if (bytes)
-        *bytes = head;
-    if (head.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringDecoder::Utf16LE).decode(head.mid(2));
-    if (head.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringDecoder::Utf16BE).decode(head.mid(2));
-    return QString::fromLatin1(head);
-}
-
-TBankFormat BankFormatOf(const QString &fileName)
-{
-    const QString ext = Extension(fileName);
-    if (!BankExtensions().contains(ext))
-        return TBankFormat::None;
-    if (ext == QLatin1StringView("XLSX") || ext == QLatin1StringView("XLS")) {
-        QByteArray bytes;
-        HeadOf(fileName, &bytes);
-        // An Excel 97-2003 workbook is an OLE2 compound file, whatever its
-        // name says.
-        return bytes.startsWith("\xD0\xCF\x11\xE0") ? TBankFormat::LegacyXls : TBankFormat::Xlsx;
-    }
-    // Any other .xml goes to the camt reader too, which names the message
-    // it found instead.
-    if (ext == QLatin1StringView("XML"))
-        return TBankFormat::Camt;
-    // A .txt file is MT940 only by its content; else it is delimited text.
-    if (ext == QLatin1StringView("TXT"))
-        return TMT940Reader::IsMT940(HeadOf(fileName)) ? TBankFormat::MT940 : TBankFormat::None;
-    return TBankFormat::MT940;
+    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    if (ext != QLatin1StringView("XLSX") && ext != QLatin1StringView("XLS"))
+        return TWorkbook::None;
+    QFile file(fileName);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
+    // An Excel 97-2003 workbook is an OLE2 compound file, whatever its
+    // name says.
+    return head.startsWith("\xD0\xCF\x11\xE0") ? TWorkbook::Legacy : TWorkbook::Xlsx;
 }
 
 } // namespace
 
 bool TConversionWorkflow::IsAcceptedExtension(const QString &fileName)
 {
-    static const QSet<QString> accepted = {QStringLiteral("QBO"), QStringLiteral("QIF"), QStringLiteral("OFX"),
-                                           QStringLiteral("QFX")};
-    // A .txt file only when it holds MT940: until delimited text is read,
-    // other text files are no statements.
-    return accepted.contains(Extension(fileName)) || BankFormatOf(fileName) != TBankFormat::None;
+    return ReaderFor(fileName) != nullptr || WorkbookOf(fileName) != TWorkbook::None;
 }
 
 QStringList TConversionWorkflow::DecodeLines(const QByteArray &bytes)
@@ -171,15 +109,6 @@ bool TConversionWorkflow::LoadingProgress(int mode, int progress)
     if (FProgressHandler)
         FProgressHandler(mode, progress);
     return !FStopLoading;
-}
-
-int TConversionWorkflow::CountRecordMarks(const QString &text, bool ofx)
-{
-    // QIF records end with "^" at the start of a line; OFX transactions
-    // open with <STMTTRN> (banking) or <INVTRAN> (investment).
-    if (ofx)
-        return int(text.count(u"<STMTTRN>") + text.count(u"<INVTRAN>"));
-    return int(text.count(u"\n^") + (text.startsWith(u'^') ? 1 : 0));
 }
 
 void TConversionWorkflow::BeginLoad(bool replace)
@@ -276,26 +205,23 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
     FSourceLines = TSourceLines();
     FSpreadsheetRows.clear();
     const size_t before = FTransactions.size();
-    const TBankFormat bank = BankFormatOf(fileName);
-    if (bank == TBankFormat::LegacyXls) {
-        result.Status = TLoadResult::TStatus::LegacyWorkbook;
-        return result;
+    switch (WorkbookOf(fileName)) {
+    case TWorkbook::Legacy: result.Status = TLoadResult::TStatus::LegacyWorkbook; return result;
+    case TWorkbook::Xlsx: ReadSpreadsheet(fileName, result); return result;
+    case TWorkbook::None: break;
     }
-    if (bank == TBankFormat::Xlsx) {
-        ReadSpreadsheet(fileName, result);
-        return result;
-    }
-    std::unique_ptr<TTextPieces> pieces;
-    if (!ReadSource(fileName, pieces, result.SystemError)) {
-        result.Status = TLoadResult::TStatus::Unreadable;
-        return result;
-    }
-    QString readerError;
-    if (!RunReader(fileName, *pieces, readerError)) {
+    const TStatementReader *reader = ReaderFor(fileName);
+    if (!reader) {
         result.Status = TLoadResult::TStatus::NotAStatement;
         return result;
     }
+    std::unique_ptr<TTextPieces> pieces;
+    if (!ReadSource(fileName, *reader, pieces, result.SystemError)) {
+        result.Status = TLoadResult::TStatus::Unreadable;
+        return result;
+    }
     // The banks' formats hand on nothing from a file they cannot read.
+    const QString readerError = RunReader(fileName, *reader, *pieces);
     if (!readerError.isEmpty()) {
         result.Status = TLoadResult::TStatus::ReaderError;
         result.SystemError = readerError;
@@ -313,18 +239,13 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
     return result;
 }
 
-bool TConversionWorkflow::ReadSource(const QString &fileName, std::unique_ptr<TTextPieces> &pieces, QString &error)
+bool TConversionWorkflow::ReadSource(const QString &fileName, const TStatementReader &reader,
+                                     std::unique_ptr<TTextPieces> &pieces, QString &error)
 {
     // Without the raw view the file is decoded a piece at a time as the
     // readers go, and never sits in memory as one text or a list of lines.
     if (!FKeepSourceLines) {
-        // The OFX reader joins its lines without a separator, so its pieces
-        // may also end before a tag: a file on one line is read in pieces
-        // as well.
-        const TStatementText::TCuts cuts = OfxExtensions().contains(Extension(fileName))
-                                               ? TStatementText::TCuts::LineFeedsAndTags
-                                               : TStatementText::TCuts::LineFeeds;
-        pieces = TStatementText::ReadInPieces(fileName, error, TStatementText::kPieceBytes, cuts);
+        pieces = TStatementText::ReadInPieces(fileName, error, TStatementText::kPieceBytes, reader.Cuts);
         return pieces != nullptr;
     }
     // With it, the readers and the view share one decoded text.
@@ -332,32 +253,23 @@ bool TConversionWorkflow::ReadSource(const QString &fileName, std::unique_ptr<TT
     if (!ReadText(fileName, text, &error))
         return false;
     if (FProgressHandler)
-        FExpectedItems = CountRecordMarks(text, !QifExtensions().contains(Extension(fileName)));
+        FExpectedItems = reader.CountRecords(text);
     FSourceLines = TSourceLines(text);
     pieces = TStatementText::WholeText(std::move(text));
     return true;
 }
 
-bool TConversionWorkflow::RunReader(const QString &fileName, TTextPieces &pieces, QString &readerError)
+QString TConversionWorkflow::RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces)
 {
-    const TLoadCallback progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
-    const TImportItemCallback add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
-    const QString ext = Extension(fileName);
-    switch (BankFormatOf(fileName)) {
-    case TBankFormat::Camt: readerError = TCamtReader::ParsePieces(pieces, fileName, progress, add).Error; return true;
-    case TBankFormat::MT940: readerError = TMT940Reader::ParsePieces(pieces, fileName, progress, add).Error; return true;
-    default: break;
-    }
-    if (OfxExtensions().contains(ext)) {
-        TOFXParser::ParsePieces(pieces, fileName, progress, add);
-        return true;
-    }
-    if (!QifExtensions().contains(ext))
-        return false;
+    QString error;
+    TReaderCalls calls;
+    calls.Fail = [&error](const QString &what) { error = what; };
+    calls.Progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
+    calls.Add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
     // The reader's reset request only ever means "drop what you have".
-    const TImportResetCallback reset = [this] { ClearListView(); };
-    TQIFParser::ParsePieces(pieces, fileName, progress, add, {}, {}, reset, QString(), QString());
-    return true;
+    calls.Reset = [this] { ClearListView(); };
+    reader.Read(pieces, fileName, calls);
+    return error;
 }
 
 void TConversionWorkflow::CountAdded(size_t from, TLoadResult &result) const

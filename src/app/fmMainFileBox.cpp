@@ -1,7 +1,8 @@
 #include "app/fmMain.h"
 
 #include "app/FileNames.h"
-#include "app/fmFileDialogs.h"
+#include "formats/StatementReaders.h"
+#include "support/fmFileDialogs.h"
 #include "support/platform/KnownFolders.h"
 
 #include <QDir>
@@ -58,8 +59,7 @@ void TfmMain::btReadFileClick()
     TFileDialogRequest request;
     request.Title = Texts().OpenTitle;
     // Every statement type first, then the QIF and all-files entries.
-    request.Filter = Texts().StatementFiles
-                     + QStringLiteral("|*.QIF;*.OFX;*.QFX;*.QBO;*.XML;*.STA;*.MT940;*.940;*.TXT;*.XLSX|")
+    request.Filter = Texts().StatementFiles + QLatin1Char('|') + ReaderPatterns() + QStringLiteral(";*.XLSX|")
                      + QStringLiteral("(camt, MT940)|*.XML;*.STA;*.MT940;*.940;*.TXT|(Excel)|*.XLSX;*.XLS|")
                      + QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|%1 (*.*)|*.*").arg(Texts().AllFiles);
     const QString text = edFileName->text().trimmed();

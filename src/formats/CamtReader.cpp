@@ -1,6 +1,6 @@
 #include "formats/CamtReader.h"
 
-#include "formats/LineSource.h"
+#include "text/LineSource.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "model/TextRules.h"

@@ -1,0 +1,150 @@
+#include "formats/StatementReaders.h"
+
+#include "formats/CamtReader.h"
+#include "formats/MT940Reader.h"
+#include "formats/OFXParser.h"
+#include "formats/QIFParser.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+// OFX transactions open with <STMTTRN> (banking) or <INVTRAN> (investment).
+int CountOfxRecords(const QString &text)
+{
+    return int(text.count(u"<STMTTRN>") + text.count(u"<INVTRAN>"));
+}
+
+// QIF records end with "^" at the start of a line.
+int CountQifRecords(const QString &text)
+{
+    return int(text.count(u"\n^") + (text.startsWith(u'^') ? 1 : 0));
+}
+
+void ReadOfx(TTextPieces &pieces, const QString &fileName, const TReaderCalls &calls)
+{
+    TOFXParser::ParsePieces(pieces, fileName, calls.Progress, calls.Add);
+}
+
+void ReadQif(TTextPieces &pieces, const QString &fileName, const TReaderCalls &calls)
+{
+    TQIFParser::ParsePieces(pieces, fileName, calls.Progress, calls.Add, {}, {}, calls.Reset, QString(), QString());
+}
+
+void Report(const TBankReadResult &result, const TReaderCalls &calls)
+{
+    if (!result.Ok() && calls.Fail)
+        calls.Fail(result.Error);
+}
+
+void ReadCamt(TTextPieces &pieces, const QString &fileName, const TReaderCalls &calls)
+{
+    Report(TCamtReader::ParsePieces(pieces, fileName, calls.Progress, calls.Add), calls);
+}
+
+void ReadMT940(TTextPieces &pieces, const QString &fileName, const TReaderCalls &calls)
+{
+    Report(TMT940Reader::ParsePieces(pieces, fileName, calls.Progress, calls.Add), calls);
+}
+
+int CountCamtRecords(const QString &text)
+{
+    return int(text.count(u"<Ntry>"));
+}
+
+int CountMT940Records(const QString &text)
+{
+    return int(text.count(u":61:"));
+}
+
+// The marks looked for are ASCII: UTF-16 is decoded, other bytes taken as
+// Latin-1.
+QString HeadText(QByteArrayView head)
+{
+    if (head.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(head.sliced(2));
+    if (head.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(head.sliced(2));
+    return QString::fromLatin1(head);
+}
+
+QString Extension(const QString &fileName)
+{
+    return QFileInfo(fileName).suffix().toUpper();
+}
+
+QByteArray HeadOf(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(kReaderHeadBytes);
+}
+
+const TStatementReader *Find(const QString &fileName, const QByteArray *head)
+{
+    const QString ext = Extension(fileName);
+    QByteArray read;
+    for (const TStatementReader &reader : StatementReaders()) {
+        if (!reader.Extensions.contains(ext))
+            continue;
+        if (!reader.Recognizes)
+            return &reader;
+        if (!head) {
+            read = HeadOf(fileName);
+            head = &read;
+        }
+        if (reader.Recognizes(*head))
+            return &reader;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const std::vector<TStatementReader> &StatementReaders()
+{
+    // The OFX reader joins its lines without a separator, so its pieces
+    // may also end before a tag: a file written on one line is read in
+    // pieces as well.
+    static const std::vector<TStatementReader> readers = {
+        {QStringLiteral("QIF"), {QStringLiteral("QIF")}, {}, TStatementText::TCuts::LineFeeds, &CountQifRecords,
+         &ReadQif},
+        {QStringLiteral("OFX"), {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("QBO")}, {},
+         TStatementText::TCuts::LineFeedsAndTags, &CountOfxRecords, &ReadOfx},
+        // Any .xml goes to the camt reader, which names the message it
+        // found when it is another.
+        {QStringLiteral("camt"), {QStringLiteral("XML")}, {}, TStatementText::TCuts::LineFeeds, &CountCamtRecords,
+         &ReadCamt},
+        {QStringLiteral("MT940"), {QStringLiteral("STA"), QStringLiteral("MT940"), QStringLiteral("940")}, {},
+         TStatementText::TCuts::LineFeeds, &CountMT940Records, &ReadMT940},
+        // A .txt file is MT940 only by its content; else delimited text.
+        {QStringLiteral("MT940"), {QStringLiteral("TXT")},
+         [](QByteArrayView head) { return TMT940Reader::IsMT940(HeadText(head)); }, TStatementText::TCuts::LineFeeds,
+         &CountMT940Records, &ReadMT940},
+    };
+    return readers;
+}
+
+const TStatementReader *ReaderFor(const QString &fileName)
+{
+    return Find(fileName, nullptr);
+}
+
+const TStatementReader *ReaderFor(const QString &fileName, QByteArrayView head)
+{
+    const QByteArray bytes = head.toByteArray();
+    return Find(fileName, &bytes);
+}
+
+QString ReaderPatterns()
+{
+    QStringList patterns;
+    for (const TStatementReader &reader : StatementReaders()) {
+        for (const QString &ext : reader.Extensions)
+            patterns << QStringLiteral("*.") + ext;
+    }
+    return patterns.join(QLatin1Char(';'));
+}
