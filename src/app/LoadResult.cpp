@@ -14,6 +14,16 @@ QString TLoadResult::Reason() const
     case TStatus::LegacyWorkbook:
         return QStringLiteral("an Excel 97-2003 workbook (.xls) cannot be read: save it as XLSX or CSV and load "
                               "that file");
+    case TStatus::WrongFormat:
+        return (Format.startsWith(u'O') ? QStringLiteral("not an %1 file") : QStringLiteral("not a %1 file")).arg(Format);
     }
     return QString();
+}
+
+QString TLoadResult::TruncationText() const
+{
+    return QStringLiteral("the file is cut short: %1 transaction%2 read; it ends %3")
+        .arg(Transactions)
+        .arg(Transactions == 1 ? QString() : QStringLiteral("s"))
+        .arg(TruncatedAt);
 }

@@ -6,6 +6,7 @@
 #include "support/fmFileDialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -34,10 +35,19 @@ void TfmMain::btSaveClick()
     if (chosen.isEmpty())
         return;
     const QString fileName = TConversionWorkflow::ForceQfxExtension(chosen);
+    // Writing over a statement loaded would lose it.
+    for (const QString &input : std::as_const(FLoadedFiles)) {
+        if (TConversionWorkflow::IsSameFile(input, fileName)) {
+            ShowMessageBox(Texts().OutputIsInput.arg(QDir::toNativeSeparators(fileName)), mbOK, TMsgIcon::Error);
+            return;
+        }
+    }
     if (QFileInfo::exists(fileName) && !AskYesNo(Texts().ReplaceFile.arg(QDir::toNativeSeparators(fileName))))
         return;
 
     TakeOutputSettings();
+    if (!AskAboutEncodingLoss())
+        return;
     FWorkflow.ApplyOutputSettings();
     const TSaveResult saved = FWorkflow.SaveOFXFile(fileName);
     FWorkflow.RestoreDecimalSeparator();
@@ -57,6 +67,23 @@ void TfmMain::btSaveClick()
     } else {
         SetStatus(Texts().NotSaved);
     }
+}
+
+bool TfmMain::AskAboutEncodingLoss()
+{
+    const int lost = FWorkflow.CountEncodingLoss();
+    if (lost == 0)
+        return true;
+    const QString encoding = FWorkflow.Settings().Output.Encoding;
+    const TScopedButtonLabels labels({{mbYes, Texts().ConvertAsUnicode}, {mbNo, Texts().ConvertAnyway}});
+    const int answer = ShowMessageBox(Texts().EncodingLoss.arg(lost).arg(encoding), mbYesNoCancel, TMsgIcon::Question);
+    if (answer == mbCancel)
+        return false;
+    if (answer == mbYes) {
+        cbOFXEncoding->setCurrentText(QStringLiteral("Unicode"));
+        TakeOutputSettings();
+    }
+    return true;
 }
 
 QString TfmMain::ProposedOutputName(const QString &folder, const QString &fileBoxText, const QStringList &inputs)

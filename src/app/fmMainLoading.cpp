@@ -63,6 +63,10 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
     FWorkflow.BeginLoad(replace);
     const int before = FWorkflow.TransactionCount();
     QStringList read;
+    FReadWarnings.clear();
+    FRefused.clear();
+    FUnreadableRows = 0;
+    FSplitRemainders = 0;
     const QString error = ReadFiles(files, read);
     const bool cancelled = error.isEmpty() && FWorkflow.LoadingStopped();
     const int count = FWorkflow.TransactionCount() - before;
@@ -86,7 +90,17 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
         ShowSource();
         ShowRows();
         ShowLoadOutcome(read, count, error);
+        if (!FRefused.isEmpty() && error.isEmpty())
+            SetStatus(read.isEmpty() ? FRefused.join(QStringLiteral("; "))
+                                     : laStatus->text() + QStringLiteral("; ") + FRefused.join(QStringLiteral("; ")));
+        if (FUnreadableRows > 0)
+            SetStatus(laStatus->text() + QStringLiteral("; ") + Texts().RowsUnreadable.arg(FUnreadableRows));
+        if (FSplitRemainders > 0)
+            SetStatus(laStatus->text() + QStringLiteral("; ") + Texts().SplitRemainders.arg(FSplitRemainders));
     }
+    // A file cut short keeps what it held, and the user hears of it.
+    for (const QString &warning : std::as_const(FReadWarnings))
+        ShowMessageBox(warning, mbOK, TMsgIcon::Warning);
     if (!error.isEmpty())
         ShowMessageBox(error, mbOK, TMsgIcon::Error);
     if (FCloseAfterLoad)
@@ -117,12 +131,22 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
         // file) ends this command with a message instead of the program;
         // the transactions read before it stay.
         try {
+            const TLoadResult result = FWorkflow.LoadFile(name);
+            // A file of another kind is refused and the next one read.
+            if (result.Status == TLoadResult::TStatus::WrongFormat) {
+                const QString &text = result.Format == u"OFX" ? Texts().NotOfx : Texts().NotQif;
+                FRefused << text.arg(QFileInfo(file).fileName());
+                continue;
+            }
+            if (result.Truncated)
+                FReadWarnings << Texts().CutShort.arg(QFileInfo(file).fileName()).arg(result.Transactions).arg(result.TruncatedLine);
+            FUnreadableRows += int(result.InvalidRows.size());
+            FSplitRemainders += result.SplitRemainders;
             // A reader that stops at bad input (a broken MT940 line, a zip
             // bomb) read nothing and says where.
-            const TLoadResult loaded = FWorkflow.LoadFile(name);
-            if (loaded.Status == TLoadResult::TStatus::ReaderError)
-                error = QStringLiteral("%1: %2").arg(FLoadingName, loaded.Reason());
-            else if (loaded.Status == TLoadResult::TStatus::LegacyWorkbook)
+            if (result.Status == TLoadResult::TStatus::ReaderError)
+                error = QStringLiteral("%1: %2").arg(FLoadingName, result.Reason());
+            else if (result.Status == TLoadResult::TStatus::LegacyWorkbook)
                 error = Texts().LegacyWorkbook.arg(FLoadingName);
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());
