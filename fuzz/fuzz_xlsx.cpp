@@ -2,7 +2,7 @@
 // archive apart and reads the first sheet with data, within its caps on
 // inflated size and cells. Nothing may crash, hang or leak, and a failure
 // always says why.
-#include "formats/XlsxSheet.h"
+#include "app/XlsxSheet.h"
 
 #include <QBuffer>
 

@@ -1,6 +1,6 @@
 #include "app/ConversionWorkflow.h"
 
-#include "formats/XlsxSheet.h"
+#include "app/XlsxSheet.h"
 
 // The rows of an .xlsx workbook's first sheet with data. They are shown in
 // the raw view a row a line, cells apart by tabs, and kept for the

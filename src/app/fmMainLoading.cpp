@@ -4,9 +4,11 @@
 #include "app/fmRawView.h"
 #include "app/fmTransactionGrid.h"
 #include "app/fmTransactionModel.h"
+#include "recognize/FileDateOrder.h"
 #include "support/Dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -63,6 +65,7 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
     FWorkflow.BeginLoad(replace);
     const int before = FWorkflow.TransactionCount();
     QStringList read;
+    FDateWarnings.clear();
     FReadWarnings.clear();
     FRefused.clear();
     FUnreadableRows = 0;
@@ -142,6 +145,9 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
                 FReadWarnings << Texts().CutShort.arg(QFileInfo(file).fileName()).arg(result.Transactions).arg(result.TruncatedLine);
             FUnreadableRows += int(result.InvalidRows.size());
             FSplitRemainders += result.SplitRemainders;
+            const QString warning = TFileDateOrderTexts::Current().Warning(FLoadingName, result.DateOrder);
+            if (!warning.isEmpty())
+                FDateWarnings << warning;
             // A reader that stops at bad input (a broken MT940 line, a zip
             // bomb) read nothing and says where.
             if (result.Status == TLoadResult::TStatus::ReaderError)
@@ -175,16 +181,19 @@ void TfmMain::ShowLoadOutcome(const QStringList &read, int count, const QString 
         SetStatus(Texts().LoadedManySingle.arg(GroupedCount(int(read.size()))));
     else if (!read.isEmpty())
         SetStatus(Texts().LoadedMany.arg(GroupedCount(count), GroupedCount(int(read.size()))));
+    // Files whose own dates did not settle their order say so after the outcome.
+    if (error.isEmpty() && count > 0 && !FDateWarnings.isEmpty())
+        SetStatus((QStringList(laStatus->text()) + FDateWarnings).join(QStringLiteral("; ")));
 }
 
 void TfmMain::cbInputDateFormatChange()
 {
-    // Only a file that is there is read again: with no file loaded, the
-    // selector has nothing to reload, and the box may hold its hint text.
-    const QString name = edFileName->text();
-    if (!IsExistingFile(name))
-        return;
-    LoadFiles({name}, true);
+    // The files whose dates decided their order keep it; the others follow
+    // the box at once, rows and check marks as they were.
+    if (FWorkflow.SetDateOrder(cbInputDateFormat->currentText()) > 0) {
+        FModel->TextsChanged();
+        SetStatus(FWorkflow.DateWarnings().join(QStringLiteral("; ")));
+    }
 }
 
 void TfmMain::ClearListView()

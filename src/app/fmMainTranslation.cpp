@@ -4,6 +4,7 @@
 #include "app/OutputChecks.h"
 #include "app/ParsedTransactionView.h"
 #include "app/fmPreview.h"
+#include "recognize/FileDateOrder.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -95,6 +96,15 @@ const QHash<quint16, QString TfmMain::TTexts::*> &KeptTexts()
     return texts;
 }
 
+// What the status line and the date cells say of a file's date order,
+// 10590 on; null for other keys.
+QString *DateOrderTextOf(quint16 key)
+{
+    TFileDateOrderTexts &t = TFileDateOrderTexts::Current();
+    QString *const texts[] = {&t.Undecided, &t.Contradicted, &t.Decided, &t.And};
+    return key >= 10590 && key < 10590 + std::size(texts) ? texts[key - 10590] : nullptr;
+}
+
 // The preview's note or output check's warning of a key, 10552 on; null
 // for other keys.
 QString *OutputNoteOf(quint16 key)
@@ -151,6 +161,8 @@ void TfmMain::TranslateKeptText(quint16 key, const QString &value)
         Texts().*(*text) = value;
     else if (key == 10063)
         TConversionWorkflow::Texts().CannotSave = value;
+    else if (QString *dates = DateOrderTextOf(key))
+        *dates = value;
 }
 
 void TfmMain::TranslateBoxHint(quint16 key, const QString &value)

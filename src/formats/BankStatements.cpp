@@ -5,8 +5,8 @@
 #include "model/TextRules.h"
 #include "support/platform/LocaleFacts.h"
 
-TBankStatements::TBankStatements(const QString &fileName)
-    : FNamePart(TextRules::FileNamePart(fileName))
+TBankStatements::TBankStatements(const QString &fileName, TAccountOwner *accounts)
+    : FNamePart(TextRules::FileNamePart(fileName)), FOwner(accounts)
 {
 }
 
@@ -20,7 +20,7 @@ TBankStatements::~TBankStatements()
 TParsedAccount *TBankStatements::OpenStatement()
 {
     CloseStatement();
-    FCurrent = new TParsedAccount(FNamePart);
+    FCurrent = new TParsedAccount(FNamePart, FOwner);
     FCurrent->SetAccountType(1);
     FCurrent->SetAccountRawType(QStringLiteral("Bank"));
     FAccounts << FCurrent;

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 
+class TAccountOwner;
 class TParsedAccount;
 class TParsedTransaction;
 
@@ -31,7 +32,8 @@ struct TBankReadResult
 class TBankStatements
 {
 public:
-    explicit TBankStatements(const QString &fileName);
+    // The accounts are made for accounts, else the registry.
+    explicit TBankStatements(const QString &fileName, TAccountOwner *accounts = nullptr);
     ~TBankStatements();
     TBankStatements(const TBankStatements &) = delete;
     TBankStatements &operator=(const TBankStatements &) = delete;
@@ -66,6 +68,7 @@ public:
 
 private:
     QString FNamePart;
+    TAccountOwner *FOwner;
     QList<TParsedAccount *> FAccounts;
     TParsedAccount *FCurrent = nullptr;
     QSet<size_t> FReferences;

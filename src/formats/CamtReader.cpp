@@ -144,8 +144,8 @@ struct TEntry
 class TCamtRead
 {
 public:
-    TCamtRead(TXmlPieces &xml, const QString &fileName, const TLoadCallback &loadCallback)
-        : FXml(xml), FOut(fileName), FLoad(loadCallback)
+    TCamtRead(TXmlPieces &xml, const QString &fileName, const TLoadCallback &loadCallback, TAccountOwner *accounts)
+        : FXml(xml), FOut(fileName, accounts), FLoad(loadCallback)
     {
     }
 
@@ -579,14 +579,15 @@ private:
 };
 
 TBankReadResult Parse(TTextPieces *pieces, const QString *text, const QString &fileName,
-                      const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback)
+                      const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback,
+                      TAccountOwner *accounts)
 {
     if (loadCallback)
         loadCallback(0, 0);
     TBankReadResult result;
     {
         TXmlPieces xml(pieces, text);
-        TCamtRead read(xml, fileName, loadCallback);
+        TCamtRead read(xml, fileName, loadCallback, accounts);
         if (!read.Read())
             result.Error = read.Error();
         else
@@ -600,15 +601,17 @@ TBankReadResult Parse(TTextPieces *pieces, const QString *text, const QString &f
 } // namespace
 
 TBankReadResult TCamtReader::ParseText(const QString &text, const QString &fileName,
-                                       const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback)
+                                       const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback,
+                                       TAccountOwner *accounts)
 {
-    return Parse(nullptr, &text, fileName, loadCallback, viewCallback);
+    return Parse(nullptr, &text, fileName, loadCallback, viewCallback, accounts);
 }
 
 TBankReadResult TCamtReader::ParsePieces(TTextPieces &pieces, const QString &fileName,
-                                         const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback)
+                                         const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback,
+                                         TAccountOwner *accounts)
 {
-    return Parse(&pieces, nullptr, fileName, loadCallback, viewCallback);
+    return Parse(&pieces, nullptr, fileName, loadCallback, viewCallback, accounts);
 }
 
 bool TCamtReader::IsCamt(QStringView head)

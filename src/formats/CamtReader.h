@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+class TAccountOwner;
 class TTextPieces;
 
 // Reader of ISO 20022 bank-to-customer cash management messages: camt.052
@@ -20,10 +21,12 @@ class TCamtReader
 {
 public:
     static TBankReadResult ParseText(const QString &text, const QString &fileName,
-                                     const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback);
+                                     const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback,
+                                     TAccountOwner *accounts = nullptr);
     // The same over a text given in pieces, each read as it is reached.
     static TBankReadResult ParsePieces(TTextPieces &pieces, const QString &fileName,
-                                       const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback);
+                                       const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback,
+                                     TAccountOwner *accounts = nullptr);
 
     // Whether the start of a text is a camt.052, .053 or .054 document: the
     // loader's test for an .xml file.

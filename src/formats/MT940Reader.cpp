@@ -166,8 +166,8 @@ TInformation ReadInformation(const QStringList &lines)
 class TMT940Read
 {
 public:
-    TMT940Read(const QString &fileName, const TLoadCallback &loadCallback)
-        : FOut(fileName), FLoad(loadCallback)
+    TMT940Read(const QString &fileName, const TLoadCallback &loadCallback, TAccountOwner *accounts)
+        : FOut(fileName, accounts), FLoad(loadCallback)
     {
     }
 
@@ -356,13 +356,13 @@ private:
 };
 
 TBankReadResult Parse(TLineSource &&lines, const QString &fileName, const TLoadCallback &loadCallback,
-                      const TImportItemCallback &viewCallback)
+                      const TImportItemCallback &viewCallback, TAccountOwner *accounts)
 {
     if (loadCallback)
         loadCallback(0, 0);
     TBankReadResult result;
     {
-        TMT940Read read(fileName, loadCallback);
+        TMT940Read read(fileName, loadCallback, accounts);
         QStringView line;
         qint64 number = 0;
         bool ok = true;
@@ -383,21 +383,24 @@ TBankReadResult Parse(TLineSource &&lines, const QString &fileName, const TLoadC
 } // namespace
 
 TBankReadResult TMT940Reader::ParseStrings(const QStringList &lines, const QString &fileName,
-                                           const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback)
+                                           const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback,
+                                          TAccountOwner *accounts)
 {
-    return Parse(TLineSource(lines), fileName, loadCallback, viewCallback);
+    return Parse(TLineSource(lines), fileName, loadCallback, viewCallback, accounts);
 }
 
 TBankReadResult TMT940Reader::ParseText(const QString &text, const QString &fileName,
-                                        const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback)
+                                        const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback,
+                                          TAccountOwner *accounts)
 {
-    return Parse(TLineSource(text), fileName, loadCallback, viewCallback);
+    return Parse(TLineSource(text), fileName, loadCallback, viewCallback, accounts);
 }
 
 TBankReadResult TMT940Reader::ParsePieces(TTextPieces &pieces, const QString &fileName,
-                                          const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback)
+                                          const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback,
+                                          TAccountOwner *accounts)
 {
-    return Parse(TLineSource(pieces), fileName, loadCallback, viewCallback);
+    return Parse(TLineSource(pieces), fileName, loadCallback, viewCallback, accounts);
 }
 
 bool TMT940Reader::IsMT940(QStringView head)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 
+class TAccountOwner;
 class TTextPieces;
 
 // Reader of SWIFT MT940 customer statements and MT942 interim reports as
@@ -21,11 +22,14 @@ class TMT940Reader
 {
 public:
     static TBankReadResult ParseStrings(const QStringList &lines, const QString &fileName,
-                                        const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback);
+                                        const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback,
+                                     TAccountOwner *accounts = nullptr);
     static TBankReadResult ParseText(const QString &text, const QString &fileName,
-                                     const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback);
+                                     const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback,
+                                     TAccountOwner *accounts = nullptr);
     static TBankReadResult ParsePieces(TTextPieces &pieces, const QString &fileName,
-                                       const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback);
+                                       const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback,
+                                     TAccountOwner *accounts = nullptr);
 
     // Whether a text's start is MT940: a SWIFT {1: block, or :20: as the
     // first field. The loader's test for a .txt file.

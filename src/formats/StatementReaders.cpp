@@ -23,30 +23,19 @@ int CountQifRecords(const QString &text)
     return int(text.count(u"\n^") + (text.startsWith(u'^') ? 1 : 0));
 }
 
-void ReadOfx(TTextPieces &pieces, const QString &fileName, const TReaderCalls &calls)
+TReadResult Result(const TBankReadResult &read)
 {
-    TOFXParser::ParsePieces(pieces, fileName, calls.Progress, calls.Add);
+    return {read.Transactions, read.Error};
 }
 
-void ReadQif(TTextPieces &pieces, const QString &fileName, const TReaderCalls &calls)
+TReadResult ReadCamt(TReadContext &c)
 {
-    TQIFParser::ParsePieces(pieces, fileName, calls.Progress, calls.Add, {}, {}, calls.Reset, QString(), QString());
+    return Result(TCamtReader::ParsePieces(*c.Text, c.FileName, c.Progress, c.Add, &c.Accounts));
 }
 
-void Report(const TBankReadResult &result, const TReaderCalls &calls)
+TReadResult ReadMT940(TReadContext &c)
 {
-    if (!result.Ok() && calls.Fail)
-        calls.Fail(result.Error);
-}
-
-void ReadCamt(TTextPieces &pieces, const QString &fileName, const TReaderCalls &calls)
-{
-    Report(TCamtReader::ParsePieces(pieces, fileName, calls.Progress, calls.Add), calls);
-}
-
-void ReadMT940(TTextPieces &pieces, const QString &fileName, const TReaderCalls &calls)
-{
-    Report(TMT940Reader::ParsePieces(pieces, fileName, calls.Progress, calls.Add), calls);
+    return Result(TMT940Reader::ParsePieces(*c.Text, c.FileName, c.Progress, c.Add, &c.Accounts));
 }
 
 int CountCamtRecords(const QString &text)
@@ -111,9 +100,9 @@ const std::vector<TStatementReader> &StatementReaders()
     // pieces as well.
     static const std::vector<TStatementReader> readers = {
         {QStringLiteral("QIF"), {QStringLiteral("QIF")}, {}, TStatementText::TCuts::LineFeeds, &CountQifRecords,
-         &ReadQif},
+         &TQIFParser::Read},
         {QStringLiteral("OFX"), {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("QBO")}, {},
-         TStatementText::TCuts::LineFeedsAndTags, &CountOfxRecords, &ReadOfx},
+         TStatementText::TCuts::LineFeedsAndTags, &CountOfxRecords, &TOFXReader::Read},
         // Any .xml goes to the camt reader, which names the message it
         // found when it is another.
         {QStringLiteral("camt"), {QStringLiteral("XML")}, {}, TStatementText::TCuts::LineFeeds, &CountCamtRecords,

@@ -1,4 +1,4 @@
-#include "formats/XlsxSheet.h"
+#include "app/XlsxSheet.h"
 #include "update/ZipBuilder.h"
 
 #include <QBuffer>

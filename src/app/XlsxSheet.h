@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-// The rows of an XLSX workbook's first sheet that holds data, as texts:
+// The rows of an XLSX workbook's first sheet that holds data, as texts
+// (the workbook taken apart with the updater's zip reader):
 // shared and inline strings as written, numbers in their shortest exact
 // form ("150.62", "-466"), cells whose number format is a date as ISO
 // dates ("2024-12-31", with "T13:30:00" when they carry a time), TRUE and
