@@ -19,6 +19,7 @@ packages="$packages file dpkg-dev"
 case "$cmd" in test) packages="$packages ofx" ;; esac
 case "$cmd" in test) packages="$packages desktop-file-utils appstream xdg-utils shared-mime-info libglib2.0-bin lintian dpkg-dev zsh" ;; esac
 case "$cmd" in test) packages="$packages python3-ofxparse openssl" ;; esac
+case "$cmd" in test) packages="$packages node-csv-spectrum" ;; esac
 if [ "$cmd" = test ] && [ "${FENWRAY_FUZZ_SMOKE:-0}" = 1 ]; then
     packages="$packages clang libclang-rt-14-dev"
 fi

@@ -103,6 +103,10 @@ with zipfile.ZipFile(f"{sys.argv[1]}/book.xlsx", "w", zipfile.ZIP_DEFLATED) as z
                '<c r="C3" t="inlineStr"><is><t>x</t></is></c><c r="D3" t="b"><v>1</v></c></row></sheetData></worksheet>')
 PY
         fi ;;
+    fuzz_csv)
+        add_seeds "$here/tests/data/csv" "$2" csv tsv txt
+        add_seeds "$corpus_dir" "$2" csv tsv
+        write_text "$2" quoted 'Date,Payee,Amount\r\n"01/15/2024","A, ""B""",-1.00\r\n15/01/2024,C,2\n' ;;
     fuzz_date)
         write_seed "$2" us 0 '01/15/2024'
         write_seed "$2" de 9 '15.01.2024'

@@ -5,6 +5,8 @@
 #include "app/MainSettings.h"
 #include "app/SaveResult.h"
 #include "app/WidestTexts.h"
+#include "formats/CSVMapping.h"
+#include "formats/CSVProfile.h"
 #include "formats/OFXDocumentWriter.h"
 #include "model/AccountOwner.h"
 #include "recognize/DateHelper.h"
@@ -102,6 +104,46 @@ public:
     // The rows of the .xlsx workbook read last (dates as ISO text), for the
     // delimited-text import's column mapping; empty after any other file.
     const QList<QStringList> &SpreadsheetRows() const { return FSpreadsheetRows; }
+    // How delimited-text files (.CSV, .TSV, .TXT) are read: by one profile
+    // (Profile set; its rows must all read), else "[automatic]": a profile
+    // of ProfilesFolder whose match-header or match-file fits, else
+    // detection, whose doubts stop the load. DateOrder ("m/d/y", ...) and
+    // Encoding (an ICU name) override the profile for the run.
+    struct TCSVOptions
+    {
+        bool HasProfile = false;
+        TCSVProfile Profile;
+        QString ProfileError; // why Profile cannot be used; every delimited-text input then fails
+        QString ProfilesFolder;
+        QString DateOrder;
+        QString Encoding;
+        // --skip-invalid: rows a profile cannot read are left out and
+        // named instead of failing the file.
+        bool LeaveOutFailed = false;
+        // The command line's account options, empty when not given.
+        QString AccountType;
+        QString AccountNumber;
+        QString Currency;
+        QString BankId;
+    };
+    void SetCSVOptions(TCSVOptions options) { FCSVOptions = std::move(options); }
+    // Reads the delimited-text inputs with a profile: a .csvmap path, or a
+    // name in the options' ProfilesFolder.
+    void UseProfile(const QString &profile);
+    const TCSVOptions &CSVOptions() const { return FCSVOptions; }
+    // Asked before a delimited-text file loads under "[automatic]" with no
+    // saved profile matching it, or when detection has a doubt: shows the
+    // mapping and may change it (profile: the saved profile chosen, empty
+    // for none); false leaves the file unread. The window sets it; without
+    // it a doubt fails the file.
+    using TCSVMappingAsk = std::function<bool(const QString &fileName, const QString &text, TCSVMapping &mapping)>;
+    void SetCSVMappingAsk(TCSVMappingAsk ask) { FCSVAsk = std::move(ask); }
+    static bool IsDelimitedTextName(const QString &fileName);
+    // The mapping a file is read with under the options: the profile, one
+    // that matches, or all "auto"; name says which ("[automatic]" for none).
+    // problem: why the profile cannot be used (a newer version).
+    static TCSVMapping MappingFor(const TCSVOptions &options, const QString &fileName, const QByteArray &bytes,
+                                  QString &name, bool &strict, QString &problem);
     // The lines of the file read last (the raw view).
     const TSourceLines &SourceLines() const { return FSourceLines; }
     void ClearSourceLines() { FSourceLines = TSourceLines(); }
@@ -329,6 +371,9 @@ private:
     TSortDirection FSortDirection = TSortDirection::Ascending;
     TSourceLines FSourceLines;
     bool FKeepSourceLines = true;
+    TCSVOptions FCSVOptions;
+    TCSVMappingAsk FCSVAsk;
+    TLoadResult ReadDelimitedText(const QString &fileName);
     bool FMeasureColumns = true;
     TProgressHandler FProgressHandler;
     bool FStopLoading = false;

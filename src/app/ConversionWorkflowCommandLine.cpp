@@ -6,6 +6,7 @@
 #include "model/ParsedTransaction.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -25,6 +26,8 @@ TConversionWorkflow::TConversionOutcome TConversionWorkflow::ConvertRequest(cons
             return result;
         }
     }
+    if (!request.Profile.isEmpty())
+        UseProfile(request.Profile);
     ClearListView();
     {
         // One load of all the inputs: what the first teaches the date
@@ -52,6 +55,24 @@ TConversionWorkflow::TConversionOutcome TConversionWorkflow::ConvertRequest(cons
     result.Save = Convert(result.OutputFile);
     result.Saved = result.Save.Written;
     return result;
+}
+
+void TConversionWorkflow::UseProfile(const QString &profile)
+{
+    const QString path = profile.endsWith(QLatin1String(".csvmap"), Qt::CaseInsensitive)
+                             ? profile
+                             : FCSVOptions.ProfilesFolder + profile + QStringLiteral(".csvmap");
+    // A profile that cannot be used fails the delimited-text inputs only:
+    // QIF and OFX inputs load as before.
+    TCSVOptions options = FCSVOptions;
+    options.ProfileError.clear();
+    QString error;
+    if (!TCSVProfile::Load(path, options.Profile, &error))
+        options.ProfileError = QStringLiteral("cannot read profile %1: %2").arg(path, error);
+    else if (const QString problem = options.Profile.Problem(); !problem.isEmpty())
+        options.ProfileError = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), problem);
+    options.HasProfile = true;
+    FCSVOptions = options;
 }
 
 QString TConversionWorkflow::FileBoxText(const TCommandLine &request)

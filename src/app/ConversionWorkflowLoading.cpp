@@ -257,6 +257,10 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
         result.Status = TLoadResult::TStatus::NotAStatement;
         return result;
     }
+    // Delimited text is decoded, detected and read by the workflow's own
+    // steps (profiles, the mapping dialog).
+    if (!reader->Read)
+        return ReadDelimitedText(fileName);
     std::unique_ptr<TTextPieces> pieces;
     if (!ReadSource(fileName, *reader, pieces, result.SystemError)) {
         result.Status = TLoadResult::TStatus::Unreadable;

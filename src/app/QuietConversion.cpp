@@ -142,6 +142,22 @@ TRunSettings PrepareRun(const TCommandLine &commandLine, TConversionWorkflow &wo
     if (run.Year != 0)
         dates.DefaultYear = run.Year;
     workflow.SetDateSettings(dates);
+
+    // The options of the run override a profile's settings.
+    TConversionWorkflow::TCSVOptions csv;
+    csv.ProfilesFolder = MakerProfilesFolder();
+    csv.DateOrder = run.DateOrder;
+    csv.Encoding = run.InputEncoding;
+    csv.LeaveOutFailed = run.SkipInvalid;
+    if (commandLine.Has(QStringLiteral("account-type")))
+        csv.AccountType = run.Main.Output.AccountType;
+    if (commandLine.Has(QStringLiteral("account-number")))
+        csv.AccountNumber = run.Main.Output.AccountNumber;
+    if (commandLine.Has(QStringLiteral("currency")))
+        csv.Currency = run.Main.Output.Currency;
+    if (commandLine.Has(QStringLiteral("bank-id")))
+        csv.BankId = run.Main.Output.BankID;
+    workflow.SetCSVOptions(csv);
     return run;
 }
 

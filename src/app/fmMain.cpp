@@ -99,6 +99,7 @@ void TfmMain::FormCreate(const TCommandLine &request)
     TranslateAtStart();
     FProfilesFolder = MakeMakerFolders();
     ForgetMissingProfile();
+    WatchDelimitedText();
     edFileNameExit();
 
     TakeRequest(request);

@@ -192,6 +192,10 @@ private:
     void StartYearBox();
     void TranslateAtStart();
     void ForgetMissingProfile();
+    // Delimited-text files: the mapping dialog when a file needs one, and
+    // the profile of the profile box for every load.
+    void WatchDelimitedText();
+    void ApplyCSVProfile();
     void TakeRequest(const TCommandLine &request);
     void FormCloseQuery();
     void RestoreGeometry();

@@ -62,6 +62,7 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
     QPointer<QWidget> focusBefore = QApplication::focusWidget();
     FLoading = true;
     ShowLoadingControls(true);
+    ApplyCSVProfile();
     FWorkflow.BeginLoad(replace);
     const int before = FWorkflow.TransactionCount();
     QStringList read;

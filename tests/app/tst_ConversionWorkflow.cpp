@@ -265,7 +265,9 @@ private slots:
         QTest::newRow("ofx") << "s.ofx" << kOneOfx << true << "Book Shop";
         QTest::newRow("qfx") << "s.qfx" << kOneOfx << true << "Book Shop";
         QTest::newRow("qbo") << "s.QBO" << kOneOfx << true << "Book Shop";
-        QTest::newRow("qif.txt") << "statement.qif.txt" << kOneBankQif << false << "";
+        QTest::newRow("qif.txt (a QIF export named .txt)") << "statement.qif.txt" << kOneBankQif << true << "Corner Cafe";
+        QTest::newRow("csv") << "s.csv" << QByteArray("Date,Payee,Amount\n2024-01-15,Corner Cafe,-4.50\n") << true << "Corner Cafe";
+        QTest::newRow("tsv") << "s.TSV" << QByteArray("Date\tPayee\tAmount\n2024-01-15\tCorner Cafe\t-4.50\n") << true << "Corner Cafe";
         QTest::newRow("qmtf is not offered") << "s.qmtf" << kOneBankQif << false << "";
         QTest::newRow("no extension") << "statement" << kOneOfx << false << "";
     }
@@ -311,8 +313,6 @@ private slots:
             << "s.txt" << "{1:F01BANKDEFFXXX0000000000}{2:I940BANKDEFFXXXN}{4:\r\n" + mt940 << int(S::Read)
             << "LANDLORD";
         QTest::newRow("camt.053 .xml") << "s.xml" << camt << int(S::Read) << "SHOP";
-        QTest::newRow("delimited text .txt") << "s.txt" << QByteArray("Date;Amount\n04.03.2024;-1,50\n")
-                                             << int(S::NotAStatement) << "not a statement file";
         QTest::newRow("camt of another message")
             << "s.xml" << QByteArray(camt).replace("camt.053", "camt.056") << int(S::ReaderError)
             << "line 2: not a camt.052, camt.053 or camt.054 message";
@@ -1128,8 +1128,8 @@ private slots:
         QTest::newRow("output alone") << QStringList{"old.qfx"} << false << false << "" << "old.qfx" << "";
         // A failed input, or no transaction at all, writes nothing: not
         // even over an output that is there.
-        QTest::newRow("input of another extension") << QStringList{"a.txt", "old.qfx"} << true << false << ""
-                                                    << "a.txt" << "";
+        QTest::newRow("input of another extension") << QStringList{"a.doc", "old.qfx"} << true << false << ""
+                                                    << "a.doc" << "";
         QTest::newRow("missing input") << QStringList{"gone.qif", "old.qfx"} << true << false << "" << "" << "";
         QTest::newRow("one missing among good ones") << QStringList{"a.qif", "gone.qif", "b.ofx", "old.qfx"} << true
                                                      << false << "" << "b.ofx" << "";
@@ -1154,7 +1154,7 @@ private slots:
         WriteFile(dir, QStringLiteral("profiles/P.csvmap"), "x");
         WriteFile(dir, QStringLiteral("a.qif"), kOneBankQif);
         WriteFile(dir, QStringLiteral("b.ofx"), kOneOfx);
-        WriteFile(dir, QStringLiteral("a.txt"), kOneBankQif);
+        WriteFile(dir, QStringLiteral("a.doc"), kOneBankQif);
         WriteFile(dir, QStringLiteral("empty.qif"), "!Type:Bank\n");
         WriteFile(dir, QStringLiteral("old.qfx"), "old");
         WriteFile(dir, QStringLiteral("setup"), "");

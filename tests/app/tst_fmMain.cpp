@@ -340,11 +340,11 @@ void tst_fmMain::enterInFileBoxLoadsTypedPath()
     QTest::keyClick(Find<QLineEdit>(*w, "edFileName"), Qt::Key_Return);
     QCOMPARE(model->rowCount(), 3);
     // A name of another kind is not read; the rows stay and the status says why.
-    const QString other = WriteFile(FEnv->Path(QStringLiteral("statement.qif.txt")), kBankQif);
+    const QString other = WriteFile(FEnv->Path(QStringLiteral("statement.qif.doc")), kBankQif);
     Find<QLineEdit>(*w, "edFileName")->setText(other);
     QTest::keyClick(Find<QLineEdit>(*w, "edFileName"), Qt::Key_Return);
     QCOMPARE(model->rowCount(), 3);
-    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("statement.qif.txt is not a statement file this program reads"));
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("statement.qif.doc is not a statement file this program reads"));
     QVERIFY(FEnv->MessageTexts().isEmpty());
 }
 
@@ -358,9 +358,9 @@ void tst_fmMain::enterOnMissingPathOpensTheDialog()
     const TFileDialogRequest r = FOpenRequests.first();
     QCOMPARE(r.Title, QStringLiteral("Select a file with transactions"));
     // Every statement type first.
-    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO;*.XML;*.STA;*.MT940;*.940;*.TXT;*.XLSX|"
+    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO;*.XML;*.STA;*.MT940;*.940;*.TXT;*.CSV;*.TSV;*.XLSX|"
                                       "(camt, MT940)|*.XML;*.STA;*.MT940;*.940;*.TXT|(Excel)|*.XLSX;*.XLS|"
-                                      "(Quicken, MSMoney QIF)|*.QIF;*.QMTF|All Files (*.*)|*.*"));
+                                      "(Quicken, MSMoney QIF)|*.QIF;*.QMTF|(CSV, TSV, TXT)|*.CSV;*.TSV;*.TXT|All Files (*.*)|*.*"));
     QCOMPARE(r.FileName, QStringLiteral("missing.qif"));
     // The first idle moment's dialog already chose the downloads folder.
     QCOMPARE(r.InitialDir, DownloadsFolder());
@@ -500,7 +500,7 @@ void tst_fmMain::droppedFilesLoadLikeBrowse()
 {
     const QString bank = WriteFile(FEnv->Path(QStringLiteral("bank.qif")), kBankQif);
     const QString card = WriteFile(FEnv->Path(QStringLiteral("card.qif")), kCardQif);
-    const QString text = WriteFile(FEnv->Path(QStringLiteral("notes.txt")), "hello");
+    const QString text = WriteFile(FEnv->Path(QStringLiteral("notes.doc")), "hello");
     auto w = NewWindow();
     ShowAndSettle(*w);
 

@@ -33,14 +33,16 @@ private slots:
         QTest::newRow("folder dots") << "/tmp/a.qif.d/bank.ofx" << "OFX";
         QTest::newRow("qmtf") << "bank.qmtf" << "";
         QTest::newRow("ofc") << "bank.ofc" << "";
-        QTest::newRow("csv") << "bank.csv" << "";
+        QTest::newRow("csv") << "bank.csv" << "CSV";
+        QTest::newRow("tsv") << "bank.TSV" << "CSV";
+        QTest::newRow("txt") << "bank.txt" << "CSV";
         QTest::newRow("no extension") << "qif" << "";
         QTest::newRow("ends in a dot") << "bank.qif." << "";
         QTest::newRow("camt") << "bank.XML" << "camt";
         QTest::newRow("sta") << "bank.sta" << "MT940";
         QTest::newRow("mt940") << "bank.mt940" << "MT940";
         QTest::newRow("940") << "bank.940" << "MT940";
-        QTest::newRow("txt without MT940 in it") << "bank.txt" << "";
+        QTest::newRow("txt without MT940 in it is delimited text") << "bank.txt" << "CSV";
         QTest::newRow("xlsx is no text") << "bank.xlsx" << "";
     }
     void readerByName()
@@ -49,6 +51,14 @@ private slots:
         QFETCH(QString, reader);
         const TStatementReader *found = ReaderFor(name, QByteArrayView());
         QCOMPARE(found ? found->Name : QString(), reader);
+    }
+
+    // A .txt file is a QIF export when it starts like one, else delimited text.
+    void textFilesByTheirStart()
+    {
+        QCOMPARE(ReaderFor(QStringLiteral("a.txt"), QByteArrayView("\xEF\xBB\xBF!Type:Bank\nD1/2/2024\n"))->Name,
+                 QStringLiteral("QIF"));
+        QCOMPARE(ReaderFor(QStringLiteral("a.txt"), QByteArrayView("Date;Amount\n"))->Name, QStringLiteral("CSV"));
     }
 
     // Each row reads its own format: the transactions reach Add, and the
@@ -94,7 +104,7 @@ private slots:
     // The open dialog offers exactly what the readers take.
     void patternsFollowTheRows()
     {
-        QCOMPARE(ReaderPatterns(), QStringLiteral("*.QIF;*.OFX;*.QFX;*.QBO;*.XML;*.STA;*.MT940;*.940;*.TXT"));
+        QCOMPARE(ReaderPatterns(), QStringLiteral("*.QIF;*.OFX;*.QFX;*.QBO;*.XML;*.STA;*.MT940;*.940;*.TXT;*.CSV;*.TSV"));
     }
 };
 
