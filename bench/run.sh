@@ -105,7 +105,7 @@ done
 # Reloading is measured on the largest QIF file of the table.
 largest=0
 for n in $counts; do [ "$n" -gt "$largest" ] && largest=$n; done
-for prog in bench_model bench_recognize bench_qif bench_ofx bench_reload bench_gui bench_fidir; do
+for prog in bench_model bench_recognize bench_qif bench_ofx bench_reload bench_gui bench_fidir bench_duplicates; do
     if [ -x "$build/bench/$prog" ]; then
         echo; echo "== $prog"
         if [ "$prog" = bench_reload ]; then

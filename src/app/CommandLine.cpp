@@ -237,8 +237,17 @@ const std::vector<TOptionRow> &CommandLineOptions()
              return QString();
          },
          {}},
+        {QStringLiteral("fitid"), {}, QStringLiteral("SCHEME"),
+         QStringLiteral("generated transaction IDs: stable (the same for a row in every file and run) or legacy"),
+         OneOf(&TOutputSettings::FitIdSchemes, [](TRunSettings &r, const QString &v) { r.Main.Output.SetFitIdScheme(v); }),
+         {}},
+        {QStringLiteral("duplicates"), {}, QStringLiteral("WHAT"),
+         QStringLiteral("keep (the default) or drop the rows found in an earlier input or converted before"),
+         OneOf([] { return QStringList{QStringLiteral("keep"), QStringLiteral("drop")}; },
+               [](TRunSettings &r, const QString &v) { r.Main.Output.DropDuplicates = v == QLatin1String("drop"); }),
+         {}},
         {QStringLiteral("deterministic-reference"), {}, {},
-         QStringLiteral("transaction IDs from the transactions' content, the same on every run"),
+         QStringLiteral("the same as --fitid=legacy"),
          [](const QString &, TRunSettings &run) {
              run.Main.Output.DeterministicReference = true;
              return QString();

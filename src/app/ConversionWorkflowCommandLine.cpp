@@ -4,6 +4,7 @@
 #include "app/FileNames.h"
 #include "formats/OFXWriter.h"
 #include "model/ParsedTransaction.h"
+#include "support/Scoped.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,11 @@ TConversionWorkflow::TConversionOutcome TConversionWorkflow::ConvertRequest(cons
     if (!request.Profile.isEmpty())
         UseProfile(request.Profile);
     ClearListView();
+    // A conversion from the command line writes every row unless
+    // --duplicates=drop leaves some out; the marks are made once, after
+    // the last input.
+    const TScoped<bool> uncheck(FUncheckDuplicates, false);
+    const TScoped<bool> markEach(FMarkWhileLoading, false);
     {
         // One load of all the inputs: what the first teaches the date
         // recogniser reads the next.
@@ -46,8 +52,10 @@ TConversionWorkflow::TConversionOutcome TConversionWorkflow::ConvertRequest(cons
     }
     if (result.HeldBack)
         return result;
+    // Marked once all inputs are in: duplicates are rows of different inputs.
+    MarkDuplicates();
     // Every row left out: an empty statement would only look written.
-    if (CheckedCount() == 0) {
+    if (CheckedCount() == 0 || WrittenCount() == 0) {
         result.NothingLeft = true;
         return result;
     }

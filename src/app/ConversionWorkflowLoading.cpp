@@ -116,18 +116,23 @@ bool TConversionWorkflow::LoadingProgress(int mode, int progress)
 
 void TConversionWorkflow::BeginLoad(bool replace)
 {
+    ++FEdits;
     FStopLoading = false;
     FLoadReplaces = replace;
     FSourceBefore = FSourceLines;
     OpenSession();
-    if (replace)
+    if (replace) {
         FSetAside = std::exchange(FTransactions, {});
+        FSourceStartsSetAside = std::exchange(FSourceStarts, {});
+        FSourceNamesSetAside = std::exchange(FSourceNames, {});
+    }
     FLoadStart = FTransactions.size();
     FFileDatesStart = FFileDates.size();
 }
 
 void TConversionWorkflow::EndLoad(bool keep)
 {
+    ++FEdits;
     if (keep) {
         CloseSession(true);
         if (FLoadReplaces)
@@ -139,14 +144,23 @@ void TConversionWorkflow::EndLoad(bool keep)
         std::vector<TParsedTransaction *> read(FTransactions.begin() + std::ptrdiff_t(FLoadStart), FTransactions.end());
         FTransactions.resize(FLoadStart);
         DestroyList(read);
+        while (!FSourceStarts.empty() && FSourceStarts.back() >= FLoadStart) {
+            FSourceStarts.pop_back();
+            FSourceNames.removeLast();
+        }
         // The accounts read without a transaction for the list go as well.
         CloseSession(false);
-        if (FLoadReplaces)
+        if (FLoadReplaces) {
             FTransactions = std::exchange(FSetAside, {});
+            FSourceStarts = std::exchange(FSourceStartsSetAside, {});
+            FSourceNames = std::exchange(FSourceNamesSetAside, {});
+        }
         FSourceLines = FSourceBefore;
     }
     IndexFileDates();
     FSetAside.clear();
+    FSourceStartsSetAside.clear();
+    FSourceNamesSetAside.clear();
     FSourceBefore = TSourceLines();
     FStopLoading = false;
     FExpectedItems = 0;
@@ -282,6 +296,13 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
         return result;
     }
     result.DateOrder = SettleDateOrder(dates, before);
+    ++FEdits;
+    // A QIF reader's reset may have emptied the list while it read.
+    const size_t start = std::min(before, FTransactions.size());
+    if (FTransactions.size() > start) {
+        FSourceStarts.push_back(start);
+        FSourceNames.append(QFileInfo(fileName).fileName());
+    }
     CountAdded(before, result);
     return result;
 }
@@ -453,6 +474,8 @@ int TConversionWorkflow::SetDateOrder(const QString &order)
     }
     if (moved.empty())
         return 0;
+    // The stable IDs hold the day.
+    ++FEdits;
     for (TParsedTransaction *T : FTransactions) {
         const auto it = FFileOfAccount.find(T->Account());
         if (it != FFileOfAccount.end() && moved.count(it->second))

@@ -117,6 +117,13 @@ public:
         QString LoadingCountSingle = QStringLiteral("Loading %1: 1 transaction");             // 10516
         QString LegacyWorkbook = QStringLiteral("%1 is an Excel 97-2003 workbook (.xls), which cannot be read: "
                                                 "save it as XLSX or CSV and load that file"); // 10517
+        // The duplicate marks.
+        QString DuplicatesUnchecked = QStringLiteral("%1 duplicates unchecked");              // 10707
+        QString LikelyDuplicates = QStringLiteral("%1 likely duplicates to check");           // 10708
+        QString ConvertedBeforeUnchecked = QStringLiteral("%1 converted before, unchecked"); // 10709
+        QString StableIdsNotice = QStringLiteral(
+            "Transaction IDs are now stable. The first conversion after this change may import rows again that "
+            "were imported before under the old IDs.");                                      // 10711
     };
     static TTexts &Texts();
 
@@ -166,6 +173,19 @@ private:
     QWidget *BuildHelpPanel();
     void FitOutputPanelWidth();
     void BuildMenus();
+    // The Transactions menu: the duplicate marks and the conversion history.
+    void BuildDuplicateMenu();
+    void mnUncheckDuplicatesClick();
+    void mnCheckAllClick();
+    void mnForgetHistoryClick();
+    // The status line's note on duplicates and rows converted before;
+    // empty when there are none.
+    QString DuplicateStatus() const;
+    // Switching from the legacy IDs to the stable ones says what the next
+    // conversion may do.
+    void ckDeterministicReferenceToggled(bool legacy);
+    // Texts of the duplicate marks, menu and notice; true for their keys.
+    static bool TranslateDuplicateText(quint16 key, const QString &value);
     // The steps of Translate, each acting on its own keys: texts kept for
     // dialogs and the status line, the hints in empty boxes, the output
     // panel's warnings, and the captions of controls, menus and tabs.

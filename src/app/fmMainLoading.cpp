@@ -101,6 +101,8 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
             SetStatus(laStatus->text() + QStringLiteral("; ") + Texts().RowsUnreadable.arg(FUnreadableRows));
         if (FSplitRemainders > 0)
             SetStatus(laStatus->text() + QStringLiteral("; ") + Texts().SplitRemainders.arg(FSplitRemainders));
+        if (const QString duplicates = DuplicateStatus(); error.isEmpty() && !duplicates.isEmpty())
+            SetStatus(laStatus->text() + QStringLiteral("; ") + duplicates);
     }
     // A file cut short keeps what it held, and the user hears of it.
     for (const QString &warning : std::as_const(FReadWarnings))

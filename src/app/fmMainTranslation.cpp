@@ -68,6 +68,10 @@ const TTextTarget TextTargets[] = {
     {10436, "btSave"},
     {10437, "OpenMappingFolder1"},
     {10438, "laOFXEncoding"},
+    {10704, "mnUncheckDuplicates"},
+    {10705, "mnCheckAll"},
+    {10706, "mnForgetHistory"},
+    {10712, "mnTransactions"},
     {10500, "btCancelLoad"},
     {10550, "ckStandardInvestments"},
     {10551, "tsPreview"},
@@ -163,6 +167,8 @@ void TfmMain::TranslateKeptText(quint16 key, const QString &value)
         TConversionWorkflow::Texts().CannotSave = value;
     else if (QString *dates = DateOrderTextOf(key))
         *dates = value;
+    else
+        TranslateDuplicateText(key, value);
 }
 
 void TfmMain::TranslateBoxHint(quint16 key, const QString &value)

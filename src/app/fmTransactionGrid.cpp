@@ -59,6 +59,8 @@ void TTransactionGrid::FitColumns()
     initViewItemOption(&option);
     const int gridLine = showGrid() ? 1 : 0;
     for (int c = 0; c < FModel->columnCount(); ++c) {
+        if (c == FModel->DuplicateColumn())
+            continue; // one character, as wide as its caption
         QStyleOptionViewItem cell = option;
         cell.features |= QStyleOptionViewItem::HasDisplay;
         if (c == 0) {
@@ -101,7 +103,7 @@ void TTransactionGrid::ClickColumn(int column)
     const QModelIndex current = currentIndex();
     const TParsedTransaction *currentT = current.isValid() ? workflow.RowTransaction(current.row()) : nullptr;
 
-    workflow.ClickColumn(column);
+    workflow.ClickColumn(FModel->WorkflowColumn(column));
     FModel->RowsRebuilt();
     ShowSortIndicator();
     if (rows == 0)
@@ -140,15 +142,17 @@ void TTransactionGrid::ShowSortIndicator()
     const TConversionWorkflow &workflow = FModel->Workflow();
     QHeaderView *header = horizontalHeader();
     const QSignalBlocker block(header);
+    const int column = workflow.SortColumn() == TConversionWorkflow::kDuplicateColumn ? FModel->DuplicateColumn()
+                                                                                      : workflow.SortColumn();
     switch (workflow.SortDirection()) {
     case TSortDirection::None:
         header->setSortIndicator(-1, Qt::AscendingOrder);
         break;
     case TSortDirection::Ascending:
-        header->setSortIndicator(workflow.SortColumn(), Qt::AscendingOrder);
+        header->setSortIndicator(column, Qt::AscendingOrder);
         break;
     case TSortDirection::Descending:
-        header->setSortIndicator(workflow.SortColumn(), Qt::DescendingOrder);
+        header->setSortIndicator(column, Qt::DescendingOrder);
         break;
     }
 }

@@ -85,8 +85,9 @@ private slots:
         QCOMPARE(IniFiles(config.path()), QStringList{iniPath});
     }
 
-    // A first start from the command line records the first start, and
-    // leaves the folders of the window's own files to the window.
+    // A first start from the command line records the first start and the
+    // conversion's history, and leaves the folders of the window's own
+    // files to the window.
     void firstStartRecorded()
     {
         QTemporaryDir config;
@@ -100,7 +101,9 @@ private slots:
         QCOMPARE(ini.allKeys(), QStringList{QStringLiteral("main/installed")});
         QVERIFY(ini.value(QStringLiteral("main/installed")).toInt() > 45000);
         QCOMPARE(QDir(config.filePath(QStringLiteral("Brinmoor"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("Fenwray.ini")});
+                 (QStringList{QStringLiteral("Fenwray"), QStringLiteral("Fenwray.ini")}));
+        QCOMPARE(QDir(config.filePath(QStringLiteral("Brinmoor/Fenwray"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("History")});
     }
 
     // Whatever goes wrong, an existing output keeps every byte.
@@ -496,6 +499,33 @@ private slots:
                                 "--account 'accented-payee-utf8.qif=NUMBER')\n"
                                 "fenwray: wrote 5 transactions as 6 records of 3 accounts from 3 input files to %2\n")
                      .arg(empty, out, bank, accented));
+    }
+
+    // Overlapping inputs: drop leaves out the later copies; a second run of
+    // the same inputs finds every row converted before.
+    void duplicatesDroppedAndConvertedBefore()
+    {
+        QTemporaryDir config;
+        QTemporaryDir work;
+        const QString first = work.filePath(QStringLiteral("jan1.qif"));
+        const QString second = work.filePath(QStringLiteral("jan2.qif"));
+        QVERIFY(WriteBytes(first, "!Type:Bank\nD01/13/2024\nT-40.00\nPGrocer\n^\nD01/12/2024\nT-3.20\nPCafe\n^\n"));
+        QVERIFY(WriteBytes(second, "!Type:Bank\nD01/12/2024\nT-3.20\nPCafe\n^\nD01/20/2024\nT-8.00\nPCinema\n^\n"));
+        const QString out = work.filePath(QStringLiteral("out.qfx"));
+        TRun run = RunProgram(config.path(), {QStringLiteral("--duplicates=drop"), QStringLiteral("-v"), first, second, out});
+        QCOMPARE(run.ExitCode, 0);
+        QVERIFY2(run.Stderr.contains("fenwray: 3 written, 1 duplicates left out, 0 converted before\n"), run.Stderr);
+        // Kept by default, and said.
+        run = RunProgram(config.path(), {QStringLiteral("-v"), first, second, out});
+        QCOMPARE(run.ExitCode, 0);
+        QVERIFY2(run.Stderr.contains("fenwray: 4 written, 1 duplicates kept, 4 converted before kept\n"), run.Stderr);
+        // Every row was written by the run before, the second copy too:
+        // nothing is left, and the output of the run before stays.
+        const QByteArray before = ReadBytes(out);
+        run = RunProgram(config.path(), {QStringLiteral("--duplicates=drop"), QStringLiteral("-v"), first, second, out});
+        QVERIFY(run.ExitCode != 0);
+        QVERIFY2(run.Stderr.contains("no row is left to write"), run.Stderr);
+        QCOMPARE(ReadBytes(out), before);
     }
 
     // What a reader passed over is said with --verbose only; the output and

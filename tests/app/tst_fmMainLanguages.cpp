@@ -174,6 +174,11 @@ void tst_fmMainLanguages::everyKeyReachesItsTarget_data()
         {10603, "edOFXBankID placeholder", "T10603"},
         {10604, "cbBranchID placeholder", "T10604"},
         {10605, "laPayeeMappingForms", "T10605"},
+        {10700, "column 27", "T10700"},
+        {10704, "mnUncheckDuplicates", "T10704"},
+        {10705, "mnCheckAll", "T10705"},
+        {10706, "mnForgetHistory", "T10706"},
+        {10712, "mnTransactions", "&T10712"},
     };
     for (const auto &r : rows)
         QTest::addRow("%d %s", r.key, r.name) << r.key << QString::fromLatin1(r.name) << QString::fromLatin1(r.shown);
@@ -188,7 +193,7 @@ void tst_fmMainLanguages::everyKeyReachesItsTarget()
     // One language with every key, each text naming its key; the window
     // starts in English and switches, as with the Language menu.
     QByteArray file = "[TfmMain]\n";
-    for (int k = 10000; k < 10700; ++k)
+    for (int k = 10000; k < 10720; ++k)
         file += QByteArray::number(k) + "=T" + QByteArray::number(k) + "\n";
     QVERIFY(WriteFile(DataFolder() + QStringLiteral("fr.lng"), file));
     auto w = NewWindow();
