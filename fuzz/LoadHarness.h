@@ -113,7 +113,65 @@ public:
         load.Finish();
     }
 
+    // One line per transaction with the fields the readers fill.
+    QStringList Summary() const
+    {
+        const auto number = [](double v) { return QString::number(v, 'g', 17); };
+        QStringList rows;
+        for (int i = 0; i < FWorkflow.TransactionCount(); ++i) {
+            const TParsedTransaction *T = FWorkflow.Transaction(i);
+            const TParsedAccount *A = T->Account();
+            rows << QStringList{QString::number(T->Row()), T->RawDate(), number(T->Date()), number(T->AmountIn()),
+                                number(T->AmountOut()), number(T->Balance()), T->Payee(), T->Memo(), T->CheckNum(),
+                                T->Reference(), T->TransType(), T->RawCategory(), T->Address(), T->Cleared(),
+                                T->SecurityName(), T->SecurityID(), QString::number(T->Split().size()),
+                                A ? A->AccountName() : QString(), A ? A->AccountID() : QString(),
+                                A ? QString::number(A->AccountType()) : QString()}
+                        .join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    // For readers whose two ways of reading must agree (camt, MT940): reads
+    // the bytes as the loader does, once from the list of lines (the
+    // window, which keeps them for its raw view) and once from the text
+    // decoded in pieces (the quiet conversion; small pieces here, so that
+    // views into lines outlive their piece); both must give the same
+    // transactions. Each reader is called with a fresh receiver and what it
+    // reads.
+    template <typename TFromLines, typename TFromPieces>
+    static void ReadBothWays(const uint8_t *data, size_t size, TFromLines readLines, TFromPieces readPieces)
+    {
+        QStringList fromLines;
+        {
+            TFuzzLoad load;
+            readLines(load, Lines(data, size));
+            load.Finish();
+            fromLines = load.Summary();
+        }
+        QStringList fromText;
+        {
+            TFuzzLoad load;
+            const std::unique_ptr<TTextPieces> pieces = TConversionWorkflow::DecodeInPieces(
+                QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), 64);
+            readPieces(load, *pieces);
+            load.Finish();
+            fromText = load.Summary();
+        }
+        RequireSame(fromLines, fromText);
+    }
+
 private:
+    static void RequireSame(const QStringList &fromLines, const QStringList &fromText)
+    {
+        if (fromLines == fromText)
+            return;
+        std::fprintf(stderr, "lines and text read differently:\n%s\n--\n%s\n",
+                     fromLines.join(QLatin1Char('\n')).toUtf8().constData(),
+                     fromText.join(QLatin1Char('\n')).toUtf8().constData());
+        std::abort();
+    }
+
     void TearDown()
     {
         FWorkflow.ClearListView();
