@@ -87,22 +87,26 @@ public:
         // the numbers are their translation keys.
         QString Cancel = QStringLiteral("Cancel");                                            // 10500
         QString Loading = QStringLiteral("Loading %1...");                                    // 10501
-        QString LoadingCount = QStringLiteral("Loading %1: %2 transactions");                 // 10502
-        QString LoadedOne = QStringLiteral("Loaded %1 transactions from %2");                 // 10503
-        QString LoadedMany = QStringLiteral("Loaded %1 transactions from %2 files");          // 10504
+        // Counted texts hold a form per plural category of the language.
+        QString LoadingCount = QStringLiteral("Loading %1: %2 transaction|Loading %1: %2 transactions"); // 10502
+        QString LoadedOne = QStringLiteral("Loaded %1 transaction from %2|Loaded %1 transactions from %2"); // 10503
+        QString LoadedMany =
+            QStringLiteral("Loaded %1 transaction from %2 files|Loaded %1 transactions from %2 files"); // 10504
         QString NoneFound = QStringLiteral("No transactions found in %1");                    // 10505
         QString LoadCancelled = QStringLiteral("Loading cancelled; the transactions shown before are kept"); // 10506
         QString NotStatement = QStringLiteral("%1 is not a QIF, OFX, QFX or QBO file");       // 10507
-        QString Saved = QStringLiteral("Saved %1 transactions to %2");                        // 10508
+        QString Saved = QStringLiteral("Saved %1 transaction to %2|Saved %1 transactions to %2"); // 10508
         QString NotSaved = QStringLiteral("Nothing was saved");                               // 10509
         QString ReplaceFile = QStringLiteral("%1 already exists.\nDo you want to replace it?"); // 10510
         QString StatementFiles = QStringLiteral("Statements");                                // 10511
         QString LoadFailed = QStringLiteral("Loading %1 failed");                             // 10512
-        // The same outcomes for exactly one transaction.
-        QString LoadedOneSingle = QStringLiteral("Loaded 1 transaction from %1");             // 10513
-        QString LoadedManySingle = QStringLiteral("Loaded 1 transaction from %1 files");      // 10514
-        QString SavedSingle = QStringLiteral("Saved 1 transaction to %1");                    // 10515
-        QString LoadingCountSingle = QStringLiteral("Loading %1: 1 transaction");             // 10516
+        // The state after edits, and what to do when nothing is loaded.
+        QString RowsChecked = QStringLiteral("%1 of %2 row checked|%1 of %2 rows checked");   // 10705
+        QString FilesLoaded = QStringLiteral("loaded %1 file|loaded %1 files");               // 10706
+        QString NothingChecked = QStringLiteral("No rows are checked: check the rows to convert"); // 10707
+        QString NotFound = QStringLiteral("%1 was not found");                                // 10708
+        QString Welcome = QStringLiteral(
+            "Open a statement file: browse for it, type its path in the box above or drop it on the window"); // 10709
     };
     static TTexts &Texts();
 
@@ -207,7 +211,13 @@ private:
     void ShowLoadOutcome(const QStringList &read, int count, const QString &error);
     void ShowLoadingControls(bool loading);
     void btCancelLoadClick();
-    void SetStatus(const QString &text);
+    // The status line shows text() now and again after a language switch.
+    void SetStatus(std::function<QString()> text);
+    // What the rows are now: "9 of 12 rows checked · loaded 2 files", or
+    // what to do while nothing is loaded.
+    void ShowState();
+    // The form of a counted text for n in the window's language.
+    static QString Counted(const QString &forms, qint64 n);
     bool WheelByRows(QAbstractItemView *view, QWheelEvent *event);
     // 1234567 as "1,234,567", with the locale's thousands separator.
     static QString GroupedCount(int n);
@@ -306,6 +316,7 @@ private:
     QPoint FFrameOffset;
     int FWheelRest = 0;
     QLabel *laStatus = nullptr;
+    std::function<QString()> FStatusText;
     QPushButton *btCancelLoad = nullptr;
     QShortcut *FEscape = nullptr;
     QProgressBar *FProgress = nullptr;

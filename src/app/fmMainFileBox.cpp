@@ -39,13 +39,18 @@ void TfmMain::edFileNameExit()
 void TfmMain::edFileNameKeyPress()
 {
     const QString name = edFileName->text();
+    // A mistyped path says so and offers the dialog to find the file.
     if (!IsExistingFile(name)) {
+        const QString typed = name.trimmed();
         btReadFileClick();
+        if (!typed.isEmpty() && !FLoading && !IsExistingFile(edFileName->text()))
+            SetStatus([typed] { return Texts().NotFound.arg(typed); });
         return;
     }
     // Another kind of file leaves the rows as they are, and says so.
     if (!TConversionWorkflow::IsAcceptedExtension(name)) {
-        SetStatus(Texts().NotStatement.arg(QFileInfo(name).fileName()));
+        const QString file = QFileInfo(name).fileName();
+        SetStatus([file] { return Texts().NotStatement.arg(file); });
         return;
     }
     LoadFiles({name}, true);
@@ -73,7 +78,11 @@ void TfmMain::btReadFileClick()
     request.InitialDir = FOpenInitialDir;
     request.FileName = FOpenFileName;
     const QStringList files = TFileDialogs::GetOpenFileNames(this, request);
-    if (files.isEmpty())
+    if (files.isEmpty()) {
+        // An empty window says how to start.
+        if (FWorkflow.RowCount() == 0)
+            ShowState();
         return;
+    }
     LoadChosenFiles(files);
 }

@@ -138,6 +138,13 @@ QWidget *TfmMain::BuildCentre()
     auto *tl = new QVBoxLayout(transactions);
     lvImport = Named(new TTransactionGrid(FModel), "lvImport");
     connect(lvImport, &QAbstractItemView::doubleClicked, this, &TfmMain::lvImportItemDblClick);
+    // After an edit the status line tells the rows as they are now.
+    connect(lvImport, &TTransactionGrid::RowsEdited, this, &TfmMain::ShowState);
+    connect(FModel, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles.contains(Qt::CheckStateRole) && !FLoading)
+                    ShowState();
+            });
     tl->addWidget(lvImport, 1);
     auto *convertRow = new QHBoxLayout;
     btSave = Named(new QPushButton(QStringLiteral("Convert")), "btSave");

@@ -79,7 +79,7 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
             edFileNameExit();
         }
         FLoadedFiles.resize(loadedBefore);
-        SetStatus(Texts().LoadCancelled);
+        SetStatus([] { return Texts().LoadCancelled; });
     } else {
         if (replace)
             FLoadedFiles = FLoadedFiles.mid(FLoadedFiles.size() - read.size());
@@ -106,7 +106,7 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
         if (!IsExistingFile(name) || !TConversionWorkflow::IsAcceptedExtension(name))
             continue;
         FLoadingName = QFileInfo(file).fileName();
-        SetStatus(Texts().Loading.arg(FLoadingName));
+        SetStatus([name = FLoadingName] { return Texts().Loading.arg(name); });
         FProgress->setRange(0, 0);
         FProgress->setAccessibleName(laStatus->text());
         // The status is painted before the file is read.
@@ -133,18 +133,20 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
 
 void TfmMain::ShowLoadOutcome(const QStringList &read, int count, const QString &error)
 {
+    const QString failed = FLoadingName;
+    const qsizetype files = read.size();
+    const QString first = read.isEmpty() ? QString() : read.constFirst();
+    const QString names = read.join(QStringLiteral(", "));
     if (!error.isEmpty())
-        SetStatus(Texts().LoadFailed.arg(FLoadingName));
-    else if (!read.isEmpty() && count == 0)
-        SetStatus(Texts().NoneFound.arg(read.join(QStringLiteral(", "))));
-    else if (read.size() == 1 && count == 1)
-        SetStatus(Texts().LoadedOneSingle.arg(read.constFirst()));
-    else if (read.size() == 1)
-        SetStatus(Texts().LoadedOne.arg(GroupedCount(count), read.constFirst()));
-    else if (!read.isEmpty() && count == 1)
-        SetStatus(Texts().LoadedManySingle.arg(GroupedCount(int(read.size()))));
-    else if (!read.isEmpty())
-        SetStatus(Texts().LoadedMany.arg(GroupedCount(count), GroupedCount(int(read.size()))));
+        SetStatus([failed] { return Texts().LoadFailed.arg(failed); });
+    else if (files > 0 && count == 0)
+        SetStatus([names] { return Texts().NoneFound.arg(names); });
+    else if (files == 1)
+        SetStatus([count, first] { return Counted(Texts().LoadedOne, count).arg(GroupedCount(count), first); });
+    else if (files > 1)
+        SetStatus([count, files] {
+            return Counted(Texts().LoadedMany, count).arg(GroupedCount(count), GroupedCount(int(files)));
+        });
 }
 
 void TfmMain::cbInputDateFormatChange()
@@ -175,6 +177,9 @@ void TfmMain::ShowRows()
 {
     FModel->RowsRebuilt();
     lvImport->ShowSortIndicator();
+    // Each load fits the columns afresh: a long memo of the last file does
+    // not keep its width for the next one.
+    lvImport->SetCaptionWidths();
     lvImport->FitColumns();
 }
 

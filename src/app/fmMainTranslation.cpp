@@ -4,6 +4,7 @@
 #include "app/OutputChecks.h"
 #include "app/ParsedTransactionView.h"
 #include "app/fmPreview.h"
+#include "app/fmTransactionGrid.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -86,8 +87,8 @@ const QHash<quint16, QString TfmMain::TTexts::*> &KeptTexts()
         {10503, &T::LoadedOne},       {10504, &T::LoadedMany},       {10505, &T::NoneFound},
         {10506, &T::LoadCancelled},   {10507, &T::NotStatement},     {10508, &T::Saved},
         {10509, &T::NotSaved},        {10510, &T::ReplaceFile},      {10511, &T::StatementFiles},
-        {10512, &T::LoadFailed},      {10513, &T::LoadedOneSingle},  {10514, &T::LoadedManySingle},
-        {10515, &T::SavedSingle},     {10516, &T::LoadingCountSingle},
+        {10512, &T::LoadFailed},      {10705, &T::RowsChecked},      {10706, &T::FilesLoaded},
+        {10707, &T::NothingChecked},  {10708, &T::NotFound},         {10709, &T::Welcome},
     };
     return texts;
 }
@@ -148,6 +149,11 @@ void TfmMain::TranslateKeptText(quint16 key, const QString &value)
         Texts().*(*text) = value;
     else if (key == 10063)
         TConversionWorkflow::Texts().CannotSave = value;
+    else if (key >= 10700 && key <= 10704) {
+        TTransactionGrid::TTexts &grid = TTransactionGrid::Texts();
+        QString *const menu[] = {&grid.FlipSign, &grid.Check, &grid.Uncheck, &grid.SortAscending, &grid.SortDescending};
+        *menu[key - 10700] = value;
+    }
 }
 
 void TfmMain::TranslateBoxHint(quint16 key, const QString &value)
@@ -212,6 +218,9 @@ void TfmMain::SetControlText(const char *name, const QString &value)
 void TfmMain::PostTranslate()
 {
     PopulateColumnHeader();
+    // The status line speaks the new language too.
+    if (FStatusText)
+        laStatus->setText(FStatusText());
     SetHint(QString(), false);
     NameControlsAfterLabels();
     WidenOutputPanelForLabels();

@@ -150,6 +150,7 @@ private:
     QList<TFileDialogRequest> FSaveRequests;
     QStringList FOpenAnswer;     // what the open dialog answers
     QString FSaveAnswer;         // what the save dialog answers
+    QStringList FSaveQueue;      // answered first, one per opening
 };
 
 void tst_fmMain::init()
@@ -159,13 +160,14 @@ void tst_fmMain::init()
     FSaveRequests.clear();
     FOpenAnswer.clear();
     FSaveAnswer.clear();
+    FSaveQueue.clear();
     TFileDialogs::SetOpenHandler([this](QWidget *, const TFileDialogRequest &r) {
         FOpenRequests << r;
         return FOpenAnswer;
     });
     TFileDialogs::SetSaveHandler([this](QWidget *, const TFileDialogRequest &r) {
         FSaveRequests << r;
-        return FSaveAnswer;
+        return FSaveQueue.isEmpty() ? FSaveAnswer : FSaveQueue.takeFirst();
     });
 }
 
@@ -639,7 +641,9 @@ void tst_fmMain::payeeMappingAppliesOnLeavingTheTable()
     table->setFocus();
     table->setCurrentCell(0, 0);
     Type(QStringLiteral("*amazon*"));
-    Press(Qt::Key_Tab);
+    Press(Qt::Key_Return);
+    // The arrows move between cells; Tab would leave the table.
+    Press(Qt::Key_Right);
     Type(QStringLiteral("Amazon"));
     Press(Qt::Key_Return);
     // Nothing changes while the focus is in the table.
@@ -1330,13 +1334,19 @@ void tst_fmMain::replacingAFileIsAskedAboutTheNameWritten()
     const QString existing = WriteFile(FEnv->Path(QStringLiteral("out1.qfx")), "old");
     QString bank;
     auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &bank);
-    FSaveAnswer = FEnv->Path(answer);
+    // "No" brings the dialog back, where the user cancels.
+    FSaveQueue = {FEnv->Path(answer), QString()};
     FEnv->AnswerMessages(reply);
     Find<QPushButton>(*w, "btSave")->click();
     QVERIFY(!FSaveRequests.first().ConfirmOverwrite);
     QCOMPARE(FEnv->MessageTexts().size(), 1);
     QVERIFY(FEnv->MessageTexts().first().contains(QDir::toNativeSeparators(existing)));
     QCOMPARE(ReadBytes(existing) != "old", replaced);
+    QCOMPARE(FSaveRequests.size(), replaced ? 1 : 2);
+    if (!replaced) {
+        QCOMPARE(FSaveRequests.last().FileName, QStringLiteral("out1.qfx"));
+        QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("Nothing was saved"));
+    }
 }
 
 #include "tst_fmMain.moc"
