@@ -209,6 +209,10 @@ void TfmMain::RestoreGeometry()
                                       screen ? screen->availableGeometry() : QRect(), minimumSizeHint(), !placed);
     resize(frame.size());
     move(frame.topLeft());
+    // A window closed maximized comes back maximized, over the stored
+    // normal size it returns to.
+    if (store.ReadBoolean(QStringLiteral("Maximized"), false))
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 QRect TfmMain::ClampToScreen(const QRect &stored, const QRect &available, const QSize &minimum, bool centre)
@@ -293,6 +297,16 @@ void TfmMain::FocusChanged(QWidget *old, QWidget *now)
         edFileNameExit();
     if (now == edFileName && old != edFileName)
         edFileNameEnter();
+    // The help panel follows the keyboard as it follows the mouse.
+    if (now && now->window() == this && !FLoading) {
+        for (QWidget *w = now; w && w != this; w = w->parentWidget()) {
+            const QString n = w->objectName();
+            if (!n.isEmpty() && !n.startsWith(QLatin1String("qt_"))) {
+                SetHint(n, false);
+                break;
+            }
+        }
+    }
     const bool wasInBid = old && (old == edINTUBID || edINTUBID->isAncestorOf(old));
     const bool isInBid = now && (now == edINTUBID || edINTUBID->isAncestorOf(now));
     if (wasInBid && !isInBid)

@@ -8,6 +8,21 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+namespace {
+
+// Where the first open dialog starts: the download folder, else the
+// documents, else home; a folder that is not there would leave the dialog
+// in the process's working folder.
+QString FirstOpenFolder()
+{
+    for (const QString &folder : {DownloadsFolder(), DocumentsFolder(), UserProfileFolder()})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    return QDir::homePath();
+}
+
+} // namespace
+
 bool TfmMain::FileBoxShowsHint() const
 {
     return edFileName->text().trimmed() == Texts().FileBoxHint;
@@ -69,11 +84,11 @@ void TfmMain::btReadFileClick()
     if (text != Texts().FileBoxHint) {
         if (FOpenInitialDir.isEmpty()) {
             const QString folder = FolderPart(text);
-            FOpenInitialDir = (!folder.isEmpty() && QDir(folder).exists()) ? folder : DownloadsFolder();
+            FOpenInitialDir = (!folder.isEmpty() && QDir(folder).exists()) ? folder : FirstOpenFolder();
         }
         FOpenFileName = NamePart(text);
     } else if (FOpenInitialDir.isEmpty()) {
-        FOpenInitialDir = DownloadsFolder();
+        FOpenInitialDir = FirstOpenFolder();
     }
     request.InitialDir = FOpenInitialDir;
     request.FileName = FOpenFileName;

@@ -1,5 +1,6 @@
 #include "app/fmMain.h"
 
+#include "app/HintHelper.h"
 #include "app/fmMainParts.h"
 #include "app/fmPayeeMappingEditor.h"
 #include "app/fmPreview.h"
@@ -188,6 +189,12 @@ QWidget *TfmMain::BuildCentre()
         return lines;
     });
     pcMain->addTab(FPreview, QStringLiteral("Preview")); // 10551
+    // Long page names give way with an ellipsis: a scrolling tab bar would
+    // hide a page, and its scroll buttons would be stops of the Tab order.
+    for (QTabWidget *pages : {pcMain, pcSource}) {
+        pages->setElideMode(Qt::ElideRight);
+        pages->setUsesScrollButtons(false);
+    }
     const auto rowsChanged = [this] {
         if (!FPreviewing)
             FPreview->Schedule();
@@ -239,6 +246,17 @@ void TfmMain::NameControlsAfterLabels()
     lvImport->setAccessibleName(visible(pcMain->tabText(pcMain->indexOf(lvImport->parentWidget()))));
     meFileSource->setAccessibleName(visible(pcSource->tabText(0)));
     PayeeMapping->setAccessibleName(visible(pcMain->tabText(pcMain->indexOf(PayeeMapping->parentWidget()))));
+    // A screen reader reads the help panel's hint of a control as its
+    // description; the general hint is no description of any one control.
+    const QString general = THintHelper::GetHint(QString()).Hint;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        const QString name = w->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        const QString hint = THintHelper::GetHint(name).Hint;
+        if (!hint.isEmpty() && hint != general)
+            w->setAccessibleDescription(hint);
+    }
     edOFXBankID->setAccessibleDescription(edOFXBankID->toolTip());
     cbBranchID->setAccessibleDescription(cbBranchID->toolTip());
 }
@@ -251,7 +269,12 @@ void TfmMain::OrderTabChain()
     // listed here; only simple widgets are moved, since moving a box with
     // an edit inside splits the pair.
     // The page control itself is no stop: its tab bar is one, after Convert.
+    // The page control hands its focus policy to its tab bar, its focus
+    // proxy, and Qt would treat the bar as standing before the pages: the
+    // bar becomes a control of its own.
+    pcMain->setFocusProxy(nullptr);
     pcMain->setFocusPolicy(Qt::NoFocus);
+    pcMain->tabBar()->setFocusPolicy(Qt::TabFocus);
     setTabOrder(ckSelectAll, lvImport);
     QWidget *panel = sbOutput->widget();
     QWidget *last = nullptr;

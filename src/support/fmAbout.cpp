@@ -106,6 +106,9 @@ TfmAbout::TfmAbout(const QString &productName, const QString &productVersion, co
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("OKButton"));
     ok->setDefault(true);
+    // Enter closes the box: the focus starts on OK, not on a link, where
+    // Enter would open the browser.
+    ok->setFocus();
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons, 0, Qt::AlignCenter);
 

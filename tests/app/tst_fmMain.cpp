@@ -5,6 +5,7 @@
 #include "app/fmCurrencyBox.h"
 #include "app/fmFileDialogs.h"
 #include "app/fmMain.h"
+#include "app/fmPayeeMappingEditor.h"
 #include "app/fmPreview.h"
 #include "app/fmRawView.h"
 #include "app/fmTransactionGrid.h"
@@ -637,15 +638,18 @@ void tst_fmMain::payeeMappingAppliesOnLeavingTheTable()
     auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &file);
 
     Find<QTabWidget>(*w, "pcMain")->setCurrentIndex(2);
-    auto *table = Find<QTableWidget>(*w, "PayeeMapping");
+    auto *table = Find<TPayeeMappingEditor>(*w, "PayeeMapping");
     table->setFocus();
     table->setCurrentCell(0, 0);
     Type(QStringLiteral("*amazon*"));
     Press(Qt::Key_Return);
+    // The editor closes once the event loop runs.
+    QCoreApplication::processEvents();
     // The arrows move between cells; Tab would leave the table.
     Press(Qt::Key_Right);
     Type(QStringLiteral("Amazon"));
     Press(Qt::Key_Return);
+    QCoreApplication::processEvents();
     // Nothing changes while the focus is in the table.
     QCOMPARE(Cell(*w, 2, View::ckName), QStringLiteral("Amazon Mktplace"));
     QCOMPARE(table->rowCount(), 2); // a fresh row for the next entry
