@@ -5,6 +5,7 @@
 #include "app/ParsedTransactionView.h"
 #include "app/fmPreview.h"
 #include "app/fmTransactionGrid.h"
+#include "update/fmSelfUpdate.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -149,7 +150,11 @@ void TfmMain::TranslateKeptText(quint16 key, const QString &value)
         Texts().*(*text) = value;
     else if (key == 10063)
         TConversionWorkflow::Texts().CannotSave = value;
-    else if (key >= 10700 && key <= 10704) {
+    else if (key >= 10710 && key <= 10713) {
+        TUpdateCheckTexts &update = UpdateCheckTexts();
+        QString *const texts[] = {&update.Checking, &update.Unreachable, &update.UpToDate, &update.NotAvailable};
+        *texts[key - 10710] = value;
+    } else if (key >= 10700 && key <= 10704) {
         TTransactionGrid::TTexts &grid = TTransactionGrid::Texts();
         QString *const menu[] = {&grid.FlipSign, &grid.Check, &grid.Uncheck, &grid.SortAscending, &grid.SortDescending};
         *menu[key - 10700] = value;

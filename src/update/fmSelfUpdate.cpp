@@ -163,22 +163,29 @@ void TfmSelfUpdate::btLaterClick()
     reject();
 }
 
-void RunUpdateCheck(QWidget *parent, bool quiet)
+TUpdateCheckTexts &UpdateCheckTexts()
+{
+    static TUpdateCheckTexts texts;
+    return texts;
+}
+
+void RunUpdateCheck(QWidget *parent, bool quiet, std::function<void()> finished)
 {
     const TUpdateAddresses addresses = CurrentUpdateAddresses();
     auto *check = new TUpdateCheck(parent);
     QObject::connect(check, &TUpdateCheck::Finished, parent, [=](const TCheckResult &result) {
         check->deleteLater();
+        if (finished)
+            finished();
         if (result.Outcome == TCheckOutcome::Failed) {
             // Asked for from the menu, silence would read as "nothing new".
             if (!quiet)
-                ShowMessageBox(QStringLiteral("The update server could not be reached: %1").arg(result.Error),
-                               mbOK, TMsgIcon::Warning);
+                ShowMessageBox(UpdateCheckTexts().Unreachable.arg(result.Error), mbOK, TMsgIcon::Warning);
             return;
         }
         if (result.Outcome == TCheckOutcome::UpToDate) {
             if (!quiet)
-                ShowMessageBox(QStringLiteral("The application is up to date"));
+                ShowMessageBox(UpdateCheckTexts().UpToDate);
             return;
         }
         const QString program = ExecutablePath();
@@ -193,7 +200,7 @@ void RunUpdateCheck(QWidget *parent, bool quiet)
         if (outcome == QDialog::Accepted)
             qApp->quit();
         else if (outcome == TfmSelfUpdate::Abort && !quiet) {
-            QString text = QStringLiteral("Updates are not available at this moment");
+            QString text = UpdateCheckTexts().NotAvailable;
             if (!offer.FailureText().isEmpty())
                 text += QStringLiteral("\n\n") + offer.FailureText();
             ShowMessageBox(text, mbOK, TMsgIcon::Warning);

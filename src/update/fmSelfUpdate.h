@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QString>
+
+#include <functional>
 #include <QUrl>
 
 class QLabel;
@@ -81,8 +83,20 @@ private:
     QString FSignature;
 };
 
+// The answers of an update check asked for from the menu; the main
+// window's translation replaces them.
+struct TUpdateCheckTexts
+{
+    QString Checking = QStringLiteral("Checking for updates...");                          // 10710
+    QString Unreachable = QStringLiteral("The update server could not be reached: %1");    // 10711
+    QString UpToDate = QStringLiteral("The application is up to date");                    // 10712
+    QString NotAvailable = QStringLiteral("Updates are not available at this moment");     // 10713
+};
+TUpdateCheckTexts &UpdateCheckTexts();
+
 // One update check from the menu (quiet = false) or at start-up (quiet =
 // true: no message unless an update is offered). Runs in the background;
 // the offer, messages and, after a started update, the end of the
-// application follow from the event loop.
-void RunUpdateCheck(QWidget *parent, bool quiet);
+// application follow from the event loop. finished runs when the server
+// has answered or failed, before any message shows.
+void RunUpdateCheck(QWidget *parent, bool quiet, std::function<void()> finished = {});
