@@ -17,6 +17,9 @@ packages="$packages libssl-dev"
 case "$cmd" in test) packages="$packages ofx" ;; esac
 case "$cmd" in test) packages="$packages desktop-file-utils appstream xdg-utils shared-mime-info libglib2.0-bin lintian dpkg-dev" ;; esac
 case "$cmd" in test) packages="$packages python3-ofxparse openssl" ;; esac
+# The accessibility audit: a private X server, a window manager, the
+# accessibility bus and its Python bindings, and tools for screenshots.
+case "$cmd" in test) packages="$packages xvfb openbox xdotool x11-apps imagemagick dbus-x11 at-spi2-core python3-pyatspi" ;; esac
 if [ "$cmd" = test ] && [ "${FENWRAY_FUZZ_SMOKE:-0}" = 1 ]; then
     packages="$packages clang libclang-rt-14-dev"
 fi

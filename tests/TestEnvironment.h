@@ -48,6 +48,8 @@
 #ifdef FENWRAY_TEST_REACHES_GUI
 #include "app/fmFileDialogs.h"
 #include "app/fmMain.h"
+#include "app/fmTransactionGrid.h"
+#include "update/fmSelfUpdate.h"
 #include "i18n/fmSelfTranslate.h"
 #include "support/fmConverterFirstNotice.h"
 #endif
@@ -99,6 +101,8 @@ public:
 #endif
 #ifdef FENWRAY_TEST_REACHES_GUI
         Pin(TfmMain::Texts(), TfmMain::TTexts());
+        Pin(TTransactionGrid::Texts(), TTransactionGrid::TTexts());
+        Pin(UpdateCheckTexts(), TUpdateCheckTexts());
         PinSelfTranslate();
         PinWidgetSeams();
 #endif

@@ -335,6 +335,9 @@ bool TfmMain::eventFilter(QObject *watched, QEvent *event)
             }
         }
         SetHint(name, false);
+        // The grid's cells show their whole text themselves.
+        if (watched == lvImport->viewport())
+            return false;
         if (tipOwner)
             QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tipOwner->toolTip(), tipOwner);
         return true;

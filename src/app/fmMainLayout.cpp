@@ -189,6 +189,13 @@ QWidget *TfmMain::BuildCentre()
         return lines;
     });
     pcMain->addTab(FPreview, QStringLiteral("Preview")); // 10551
+    // Ctrl+PgDn and Ctrl+PgUp turn the pages wherever the focus is, as
+    // Ctrl+Tab does.
+    const auto turn = [this](int by) {
+        pcMain->setCurrentIndex((pcMain->currentIndex() + by + pcMain->count()) % pcMain->count());
+    };
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this, [turn] { turn(1); });
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this, [turn] { turn(-1); });
     // Long page names give way with an ellipsis: a scrolling tab bar would
     // hide a page, and its scroll buttons would be stops of the Tab order.
     for (QTabWidget *pages : {pcMain, pcSource}) {
@@ -257,8 +264,11 @@ void TfmMain::NameControlsAfterLabels()
         if (!hint.isEmpty() && hint != general)
             w->setAccessibleDescription(hint);
     }
-    edOFXBankID->setAccessibleDescription(edOFXBankID->toolTip());
-    cbBranchID->setAccessibleDescription(cbBranchID->toolTip());
+    // The boxes' own hints, shown while they are empty, come after.
+    for (QComboBox *box : {edOFXBankID, cbBranchID}) {
+        const QString hint = box->accessibleDescription();
+        box->setAccessibleDescription(hint.isEmpty() ? box->toolTip() : hint + QLatin1Char('\n') + box->toolTip());
+    }
 }
 
 void TfmMain::OrderTabChain()

@@ -4,6 +4,7 @@
 #include "app/ParsedTransactionView.h"
 #include "app/fmTransactionModel.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -200,7 +201,8 @@ void TTransactionGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     // Shift+F10 opens the context menu as the Menu key does.
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    if ((event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)
+        || (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier)) {
         const QRect cell = visualRect(currentIndex());
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, cell.isValid() ? cell.center() : QPoint(0, 0));
         contextMenuEvent(&menu);
@@ -231,6 +233,9 @@ QMenu *TTransactionGrid::MakeContextMenu(const QModelIndex &index)
 
 void TTransactionGrid::contextMenuEvent(QContextMenuEvent *event)
 {
+    // The Menu key may come as a key and as a menu request: one menu.
+    if (auto *open = qobject_cast<QMenu *>(QApplication::activePopupWidget()); open && open->parent() == this)
+        return;
     // A right click acts on the row under the mouse, the keyboard on the
     // current row.
     QModelIndex index = currentIndex();
