@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -237,7 +238,10 @@ void TfmFiDir::FitColumns()
         lvBankIDs->resizeColumnToContents(column);
         lvBankIDs->setColumnWidth(column, lvBankIDs->columnWidth(column) + 12);
     }
-    const int room = lvBankIDs->viewport()->width() - lvBankIDs->columnWidth(0) - lvBankIDs->columnWidth(2);
+    // The list's own width, less its frame and a scroll bar: its view is
+    // resized only when shown.
+    const int view = lvBankIDs->width() - 2 * lvBankIDs->frameWidth() - lvBankIDs->verticalScrollBar()->sizeHint().width();
+    const int room = view - lvBankIDs->columnWidth(0) - lvBankIDs->columnWidth(2);
     const int least = 12 * fontMetrics().averageCharWidth();
     if (lvBankIDs->columnWidth(1) > room)
         lvBankIDs->setColumnWidth(1, std::max(least, room));
