@@ -402,12 +402,13 @@ void TfmMain::showEvent(QShowEvent *event)
         return;
     FSplitPlaced = true;
     FitOutputPanelWidth();
-    // The output panel starts at its natural width, but at most two fifths
-    // of the room, so on a small screen the grid keeps most of it.
+    // The output panel starts at its natural width, but at most a third
+    // of the room, so on a small screen the grid and its page tabs keep
+    // most of it.
     centralWidget()->layout()->activate();
     const int total = spMain->width() - spMain->handleWidth();
     const int natural = sbOutput->widget()->sizeHint().width() + sbOutput->verticalScrollBar()->sizeHint().width()
                         + 2 * sbOutput->frameWidth();
-    const int right = std::max(sbOutput->minimumWidth(), std::min(natural, total * 2 / 5));
+    const int right = std::max(sbOutput->minimumWidth(), std::min(natural, total / 3));
     spMain->setSizes({total - right, right});
 }

@@ -25,7 +25,53 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 using namespace fmmain;
+
+namespace {
+
+// Page tabs that share a narrow bar fairly: short names stay whole and the
+// longest give way first ("Payee Mapping" in Russian is three times the
+// others), where a plain bar would cut every name down to a letter or two.
+class TFairTabBar : public QTabBar
+{
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        const QSize natural = QTabBar::tabSizeHint(index);
+        const int room = width();
+        if (room <= 0 || elideMode() == Qt::ElideNone)
+            return natural;
+        std::vector<int> widths;
+        for (int i = 0; i < count(); ++i)
+            widths.push_back(QTabBar::tabSizeHint(i).width());
+        if (std::accumulate(widths.begin(), widths.end(), 0) <= room)
+            return natural;
+        std::sort(widths.begin(), widths.end());
+        int left = room;
+        int cap = widths.back();
+        for (size_t i = 0; i < widths.size(); ++i) {
+            const int share = left / int(widths.size() - i);
+            if (widths[i] > share) {
+                cap = share;
+                break;
+            }
+            left -= widths[i];
+        }
+        return QSize(std::min(natural.width(), cap), natural.height());
+    }
+};
+
+class TPageControl : public QTabWidget
+{
+public:
+    TPageControl() { setTabBar(new TFairTabBar); }
+};
+
+} // namespace
 
 void TfmMain::BuildLayout()
 {
@@ -133,7 +179,7 @@ QWidget *TfmMain::BuildLeftPanel()
 
 QWidget *TfmMain::BuildCentre()
 {
-    pcMain = Named(new QTabWidget, "pcMain");
+    pcMain = Named(new TPageControl, "pcMain");
 
     auto *transactions = Named(new QWidget, "tsTransactions");
     auto *tl = new QVBoxLayout(transactions);
