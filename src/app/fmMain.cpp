@@ -112,6 +112,9 @@ void TfmMain::FormCreate(const QStringList &args)
     RestoreGeometry();
     sbOutput->verticalScrollBar()->setValue(0);
     SetHint(QString(), false);
+    // An empty window says how to begin.
+    if (FWorkflow.RowCount() == 0)
+        ShowState();
     QCoreApplication::processEvents();
     FFirstTime = true;
     QTimer::singleShot(0, this, &TfmMain::ApplicationEvents1Idle);
