@@ -14,8 +14,10 @@ cmd=${1:-run}
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libicu-dev zlib1g-dev libmimalloc-dev tzdata"
 packages="$packages qt6-translations-l10n"
 packages="$packages libssl-dev"
+# The Debian package of the README (cpack -G DEB) needs these after "run" too.
+packages="$packages file dpkg-dev"
 case "$cmd" in test) packages="$packages ofx" ;; esac
-case "$cmd" in test) packages="$packages desktop-file-utils appstream xdg-utils shared-mime-info libglib2.0-bin lintian dpkg-dev" ;; esac
+case "$cmd" in test) packages="$packages desktop-file-utils appstream xdg-utils shared-mime-info libglib2.0-bin lintian dpkg-dev zsh" ;; esac
 case "$cmd" in test) packages="$packages python3-ofxparse openssl" ;; esac
 # The accessibility audit: a private X server, a window manager, the
 # accessibility bus and its Python bindings, and tools for screenshots.
@@ -43,6 +45,10 @@ build() {
 case "$cmd" in
 run)
     build build -DFENWRAY_TESTS=OFF -DFENWRAY_EXTRAS=OFF
+    if [ $# -eq 0 ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+        echo "Built $here/build/src/fenwray; there is no display to open its window on." >&2
+        echo "Convert without a window: $0 run INPUT... OUTPUT.qfx" >&2
+    fi
     exec "$here/build/src/fenwray" "$@"
     ;;
 test)

@@ -3,11 +3,11 @@
 // and CPU time of each step and the process's peak and current memory after it.
 //   bench_gui [COUNT | FILE]     default: 100000 generated bank transactions
 #include "app/ParsedTransactionView.h"
-#include "app/fmFileDialogs.h"
 #include "app/fmMain.h"
 #include "app/fmTransactionGrid.h"
 #include "support/Dialogs.h"
 #include "support/fmConverterFirstNotice.h"
+#include "support/fmFileDialogs.h"
 #include "support/platform/Memory.h"
 
 #include <QApplication>

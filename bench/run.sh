@@ -5,7 +5,11 @@
 # The conversion and the line splitter run in turns, RUNS times each
 # (default 5); the table gives their median times and the median of the
 # pairs' ratios, and the conversion's peak from a run of its own.
-# Usage: [RUNS=n] bench/run.sh [counts...]   (default: 100000 1000000)
+# The program runs as on a desktop: a UTF-8 locale of the machine
+# (en_US.UTF-8 when there is one, else C.UTF-8) and no TZ variable, so the
+# C library takes the zone from /etc/localtime; each kind also gets a row
+# with TZ=UTC beside it (env column), which hides any per-call zone lookup.
+# Usage: [RUNS=n] [BENCH_LOCALE=name] bench/run.sh [counts...]   (default: 100000 1000000)
 set -eu
 export LC_ALL=C
 runs=${RUNS:-5}
@@ -42,32 +46,41 @@ median() {
     printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+desktop_locale=${BENCH_LOCALE:-$(locale -a 2>/dev/null | grep -i -m1 -E '^en_US\.utf-?8$' || echo C.UTF-8)}
+# The script's own tools keep LC_ALL=C (decimal points for awk and sort).
+desktop=(env -u LC_ALL -u TZ LANG="$desktop_locale")
+utc=(env -u LC_ALL LANG="$desktop_locale" TZ=UTC)
+echo "program environment: LANG=$desktop_locale, TZ unset (env local); TZ=UTC (env UTC)"
+
 cfg="$out/config"
 mkdir -p "$cfg"
 export XDG_CONFIG_HOME="$cfg"
 
-printf "%-6s %9s %8s %8s %9s %12s %7s %7s %8s %7s\n" \
-    kind txns inputMB wall_s peakMB txn_per_s wc_s x_wc getl_s x_getl
+printf "%-6s %-5s %9s %8s %8s %9s %12s %7s %7s %8s %7s\n" \
+    kind env txns inputMB wall_s peakMB txn_per_s wc_s x_wc getl_s x_getl
 for kind in qif ofx ofx1; do
     for n in $counts; do
+      for zone in local UTC; do
+        if [ "$zone" = local ]; then run=("${desktop[@]}"); else run=("${utc[@]}"); fi
         ext=$kind; [ "$kind" = ofx1 ] && ext=ofx
         file="$out/$kind-$n.$ext"
         [ -f "$file" ] || "$build/bench/gen_statements" "$kind" "$n" "$file"
         bytes=$(stat -c %s "$file")
-        rss=$(peak_of "$build/src/fenwray" "$file" "$out/$kind-$n.qfx")
+        rss=$(peak_of "${run[@]}" "$build/src/fenwray" "$file" "$out/$kind-$n.qfx")
         walls=(); gets=(); ratios=()
         for ((i = 0; i < runs; i++)); do
-            walls+=("$(wall_of "$build/src/fenwray" "$file" "$out/$kind-$n.qfx")")
+            walls+=("$(wall_of "${run[@]}" "$build/src/fenwray" "$file" "$out/$kind-$n.qfx")")
             gets+=("$(wall_of "$build/bench/getline_floor" "$file")")
             ratios+=("$(awk -v a="${walls[i]}" -v b="${gets[i]}" 'BEGIN { print a / (b > 0 ? b : 0.0001) }')")
         done
         wall=$(median "${walls[@]}"); gls=$(median "${gets[@]}"); ratio=$(median "${ratios[@]}")
-        [ "$kind" = qif ] && eval "cli_qif_$n=$wall"
+        [ "$kind" = qif ] && [ "$zone" = local ] && eval "cli_qif_$n=$wall"
         wcs=$(wall_of wc -l "$file")
-        awk -v k="$kind" -v n="$n" -v b="$bytes" -v w="$wall" -v r="$rss" -v wc="$wcs" -v gl="$gls" -v x="$ratio" 'BEGIN {
+        awk -v k="$kind" -v z="$zone" -v n="$n" -v b="$bytes" -v w="$wall" -v r="$rss" -v wc="$wcs" -v gl="$gls" -v x="$ratio" 'BEGIN {
             m = (w > 0 ? w : 0.01); wcd = (wc > 0 ? wc : 0.01);
-            printf "%-6s %9d %8.1f %8.3f %9.1f %12.0f %7.3f %7.1f %8.3f %7.1f\n",
-                k, n, b / 1048576, w, r / 1024, n / m, wc, w / wcd, gl, x }'
+            printf "%-6s %-5s %9d %8.1f %8.3f %9.1f %12.0f %7.3f %7.1f %8.3f %7.1f\n",
+                k, z, n, b / 1048576, w, r / 1024, n / m, wc, w / wcd, gl, x }'
+      done
     done
 done
 # Reloading is measured on the largest QIF file of the table.

@@ -9,6 +9,20 @@ set(_icons ${PROJECT_SOURCE_DIR}/data/icons)
 
 install(TARGETS fenwray RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# Shell completion, made by the program from its own option table, so it
+# names every option and value the program takes.
+set(_completion ${CMAKE_BINARY_DIR}/completion)
+add_custom_command(OUTPUT ${_completion}/fenwray ${_completion}/_fenwray
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${_completion}
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM= DISPLAY= WAYLAND_DISPLAY= XDG_CONFIG_HOME=${_completion}/config
+          $<TARGET_FILE:fenwray> --completion bash > ${_completion}/fenwray
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM= DISPLAY= WAYLAND_DISPLAY= XDG_CONFIG_HOME=${_completion}/config
+          $<TARGET_FILE:fenwray> --completion zsh > ${_completion}/_fenwray
+  DEPENDS fenwray VERBATIM)
+add_custom_target(completion ALL DEPENDS ${_completion}/fenwray ${_completion}/_fenwray)
+install(FILES ${_completion}/fenwray DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${_completion}/_fenwray DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+
 install(FILES ${_linux}/${FENWRAY_DESKTOP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_linux}/${FENWRAY_DESKTOP_ID}.xml

@@ -4,7 +4,6 @@
 // afterwards, and a tear-down that destroys everything, so that leaks show
 // and each run starts from the same state.
 #include "app/ConversionWorkflow.h"
-#include "formats/LineSource.h"
 #include "model/Callbacks.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedCategory.h"
@@ -13,6 +12,7 @@
 #include "recognize/DateHelper.h"
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
+#include "text/LineSource.h"
 
 #include <QByteArray>
 #include <QDate>

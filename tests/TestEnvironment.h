@@ -46,9 +46,9 @@
 #include "update/UpdateSettings.h"
 #endif
 #ifdef FENWRAY_TEST_REACHES_GUI
-#include "app/fmFileDialogs.h"
 #include "app/fmMain.h"
 #include "app/fmTransactionGrid.h"
+#include "support/fmFileDialogs.h"
 #include "update/fmSelfUpdate.h"
 #include "i18n/fmSelfTranslate.h"
 #include "support/fmConverterFirstNotice.h"

@@ -7,8 +7,8 @@
 // --dialogs also renders the first-run notice and the about box beside the
 // picture (OUT-notice.png, OUT-about.png); --size gives the window that size
 // instead of its default one; --empty loads nothing.
-#include "app/fmFileDialogs.h"
 #include "app/fmMain.h"
+#include "support/fmFileDialogs.h"
 #include "i18n/OstrelTranslator.h"
 #include "support/MyApp.h"
 #include "support/fmAbout.h"

@@ -1,11 +1,15 @@
 #include "app/CommandLine.h"
 
+#include "app/QuietConversion.h"
 #include "app/RunMode.h"
 #include "fidir/FindBank.h"
 #include "support/CurrencyList.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
 #include "update/CheckUpdateCommand.h"
+#include "update/UpdateSettings.h"
+
+#include <QCryptographicHash>
 
 #include <QFileInfo>
 #include <QTextStream>
@@ -52,6 +56,25 @@ TApply Text(QString TOutputSettings::*field)
     };
 }
 
+// "--account SOURCE=ACCTID;TYPE;CURRENCY": the source as --list-accounts
+// prints it; a bank ID and branch may follow as in the settings file.
+QString AccountOption(const QString &value, TRunSettings &run)
+{
+    const qsizetype equals = value.lastIndexOf(QLatin1Char('='));
+    if (equals <= 0 || value.left(equals).trimmed().isEmpty())
+        return QStringLiteral("'%1' is not SOURCE=ACCTID[;TYPE[;CURRENCY]]").arg(value);
+    const TAccountRecipe recipe = TAccountRecipe::Parse(value.mid(equals + 1));
+    if (recipe.IsEmpty())
+        return QStringLiteral("'%1' gives the account nothing").arg(value);
+    if (!recipe.AccountType.isEmpty() && !TOutputSettings::AccountTypes().contains(recipe.AccountType))
+        return QStringLiteral("'%1' is not one of: %2")
+            .arg(recipe.AccountType, TOutputSettings::AccountTypes().join(QStringLiteral(", ")));
+    if (!recipe.Currency.isEmpty() && !TCurrencyList::BoxCodes().contains(recipe.Currency))
+        return QStringLiteral("'%1' is not a currency code of the list (USD, EUR, CAD, ...)").arg(recipe.Currency);
+    run.Accounts.append({value.left(equals).trimmed(), recipe});
+    return QString();
+}
+
 int PrintHelp(const TCommandLine &)
 {
     std::fputs(qUtf8Printable(HelpText(AppIniFilePath(TheApp().Name()))), stdout);
@@ -61,6 +84,17 @@ int PrintHelp(const TCommandLine &)
 int PrintVersion(const TCommandLine &)
 {
     std::fputs(qUtf8Printable(VersionText()), stdout);
+    return esOK;
+}
+
+int PrintCompletion(const TCommandLine &commandLine)
+{
+    const QString script = CompletionScript(commandLine.Value(QStringLiteral("completion")));
+    if (script.isEmpty()) {
+        std::fputs("fenwray: --completion: the shells are bash and zsh\n", stderr);
+        return esUsage;
+    }
+    std::fputs(qUtf8Printable(script), stdout);
     return esOK;
 }
 
@@ -99,7 +133,7 @@ const std::vector<TOptionRow> &CommandLineOptions()
         {QStringLiteral("account-type"), {}, QStringLiteral("TYPE"),
          QStringLiteral("account type: CHECKING, SAVINGS, CREDIT CARD, CREDITLINE or INVESTMENT"),
          OneOf(&TOutputSettings::AccountTypes, [](TRunSettings &r, const QString &v) { r.Main.Output.AccountType = v; }),
-         {}},
+         {}, &TOutputSettings::AccountTypes},
         {QStringLiteral("account-number"), {}, QStringLiteral("NUMBER"),
          QStringLiteral("account number for accounts whose statement names none"),
          Text(&TOutputSettings::AccountNumber), {}},
@@ -112,7 +146,10 @@ const std::vector<TOptionRow> &CommandLineOptions()
              run.Main.Output.Currency = code;
              return QString();
          },
-         {}},
+         {}, [] { return TCurrencyList::BoxCodes(); }},
+        {QStringLiteral("account"), {}, QStringLiteral("SOURCE=ACCTID[;TYPE[;CURRENCY]]"),
+         QStringLiteral("the account number, type and currency of one source account (fenwray --list-accounts names them)"),
+         &AccountOption, {}},
         {QStringLiteral("intu-bid"), {}, QStringLiteral("ID"), QStringLiteral("INTU.BID of the bank for Quicken"),
          Text(&TOutputSettings::IntuBid), {}},
         {QStringLiteral("bank-id"), {}, QStringLiteral("ID"), QStringLiteral("bank ID (routing number)"),
@@ -121,10 +158,12 @@ const std::vector<TOptionRow> &CommandLineOptions()
          Text(&TOutputSettings::BranchID), {}},
         {QStringLiteral("encoding"), {}, QStringLiteral("NAME"),
          QStringLiteral("encoding of the output: Western, Unicode, Hebrew or Japanese"),
-         OneOf(&TOutputSettings::Encodings, [](TRunSettings &r, const QString &v) { r.Main.Output.Encoding = v; }), {}},
+         OneOf(&TOutputSettings::Encodings, [](TRunSettings &r, const QString &v) { r.Main.Output.Encoding = v; }), {},
+         &TOutputSettings::Encodings},
         {QStringLiteral("target"), {}, QStringLiteral("NAME"),
          QStringLiteral("program the file is made for, a name of the target list"),
-         OneOf(&TOutputSettings::Targets, [](TRunSettings &r, const QString &v) { r.Main.Output.Target = v; }), {}},
+         OneOf(&TOutputSettings::Targets, [](TRunSettings &r, const QString &v) { r.Main.Output.Target = v; }), {},
+         &TOutputSettings::Targets},
         {QStringLiteral("date-order"), {}, QStringLiteral("ORDER"),
          QStringLiteral("order of ambiguous dates: M/D/Y, D/M/Y or Y/M/D"),
          OneOf(&TMainSettings::InputDateFormats,
@@ -132,7 +171,7 @@ const std::vector<TOptionRow> &CommandLineOptions()
                    r.DateOrder = v;
                    r.Main.InputDateFormat = v;
                }),
-         {}},
+         {}, &TMainSettings::InputDateFormats},
         {QStringLiteral("year"), {}, QStringLiteral("YEAR"), QStringLiteral("year for dates written without one"),
          [](const QString &value, TRunSettings &run) {
              bool ok = false;
@@ -168,12 +207,18 @@ const std::vector<TOptionRow> &CommandLineOptions()
          QStringLiteral("say what was written even when not on a terminal, and what the readers passed over"), {}, {}},
         {QStringLiteral("open"), {}, {},
          QStringLiteral("open the window with every named file loaded together"), {}, {}},
+        {QStringLiteral("list-accounts"), {}, {},
+         QStringLiteral("print the accounts of the named inputs as they would be written, and exit"), {},
+         &RunListAccounts},
         {QStringLiteral("find-bank"), {}, QStringLiteral("TEXT"),
          QStringLiteral("print the banks whose Bank ID or name holds TEXT"), {}, &FindBank},
         {QStringLiteral("fidir"), {}, QStringLiteral("PATH"),
          QStringLiteral("the Bank ID directory file (fidir.txt) for --find-bank"), {}, {}},
         {QStringLiteral("check-update"), {}, {},
          QStringLiteral("ask the update server whether a newer version exists, and exit"), {}, &CheckUpdate},
+        {QStringLiteral("completion"), {}, QStringLiteral("SHELL"),
+         QStringLiteral("print the completion script for bash or zsh, and exit"), {}, &PrintCompletion,
+         [] { return QStringList{QStringLiteral("bash"), QStringLiteral("zsh")}; }},
         {QStringLiteral("help"), u'h', {}, QStringLiteral("show this help and exit"), {}, &PrintHelp},
         {QStringLiteral("version"), u'V', {}, QStringLiteral("show the version and exit"), {}, &PrintVersion},
     };
@@ -310,7 +355,16 @@ TCommandLine ParseCommandLine(const QStringList &args)
 
 QString VersionText()
 {
-    return QStringLiteral("Tolvane Converter (fenwray) %1\n").arg(TheApp().Version());
+    // Which Qt runs the program, and whether it may install updates itself:
+    // only with the key its update archives are signed with.
+    const QByteArray &key = TUpdateSettings::Current().PublicKey;
+    const QString updates = key.isEmpty()
+        ? QStringLiteral("updates: download page only")
+        : QStringLiteral("update key: SHA256:%1")
+              .arg(QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256)
+                                           .toBase64(QByteArray::OmitTrailingEquals)));
+    return QStringLiteral("Tolvane Converter (fenwray) %1\nQt %2\n%3\n")
+        .arg(TheApp().Version(), QString::fromLatin1(qVersion()), updates);
 }
 
 QString HelpText(const QString &settingsFile)
@@ -348,4 +402,159 @@ QString HelpText(const QString &settingsFile)
         "Example:\n"
         "  fenwray --currency EUR --account-number 12345678 january.qif february.ofx out.qfx\n");
     return text;
+}
+
+QStringList InputExtensions()
+{
+    return {QStringLiteral("qif"), QStringLiteral("ofx"), QStringLiteral("qfx"), QStringLiteral("qbo")};
+}
+
+namespace {
+
+// A word for bash inside double quotes of `local -a`: the values may hold
+// spaces ("CREDIT CARD").
+QString BashQuoted(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    text.replace(QLatin1Char('$'), QStringLiteral("\\$")).replace(QLatin1Char('`'), QStringLiteral("\\`"));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Text inside a single-quoted zsh word that _arguments reads: its brackets,
+// colons and backslashes are escaped, a quote ends and restarts the word.
+QString ZshEscaped(QString text, const QString &special)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    for (const QChar c : special)
+        text.replace(c, QStringLiteral("\\") + c);
+    text.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return text;
+}
+
+QString BashScript()
+{
+    const QStringList extensions = InputExtensions();
+    QString pattern;
+    for (const QString &e : extensions)
+        pattern += (pattern.isEmpty() ? QString() : QStringLiteral("|")) + e + QLatin1Char('|') + e.toUpper();
+    QString options, cases;
+    for (const TOptionRow &row : CommandLineOptions()) {
+        options += QStringLiteral(" --") + row.Name;
+        if (!row.Letter.isNull())
+            options += QStringLiteral(" -") + row.Letter;
+        if (row.ValueName.isEmpty())
+            continue;
+        QString names = QStringLiteral("--") + row.Name;
+        if (!row.Letter.isNull())
+            names += QStringLiteral("|-") + row.Letter;
+        if (row.Values) {
+            QStringList words;
+            for (const QString &v : row.Values())
+                words << BashQuoted(v);
+            cases += QStringLiteral("    %1)\n        _fenwray_values \"$cur\" %2\n        return ;;\n")
+                         .arg(names, words.join(QLatin1Char(' ')));
+        } else if (row.ValueName == u"PATH") {
+            cases += QStringLiteral("    %1)\n        compopt -o filenames 2>/dev/null\n        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+                                    "        return ;;\n").arg(names);
+        } else {
+            cases += QStringLiteral("    %1)\n        return ;;\n").arg(names);
+        }
+    }
+    return QStringLiteral(
+               "# bash completion for fenwray                                   -*- shell-script -*-\n"
+               "# Made by `fenwray --completion bash` from the program's option table.\n"
+               "\n"
+               "_fenwray_values()\n"
+               "{\n"
+               "    local cur=${1,,} v\n"
+               "    shift\n"
+               "    COMPREPLY=()\n"
+               "    for v in \"$@\"; do\n"
+               "        [[ ${v,,} == \"$cur\"* ]] && COMPREPLY+=(\"$(printf '%q' \"$v\")\")\n"
+               "    done\n"
+               "}\n"
+               "\n"
+               "_fenwray()\n"
+               "{\n"
+               "    local cur=${COMP_WORDS[COMP_CWORD]} option=\n"
+               "    COMPREPLY=()\n"
+               "    # --name=value: bash splits at the '=' when it is a word break.\n"
+               "    if [[ $cur == = ]]; then\n"
+               "        cur=; option=${COMP_WORDS[COMP_CWORD-1]}\n"
+               "    elif [[ $COMP_CWORD -ge 2 && ${COMP_WORDS[COMP_CWORD-1]} == = ]]; then\n"
+               "        option=${COMP_WORDS[COMP_CWORD-2]}\n"
+               "    elif [[ $cur == --*=* ]]; then\n"
+               "        option=${cur%%=*}; cur=${cur#*=}\n"
+               "    elif [[ $COMP_CWORD -ge 1 ]]; then\n"
+               "        option=${COMP_WORDS[COMP_CWORD-1]}\n"
+               "    fi\n"
+               "    case $option in\n"
+               "%1"
+               "    esac\n"
+               "    if [[ $cur == -* ]]; then\n"
+               "        COMPREPLY=($(compgen -W '%2' -- \"$cur\"))\n"
+               "        return\n"
+               "    fi\n"
+               "    compopt -o filenames 2>/dev/null\n"
+               "    local IFS=$'\\n'\n"
+               "    COMPREPLY=($(compgen -d -- \"$cur\") $(compgen -f -X '!*.@(%3)' -- \"$cur\"))\n"
+               "}\n"
+               "shopt -s extglob\n"
+               "complete -F _fenwray fenwray\n")
+        .arg(cases, options.trimmed(), pattern);
+}
+
+QString ZshScript()
+{
+    QString specs;
+    for (const TOptionRow &row : CommandLineOptions()) {
+        const QString help = QLatin1Char('[') + ZshEscaped(row.Help, QStringLiteral("[]:")) + QLatin1Char(']');
+        QString names = QStringLiteral("--") + row.Name;
+        QString exclusion;
+        if (!row.Letter.isNull())
+            exclusion = QStringLiteral("(-%1 --%2)").arg(row.Letter).arg(row.Name);
+        QString action;
+        if (!row.ValueName.isEmpty()) {
+            const QString label = ZshEscaped(row.ValueName, QStringLiteral(":"));
+            if (row.Values) {
+                QStringList words;
+                for (const QString &v : row.Values())
+                    words << ZshEscaped(v, QStringLiteral(" ():[]"));
+                action = QStringLiteral(":%1:(%2)").arg(label, words.join(QLatin1Char(' ')));
+            } else if (row.ValueName == u"PATH") {
+                action = QStringLiteral(":%1:_files").arg(label);
+            } else {
+                action = QStringLiteral(":%1: ").arg(label);
+            }
+        }
+        const QString equals = row.ValueName.isEmpty() ? QString() : QStringLiteral("=");
+        if (!row.Letter.isNull()) {
+            specs += QStringLiteral("    '%1--%2%3%4%5'\n").arg(exclusion, row.Name, equals, help, action);
+            specs += QStringLiteral("    '%1-%2%3%4'\n").arg(exclusion).arg(row.Letter).arg(help, action);
+        } else {
+            specs += QStringLiteral("    '%1%2%3%4'\n").arg(names, equals, help, action);
+        }
+    }
+    const QString files = InputExtensions().join(QLatin1Char('|'));
+    return QStringLiteral("#compdef fenwray\n"
+                          "# zsh completion for fenwray, made by `fenwray --completion zsh` from the\n"
+                          "# program's option table.\n"
+                          "\n"
+                          "local -a options\n"
+                          "options=(\n"
+                          "%1"
+                          ")\n"
+                          "_arguments -s -S $options '*:statement file:_files -g \"*.(#i)(%2)(-.)\"'\n")
+        .arg(specs, files);
+}
+
+} // namespace
+
+QString CompletionScript(const QString &shell)
+{
+    if (shell == u"bash")
+        return BashScript();
+    if (shell == u"zsh")
+        return ZshScript();
+    return QString();
 }

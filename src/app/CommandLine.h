@@ -17,6 +17,8 @@ struct TRunSettings
     TMainSettings Main;
     QString DateOrder; // "M/D/Y", "D/M/Y" or "Y/M/D" when given; empty leaves the recogniser's own
     int Year = 0;      // the year for dates written without one; 0 leaves this year
+    // --account SOURCE=ACCTID;TYPE;CURRENCY, in the order given.
+    QList<QPair<QString, TAccountRecipe>> Accounts;
 };
 
 struct TCommandLine;
@@ -39,6 +41,9 @@ struct TOptionRow
     // A stand-alone command: runs in place of a conversion, with no display,
     // and its result is the exit status.
     std::function<int(const TCommandLine &commandLine)> Run;
+    // The values the option takes, for shell completion; empty for a free
+    // value. The same list that Apply checks against.
+    std::function<QStringList()> Values;
 };
 
 // The options, in the order --help lists them.
@@ -76,3 +81,11 @@ TCommandLine ParseCommandLine(const QStringList &args);
 // The --help text; settingsFile is the path of the settings file it names.
 QString HelpText(const QString &settingsFile);
 QString VersionText();
+
+// The shell completion script for "bash" or "zsh" from the option table;
+// empty for another shell.
+QString CompletionScript(const QString &shell);
+
+// The extensions of the statement files the program reads, lower case
+// without the dot, for the completion's file names.
+QStringList InputExtensions();

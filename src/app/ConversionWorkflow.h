@@ -1,15 +1,16 @@
 #pragma once
 
+#include "app/AccountRecipes.h"
 #include "app/LoadResult.h"
 #include "app/MainSettings.h"
 #include "app/SaveResult.h"
-#include "app/SourceLines.h"
-#include "app/StatementText.h"
 #include "app/WidestTexts.h"
 #include "formats/OFXDocumentWriter.h"
 #include "model/AccountOwner.h"
 #include "recognize/DateHelper.h"
 #include "recognize/LoadSession.h"
+#include "text/SourceLines.h"
+#include "text/StatementText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +25,7 @@ class QIODevice;
 class TParsedAccount;
 class TParsedTransaction;
 class TTextPieces;
+struct TStatementReader;
 
 enum class TSortDirection { None, Ascending, Descending };
 
@@ -52,6 +54,9 @@ public:
     // re-reads dates when the recogniser learned another date order. Adds to
     // the transaction list; leaves the rows alone.
     TLoadResult LoadFile(const QString &fileName);
+    // Loads every file in one load session, as a conversion does, and hands
+    // each result on; the rows are rebuilt at the end.
+    void LoadFiles(const QStringList &fileNames, const std::function<void(const TLoadResult &)> &each);
     // Loads fileName again from scratch (the "Dates:" selector changed).
     TLoadResult ReloadFile(const QString &fileName);
     // The file being read, for progress reports.
@@ -109,7 +114,6 @@ public:
     // record marks before reading (0 when not known); progress reports
     // count up towards it.
     int ExpectedItems() const { return FExpectedItems; }
-    static int CountRecordMarks(const QString &text, bool ofx);
 
     // The transaction list, in load order.
     int TransactionCount() const { return int(FTransactions.size()); }
@@ -149,6 +153,14 @@ public:
     // The year box changed: the recogniser's year and every date's year.
     void SetYear(int year);
     void AdjustYear(int year);
+
+    // Accounts. Each loaded account is written with the recipe of its
+    // source (remembered, or given for one run) over the output panel's
+    // values, which are the defaults of every account without one.
+    // PrepareAccounts applies them and says what each account will be
+    // written with; every conversion and preview does so first.
+    TAccountRecipes &AccountRecipes() { return FAccountRecipes; }
+    std::vector<TAccountOutput> PrepareAccounts();
 
     // Conversion.
     void ApplyOutputSettings();
@@ -215,9 +227,9 @@ private:
     TOFXTransactionSource CheckedTransactions() const;
     // A file's text as the readers take it, in pieces; with the raw view
     // the whole text is one piece, kept for the view as well.
-    bool ReadSource(const QString &fileName, std::unique_ptr<TTextPieces> &pieces, QString &error);
-    // False for an extension no reader takes.
-    bool RunReader(const QString &fileName, TTextPieces &pieces);
+    bool ReadSource(const QString &fileName, const TStatementReader &reader, std::unique_ptr<TTextPieces> &pieces,
+                    QString &error);
+    void RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces);
     // Counts the transactions from the index from on into result.
     void CountAdded(size_t from, TLoadResult &result) const;
     // LoadFile's work, inside a load session.
@@ -247,6 +259,7 @@ private:
     // The accounts of the loads kept, which own the transactions of the
     // list, of the list set aside and their split parts.
     TAccountOwner FAccounts;
+    TAccountRecipes FAccountRecipes;
     std::vector<TParsedTransaction *> FTransactions;
     std::vector<TRow> FRows;
     TWidestTexts FWidest;

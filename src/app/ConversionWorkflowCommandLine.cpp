@@ -54,6 +54,13 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
     return result;
 }
 
+void TConversionWorkflow::LoadFiles(const QStringList &fileNames, const std::function<void(const TLoadResult &)> &each)
+{
+    const TSessionScope session(*this);
+    for (const QString &fileName : fileNames)
+        each(LoadStatementFile(fileName));
+}
+
 bool TConversionWorkflow::TCommandLine::InputFailed() const
 {
     return std::any_of(Inputs.begin(), Inputs.end(), [](const TLoadResult &r) { return !r.Ok(); });

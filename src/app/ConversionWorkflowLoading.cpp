@@ -1,27 +1,20 @@
 #include "app/ConversionWorkflow.h"
 
 #include "app/FileNames.h"
-#include "formats/LineSource.h"
-#include "formats/OFXParser.h"
-#include "formats/QIFParser.h"
+#include "formats/StatementReaders.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "recognize/DateHelper.h"
 #include "support/platform/Memory.h"
+#include "text/LineSource.h"
 
 #include <QFileInfo>
-#include <QSet>
 
 #include <exception>
 #include <unordered_set>
 #include <utility>
 
 namespace {
-
-QString Extension(const QString &fileName)
-{
-    return QFileInfo(fileName).suffix().toUpper();
-}
 
 // Missing, Folder, or Read for a name that is there to be read.
 TLoadResult::TStatus ExistenceOf(const QString &fileName)
@@ -32,26 +25,11 @@ TLoadResult::TStatus ExistenceOf(const QString &fileName)
     return info.isDir() ? TLoadResult::TStatus::Folder : TLoadResult::TStatus::Read;
 }
 
-const QSet<QString> &OfxExtensions()
-{
-    static const QSet<QString> extensions = {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("OFC"),
-                                             QStringLiteral("QBO"), QStringLiteral("ASO")};
-    return extensions;
-}
-
-const QSet<QString> &QifExtensions()
-{
-    static const QSet<QString> extensions = {QStringLiteral("QIF"), QStringLiteral("QMTF")};
-    return extensions;
-}
-
 } // namespace
 
 bool TConversionWorkflow::IsAcceptedExtension(const QString &fileName)
 {
-    static const QSet<QString> accepted = {QStringLiteral("QBO"), QStringLiteral("QIF"), QStringLiteral("OFX"),
-                                           QStringLiteral("QFX")};
-    return accepted.contains(Extension(fileName));
+    return ReaderFor(fileName) != nullptr;
 }
 
 QStringList TConversionWorkflow::DecodeLines(const QByteArray &bytes)
@@ -114,15 +92,6 @@ bool TConversionWorkflow::LoadingProgress(int mode, int progress)
     if (FProgressHandler)
         FProgressHandler(mode, progress);
     return !FStopLoading;
-}
-
-int TConversionWorkflow::CountRecordMarks(const QString &text, bool ofx)
-{
-    // QIF records end with "^" at the start of a line; OFX transactions
-    // open with <STMTTRN> (banking) or <INVTRAN> (investment).
-    if (ofx)
-        return int(text.count(u"<STMTTRN>") + text.count(u"<INVTRAN>"));
-    return int(text.count(u"\n^") + (text.startsWith(u'^') ? 1 : 0));
 }
 
 void TConversionWorkflow::BeginLoad(bool replace)
@@ -218,15 +187,17 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
     // reload would otherwise hold the old lines and the new text at once.
     FSourceLines = TSourceLines();
     const size_t before = FTransactions.size();
-    std::unique_ptr<TTextPieces> pieces;
-    if (!ReadSource(fileName, pieces, result.SystemError)) {
-        result.Status = TLoadResult::TStatus::Unreadable;
-        return result;
-    }
-    if (!RunReader(fileName, *pieces)) {
+    const TStatementReader *reader = ReaderFor(fileName);
+    if (!reader) {
         result.Status = TLoadResult::TStatus::NotAStatement;
         return result;
     }
+    std::unique_ptr<TTextPieces> pieces;
+    if (!ReadSource(fileName, *reader, pieces, result.SystemError)) {
+        result.Status = TLoadResult::TStatus::Unreadable;
+        return result;
+    }
+    RunReader(fileName, *reader, *pieces);
     // A disk that fails part way through is a file that could not be read,
     // not a shorter statement.
     result.SystemError = TStatementText::ReadFailure(*pieces);
@@ -239,18 +210,13 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
     return result;
 }
 
-bool TConversionWorkflow::ReadSource(const QString &fileName, std::unique_ptr<TTextPieces> &pieces, QString &error)
+bool TConversionWorkflow::ReadSource(const QString &fileName, const TStatementReader &reader,
+                                     std::unique_ptr<TTextPieces> &pieces, QString &error)
 {
     // Without the raw view the file is decoded a piece at a time as the
     // readers go, and never sits in memory as one text or a list of lines.
     if (!FKeepSourceLines) {
-        // The OFX reader joins its lines without a separator, so its pieces
-        // may also end before a tag: a file on one line is read in pieces
-        // as well.
-        const TStatementText::TCuts cuts = OfxExtensions().contains(Extension(fileName))
-                                               ? TStatementText::TCuts::LineFeedsAndTags
-                                               : TStatementText::TCuts::LineFeeds;
-        pieces = TStatementText::ReadInPieces(fileName, error, TStatementText::kPieceBytes, cuts);
+        pieces = TStatementText::ReadInPieces(fileName, error, TStatementText::kPieceBytes, reader.Cuts);
         return pieces != nullptr;
     }
     // With it, the readers and the view share one decoded text.
@@ -258,27 +224,20 @@ bool TConversionWorkflow::ReadSource(const QString &fileName, std::unique_ptr<TT
     if (!ReadText(fileName, text, &error))
         return false;
     if (FProgressHandler)
-        FExpectedItems = CountRecordMarks(text, !QifExtensions().contains(Extension(fileName)));
+        FExpectedItems = reader.CountRecords(text);
     FSourceLines = TSourceLines(text);
     pieces = TStatementText::WholeText(std::move(text));
     return true;
 }
 
-bool TConversionWorkflow::RunReader(const QString &fileName, TTextPieces &pieces)
+void TConversionWorkflow::RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces)
 {
-    const TLoadCallback progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
-    const TImportItemCallback add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
-    const QString ext = Extension(fileName);
-    if (OfxExtensions().contains(ext)) {
-        TOFXParser::ParsePieces(pieces, fileName, progress, add);
-        return true;
-    }
-    if (!QifExtensions().contains(ext))
-        return false;
+    TReaderCalls calls;
+    calls.Progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
+    calls.Add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
     // The reader's reset request only ever means "drop what you have".
-    const TImportResetCallback reset = [this] { ClearListView(); };
-    TQIFParser::ParsePieces(pieces, fileName, progress, add, {}, {}, reset, QString(), QString());
-    return true;
+    calls.Reset = [this] { ClearListView(); };
+    reader.Read(pieces, fileName, calls);
 }
 
 void TConversionWorkflow::CountAdded(size_t from, TLoadResult &result) const

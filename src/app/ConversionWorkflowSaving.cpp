@@ -52,8 +52,14 @@ void TConversionWorkflow::RestoreDecimalSeparator()
     LocaleFacts().DecimalSeparator = FSystemDecimalSeparator;
 }
 
+std::vector<TAccountOutput> TConversionWorkflow::PrepareAccounts()
+{
+    return ApplyAccountRecipes(FAccounts.Accounts(), FAccountRecipes, WriterSettings());
+}
+
 TSaveResult TConversionWorkflow::Convert(const QString &fileName)
 {
+    PrepareAccounts();
     ApplyOutputSettings();
     const TSaveResult saved = SaveOFXFile(fileName);
     RestoreDecimalSeparator();
@@ -65,6 +71,7 @@ QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLi
     moreLines = 0;
     if (FCheckedCount == 0)
         return {};
+    PrepareAccounts();
     ApplyOutputSettings();
     // UTF-8 bytes hold every text of every encoding.
     TDocumentHeadDevice head(maxLines);
@@ -79,6 +86,7 @@ QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLi
 
 QStringList TConversionWorkflow::BuildDocument()
 {
+    PrepareAccounts();
     QStringList lines;
     TOFXSink sink(lines);
     TOFXDocumentWriter writer(WriterSettings(), &sink);
@@ -101,6 +109,7 @@ TSaveResult TConversionWorkflow::SaveOFXFile(QIODevice &device, const QString &f
     result.SystemError = saved.Error;
     result.Accounts = saved.Tally.Accounts;
     result.Transactions = saved.Tally.Transactions;
+    result.Records = saved.Tally.Records;
     return result;
 }
 

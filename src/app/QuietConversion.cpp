@@ -86,27 +86,69 @@ size_t HeapRoomFor(const QStringList &files)
 
 } // namespace
 
-int RunQuietConversion(const TCommandLine &commandLine)
-{
-    TheApp(); // fills the application record and the message caption
-    InitStorages(TheApp().Name());
-    RecordFirstStart(AppStorage());
-    const QString profiles = CompanyStorage().StorageFolder().isEmpty() ? QString() : MakeMakerFolders();
+namespace {
 
+// The stored settings with the run's options over them, the accounts'
+// recipes among them, set into a workflow for reading and writing.
+void PrepareRun(const TCommandLine &commandLine, TConversionWorkflow &workflow)
+{
     TRunSettings run;
     run.Main.Read(AppStorage(), LocaleFacts().CountryCode);
     commandLine.ApplyTo(run);
 
-    TConversionWorkflow workflow;
     workflow.SetKeepSourceLines(false);
     workflow.SetMeasureColumns(false);
     workflow.Settings() = run.Main;
+    workflow.AccountRecipes().Read(AppStorage());
+    for (const auto &account : std::as_const(run.Accounts))
+        workflow.AccountRecipes().SetForRun(account.first, account.second);
+
     TOFXParser::SetSwitchPayeeDescription(false);
     TOFXParser::SetOFXVersion();
     TDateHelper::InitCurrentYear();
     TDateHelper::SetDefaultYear(run.Year != 0 ? run.Year : TDateHelper::CurrentYear());
     if (!run.DateOrder.isEmpty())
         TDateHelper::SetPreferredDateFormat(run.DateOrder);
+}
+
+} // namespace
+
+int RunListAccounts(const TCommandLine &commandLine)
+{
+    TheApp();
+    InitStorages(TheApp().Name());
+    if (commandLine.Files.isEmpty()) {
+        PrintLine(QStringLiteral("--list-accounts: name the input files"));
+        return esUsage;
+    }
+    TConversionWorkflow workflow;
+    PrepareRun(commandLine, workflow);
+    bool failed = false;
+    workflow.LoadFiles(commandLine.Files, [&](const TLoadResult &input) {
+        if (!input.Ok()) {
+            PrintLine(QStringLiteral("cannot read %1: %2").arg(input.FileName, input.Reason()));
+            failed = true;
+        }
+    });
+    const std::vector<TAccountOutput> outputs = workflow.PrepareAccounts();
+    for (const TAccountOutput &output : outputs)
+        std::fprintf(stdout, "%s\n", qUtf8Printable(AccountListLine(output)));
+    std::fflush(stdout);
+    for (const QString &line : AccountMergeWarnings(outputs))
+        PrintLine(QStringLiteral("warning: ") + line);
+    workflow.LeaveToProcessEnd();
+    return failed ? esFailed : esOK;
+}
+
+int RunQuietConversion(const TCommandLine &commandLine)
+{
+    TheApp(); // fills the application record and the message caption
+    InitStorages(TheApp().Name());
+    RecordFirstStart(AppStorage());
+    const QString profiles = MakerProfilesFolder();
+
+    TConversionWorkflow workflow;
+    PrepareRun(commandLine, workflow);
 
     const bool terminal = isatty(fileno(stderr));
     TProgressLine progress(workflow);
@@ -118,6 +160,8 @@ int RunQuietConversion(const TCommandLine &commandLine)
 
     const TMemoryWarmer warmer(HeapRoomFor(commandLine.Files));
     const TConversionWorkflow::TCommandLine result = workflow.LoadFromCommandLine(commandLine.Files, profiles);
+    // Accounts the target would merge: said, and written all the same.
+    const QStringList merged = result.Saved ? AccountMergeWarnings(workflow.PrepareAccounts()) : QStringList();
     workflow.LeaveToProcessEnd();
     if (!result.Converted)
         return esOK; // a profile name and the output only: nothing to convert
@@ -142,10 +186,17 @@ int RunQuietConversion(const TCommandLine &commandLine)
         PrintLine(QStringLiteral("cannot write %1: %2").arg(result.OutputFile, result.Save.SystemError));
         return esFailed;
     }
+    for (const QString &line : merged)
+        PrintLine(QStringLiteral("warning: ") + line);
     if (terminal || commandLine.Verbose()) {
         const TSaveResult &save = result.Save;
+        // Split transactions are written as one record per part; the line
+        // says so, so the count matches what the target program shows.
+        QString written = Count(save.Transactions, QStringLiteral("transaction"));
+        if (save.Records != save.Transactions)
+            written += QStringLiteral(" as %1").arg(Count(save.Records, QStringLiteral("record")));
         PrintLine(QStringLiteral("wrote %1 of %2 from %3 to %4")
-                      .arg(Count(save.Transactions, QStringLiteral("transaction")),
+                      .arg(written,
                            Count(save.Accounts, QStringLiteral("account")),
                            Count(int(result.Inputs.size()), QStringLiteral("input file")), result.OutputFile));
     }

@@ -12,3 +12,9 @@ struct TCommandLine;
 // an input failed, no input held a transaction or the output could not be
 // written; then nothing is written.
 int RunQuietConversion(const TCommandLine &commandLine);
+
+// fenwray --list-accounts INPUT...: one line per account of the inputs,
+// "SOURCE<TAB>KIND<TAB>ROWS<TAB>FIRST<TAB>LAST<TAB>ACCTID TYPE CURRENCY" as
+// a conversion with the same options would write them. 0, or 1 when an
+// input cannot be read.
+int RunListAccounts(const TCommandLine &commandLine);

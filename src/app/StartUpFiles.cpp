@@ -17,6 +17,14 @@ bool RecordFirstStart(TStorage &store)
     return true;
 }
 
+QString MakerProfilesFolder()
+{
+    const QString base = CompanyStorage().StorageFolder();
+    if (base.isEmpty())
+        return QString();
+    return WithTrailingSeparator(WithTrailingSeparator(base) + QStringLiteral("CSV Mappings"));
+}
+
 QString MakeMakerFolders()
 {
     const QString base = CompanyStorage().StorageFolder();

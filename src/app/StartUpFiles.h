@@ -5,8 +5,9 @@
 class TStorage;
 
 // The start-up steps that write files. The window and the quiet conversion
-// both take them, so a machine used only from the command line records its
-// first start and has the maker's folders like any other.
+// both record the first start; only the window makes the maker's folders,
+// so a conversion from the command line leaves the settings folder as it was
+// but for that record.
 
 // Writes "installed" (the day of the first start) when the store has none;
 // true when this start is the first.
@@ -16,3 +17,7 @@ bool RecordFirstStart(TStorage &store);
 // files folder and the mapping profiles folder. Returns the profiles
 // folder, with a trailing separator.
 QString MakeMakerFolders();
+
+// Where MakeMakerFolders puts the profiles folder, without making anything;
+// empty when there is no settings folder.
+QString MakerProfilesFolder();

@@ -1,9 +1,9 @@
 #include "app/fmMain.h"
 
 #include "app/FileNames.h"
-#include "app/fmFileDialogs.h"
 #include "app/fmTransactionModel.h"
 #include "support/Dialogs.h"
+#include "support/fmFileDialogs.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,7 +1,8 @@
 #include "app/fmMain.h"
 
 #include "app/FileNames.h"
-#include "app/fmFileDialogs.h"
+#include "formats/StatementReaders.h"
+#include "support/fmFileDialogs.h"
 #include "support/platform/KnownFolders.h"
 
 #include <QDir>
@@ -78,7 +79,7 @@ void TfmMain::btReadFileClick()
     TFileDialogRequest request;
     request.Title = Texts().OpenTitle;
     // Every statement type first, then the QIF and all-files entries.
-    request.Filter = Texts().StatementFiles + QStringLiteral("|*.QIF;*.OFX;*.QFX;*.QBO|")
+    request.Filter = Texts().StatementFiles + QLatin1Char('|') + ReaderPatterns() + QLatin1Char('|')
                      + QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|%1 (*.*)|*.*").arg(Texts().AllFiles);
     const QString text = edFileName->text().trimmed();
     if (text != Texts().FileBoxHint) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SourceLines.h"
+#include "text/SourceLines.h"
 
 #include <QListView>
 

@@ -62,7 +62,10 @@ int main(int argc, char *argv[])
         break;
     }
     if (!HasDisplay()) {
-        std::fputs("fenwray: no display; to convert without a window run: fenwray INPUT... OUTPUT.qfx\n", stderr);
+        // The program as it was started: after a build that is
+        // build/src/fenwray, which is not on the PATH.
+        std::fprintf(stderr, "fenwray: no display; to convert without a window run: %s INPUT... OUTPUT.qfx\n",
+                     qUtf8Printable(self));
         return esUsage;
     }
     TuneAllocator(TMemoryUse::Reloads);

@@ -34,14 +34,15 @@ int RunFindBank(const QString &text, const QString &fidirPath, QTextStream &out,
 {
     QString message;
     const QString fileName = FiDirFileToUse(fidirPath, message);
+    // The command's errors begin with the program's name, as all others do.
     if (fileName.isEmpty()) {
-        err << message << Qt::endl;
+        err << QStringLiteral("fenwray: ") << QString(message).replace(QLatin1Char('\n'), QStringLiteral("\nfenwray: ")) << Qt::endl;
         return 1;
     }
     TFiDirList list;
     QString reason;
     if (!list.Load(fileName, reason)) {
-        err << FiDirTexts().CannotRead.arg(fileName, reason) << Qt::endl;
+        err << QStringLiteral("fenwray: ") << FiDirTexts().CannotRead.arg(fileName, reason) << Qt::endl;
         return 1;
     }
     const QList<qsizetype> rows = list.Filter(text);

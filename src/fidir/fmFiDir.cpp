@@ -1,8 +1,8 @@
 #include "fidir/fmFiDir.h"
 
-#include "app/fmFileDialogs.h"
 #include "fidir/FindBank.h"
 #include "fidir/MyFileSearcher.h"
+#include "support/fmFileDialogs.h"
 
 #include <QAbstractTableModel>
 #include <QDir>

@@ -74,7 +74,7 @@ void TOFXDocumentWriter::WritePass(const TPass &pass, const TOFXTransactionSourc
         if (FOut->Failed())
             return;
         const TParsedAccount *A = T->Account();
-        int kind = A ? int(A->AccountType()) : 0;
+        int kind = A ? int(A->WrittenAccountType()) : 0;
         if (kind == 0)
             kind = defaultKind;
         if (kind < 0 || kind >= 32 || !(pass.Kinds & (1u << kind)))
@@ -90,7 +90,9 @@ void TOFXDocumentWriter::WritePass(const TPass &pass, const TOFXTransactionSourc
         written = true;
         last = A;
         ++tally.Transactions;
+        const int before = FRecords;
         AddTransaction(T);
+        tally.Records += FRecords - before;
     });
     if (!written)
         return;

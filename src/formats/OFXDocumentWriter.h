@@ -39,6 +39,9 @@ struct TOFXDocumentTally
 {
     int Transactions = 0;
     int Accounts = 0;
+    // Transaction records of the document: a split transaction written as
+    // its parts counts once above and once per part here.
+    int Records = 0;
 };
 
 // What a save gives: the tally, or why nothing was stored.
@@ -112,4 +115,5 @@ private:
     TOFXDocumentState FDocument;
     TOFXSink *FOut;
     const TPartTexts *FPartTexts = nullptr;
+    int FRecords = 0;
 };

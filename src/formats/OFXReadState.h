@@ -3,10 +3,10 @@
 #include "formats/OFXDate.h"
 #include "formats/OFXTagTable.h"
 #include "formats/OFXTokenizer.h"
-#include "formats/TextPool.h"
 #include "model/Date.h"
 #include "recognize/AmountHelper.h"
 #include "recognize/ReaderDiagnostics.h"
+#include "text/TextPool.h"
 
 #include <QList>
 #include <QString>

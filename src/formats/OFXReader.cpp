@@ -1,9 +1,9 @@
 #include "formats/OFXReader.h"
 
-#include "formats/LineSource.h"
 #include "formats/OFXDate.h"
 #include "formats/OFXReadState.h"
 #include "formats/OFXTokenizer.h"
+#include "text/LineSource.h"
 
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"

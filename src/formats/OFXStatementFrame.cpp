@@ -68,8 +68,10 @@ QLatin1StringView CharsetLine(const QString &encoding)
     return QLatin1StringView("CHARSET:1252");
 }
 
-// The account number written: the target account's, the account's own or
-// the panel's, digits only, at least six of them.
+} // namespace
+
+namespace OFXStatementFrame {
+
 QString AccountIDOf(const TOFXWriterSettings &settings, const TParsedAccount *account)
 {
     QString accountID = account ? Trim(account->TargetAccountID()) : QString();
@@ -83,13 +85,18 @@ QString AccountIDOf(const TOFXWriterSettings &settings, const TParsedAccount *ac
     return digits.rightJustified(6, QLatin1Char('0'));
 }
 
-} // namespace
-
-namespace OFXStatementFrame {
+QString CurrencyOf(const TOFXWriterSettings &settings, const TParsedAccount *account)
+{
+    // A blank currency would leave the statement without its CURDEF.
+    QString currency = account ? Trim(account->TargetCurrency()) : QString();
+    if (currency.isEmpty() && account)
+        currency = Trim(account->Currency());
+    return TextRules::AsciiUpper(currency.isEmpty() ? settings.DefaultCurrency : currency);
+}
 
 int KindOf(const TOFXWriterSettings &settings, const TParsedAccount *account)
 {
-    int kind = account ? int(account->AccountType()) : 0;
+    int kind = account ? int(account->WrittenAccountType()) : 0;
     if (kind == 0)
         kind = TParsedAccount::GetAccountType(settings.DefaultAccountType);
     return kind == 0 ? kBank : kind;
@@ -157,15 +164,14 @@ void TOFXDocumentWriter::AddAccountHeader(const TParsedAccount *account)
     OpenElement(out, names.StatementWrapper);
     if (group == kInvestment)
         out.Tag(QLatin1StringView("<DTASOF>"), moment.DateText(maxDate));
-    // A blank currency would leave the statement without its CURDEF.
-    const QString currency = account ? Trim(account->Currency()) : QString();
-    out.Tag(QLatin1StringView("<CURDEF>"),
-            TextRules::AsciiUpper(currency.isEmpty() ? FSettings.DefaultCurrency : currency));
+    out.Tag(QLatin1StringView("<CURDEF>"), CurrencyOf(FSettings, account));
 
     OpenElement(out, names.AccountBlock);
     if (group == kBank) {
-        out.Tag(QLatin1StringView("<BANKID>"), FSettings.DefaultBankID);
-        out.Tag(QLatin1StringView("<BRANCHID>"), FSettings.BranchID);
+        const QString bankID = account ? Trim(account->TargetBankID()) : QString();
+        const QString branchID = account ? Trim(account->TargetBranchID()) : QString();
+        out.Tag(QLatin1StringView("<BANKID>"), bankID.isEmpty() ? FSettings.DefaultBankID : bankID);
+        out.Tag(QLatin1StringView("<BRANCHID>"), branchID.isEmpty() ? FSettings.BranchID : branchID);
     } else if (group == kInvestment) {
         out.Tag(QLatin1StringView("<BROKERID>"), u"1");
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLatin1StringView>
+#include <QString>
 
 class TParsedAccount;
 class TOFXSink;
@@ -22,6 +23,12 @@ enum : int {
 // The account's kind, the default account type's kind when the account's
 // is undetermined. A kind still unknown is written as a bank account.
 int KindOf(const TOFXWriterSettings &settings, const TParsedAccount *account);
+// The account number written: the chosen one, the account's own or the
+// panel's, digits only, at least six of them.
+QString AccountIDOf(const TOFXWriterSettings &settings, const TParsedAccount *account);
+// The currency written: the chosen one, the account's own or the panel's.
+QString CurrencyOf(const TOFXWriterSettings &settings, const TParsedAccount *account);
+
 // Statements come in three groups: bank-like (kBank), kCreditCard, kInvestment.
 int GroupOf(int kind);
 

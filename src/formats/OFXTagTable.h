@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formats/TextPool.h"
+#include "text/TextPool.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formats/LineSource.h"
 #include "model/TextRules.h"
+#include "text/LineSource.h"
 
 #include <QString>
 #include <QStringView>

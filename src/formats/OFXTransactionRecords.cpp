@@ -35,7 +35,9 @@ bool IsPlain(const QString &s)
 
 bool IsCheck(const TOFXWriterSettings &settings, const TParsedTransaction *T)
 {
-    if (T->CheckNum().isEmpty() || T->AccountType() == OFXStatementFrame::kCreditCard)
+    const TParsedAccount *account = T->Account();
+    const int kind = account ? int(account->WrittenAccountType()) : 0;
+    if (T->CheckNum().isEmpty() || kind == OFXStatementFrame::kCreditCard)
         return false;
     if (settings.NonNumericChecks)
         return true;
@@ -252,6 +254,7 @@ void TOFXDocumentWriter::AddTransaction(TParsedTransaction *transaction)
     // A parent whose parts were lost would otherwise vanish from the file.
     if (!parent->SplitParent() || !FSettings.SplitTransactionsSeparate || parent->Split().isEmpty()) {
         WriteAnyBlock(*this, parent);
+        ++FRecords;
         return;
     }
     for (TParsedTransaction *part : parent->Split()) {
@@ -270,5 +273,6 @@ void TOFXDocumentWriter::AddTransaction(TParsedTransaction *transaction)
             texts.Memo = Joined(part->RawCategory(), QLatin1StringView(" - "), parent->Memo());
         const TScoped<const TPartTexts *> current(FPartTexts, &texts);
         WriteAnyBlock(*this, part);
+        ++FRecords;
     }
 }

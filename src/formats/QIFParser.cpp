@@ -1,7 +1,5 @@
 #include "formats/QIFParser.h"
 
-#include "formats/LineSource.h"
-#include "formats/TextPool.h"
 #include "model/Date.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedCategory.h"
@@ -13,6 +11,8 @@
 #include "recognize/LoadSession.h"
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
+#include "text/LineSource.h"
+#include "text/TextPool.h"
 
 #include <QHash>
 

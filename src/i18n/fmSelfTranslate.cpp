@@ -1,6 +1,6 @@
 #include "i18n/fmSelfTranslate.h"
 
-#include "app/fmFileDialogs.h"
+#include "support/fmFileDialogs.h"
 #include "i18n/LanguageFile.h"
 #include "i18n/OstrelTranslator.h"
 #include "support/Dialogs.h"

@@ -61,6 +61,19 @@ public:
     void SetFinancialOrganizationID(const QString &v) { FFinancialOrganizationID = v; }
     const QString &TargetAccountID() const { return FTargetAccountID; }
     void SetTargetAccountID(const QString &v) { FTargetAccountID = v; }
+    // What the user chose to write for this account instead of what its file
+    // says or the output panel holds: the type code (0: none chosen), the
+    // currency, bank and branch (empty: none chosen).
+    quint8 TargetAccountType() const { return FTargetAccountType; }
+    void SetTargetAccountType(quint8 v) { FTargetAccountType = v; }
+    const QString &TargetCurrency() const { return FTargetCurrency; }
+    void SetTargetCurrency(const QString &v) { FTargetCurrency = v; }
+    const QString &TargetBankID() const { return FTargetBankID; }
+    void SetTargetBankID(const QString &v) { FTargetBankID = v; }
+    const QString &TargetBranchID() const { return FTargetBranchID; }
+    void SetTargetBranchID(const QString &v) { FTargetBranchID = v; }
+    // The type written: the chosen one, else the file's.
+    quint8 WrittenAccountType() const { return FTargetAccountType ? FTargetAccountType : FAccountType; }
     TParsedAccount *ParentAccount() const { return FParentAccount; }
     void SetParentAccount(TParsedAccount *v) { FParentAccount = v; }
 
@@ -133,6 +146,10 @@ private:
     QString FFinancialOrganization;
     QString FFinancialOrganizationID;
     QString FTargetAccountID;
+    quint8 FTargetAccountType = 0;
+    QString FTargetCurrency;
+    QString FTargetBankID;
+    QString FTargetBranchID;
     TParsedAccount *FParentAccount = nullptr;
     TAccountOwner *FOwner = nullptr;
 };

@@ -126,6 +126,21 @@ public:
         s->Index.insert(folded, s->Entries.size() - 1);
     }
 
+    // The keys of a section with their values, first of duplicates only.
+    QList<QPair<QString, QString>> Entries(const QString &section) const
+    {
+        QList<QPair<QString, QString>> entries;
+        const TSection *s = FindSection(section);
+        if (!s)
+            return entries;
+        for (qsizetype i = 0; i < s->Entries.size(); ++i) {
+            const TEntry &e = s->Entries[i];
+            if (!e.Key.isEmpty() && s->Index.value(FoldKey(e.Key), -1) == i)
+                entries.append({e.Key, e.Value});
+        }
+        return entries;
+    }
+
     bool Remove(const QString &section, const QString &key)
     {
         TSection *s = FindSection(section);
@@ -663,6 +678,27 @@ void TStorage::WriteStringList(const QString &key, const QStringList &list)
     FIni->EraseSection(section);
     for (qsizetype i = 0; i < list.size(); ++i)
         FIni->Set(section, QString::number(i), list[i]);
+    Changed();
+}
+
+QList<QPair<QString, QString>> TStorage::ReadSection(const QString &section)
+{
+    QList<QPair<QString, QString>> entries;
+    if (!HasDocument())
+        return entries;
+    SyncWithDisk();
+    return FIni->Entries(section);
+}
+
+void TStorage::WriteSectionString(const QString &section, const QString &key, const QString &value)
+{
+    if (!HasDocument())
+        return;
+    SyncWithDisk();
+    const QString *old = FIni->Find(section, key);
+    if (old && *old == value)
+        return;
+    FIni->Set(section, key, value);
     Changed();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +60,12 @@ public:
 
     void DeleteValue(const QString &key);
     bool ValueStored(const QString &key);
+
+    // A section of its own ("accounts"): every key with its value, in the
+    // order of the file; and one key of it written, the others kept as
+    // they are.
+    QList<QPair<QString, QString>> ReadSection(const QString &section);
+    void WriteSectionString(const QString &section, const QString &key, const QString &value);
 
     // Writes changes that have not reached the disk yet (after a failed write).
     void Flush();

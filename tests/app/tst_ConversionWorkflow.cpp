@@ -1,7 +1,6 @@
 #include "app/ConversionWorkflow.h"
 #include "app/ParsedTransactionView.h"
 #include "app/RunMode.h"
-#include "formats/LineSource.h"
 #include "formats/OFXWriter.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
@@ -10,6 +9,7 @@
 #include "support/Storage.h"
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
+#include "text/LineSource.h"
 
 #include "TestEnvironment.h"
 

@@ -95,7 +95,7 @@ private slots:
                              Environment(home.path()));
         QCOMPARE(run.ExitCode, 1);
         QCOMPARE(run.Stdout, QByteArray());
-        QVERIFY2(run.Stderr.contains("Cannot find Bank ID directory. Quicken must be installed to do this lookup."),
+        QVERIFY2(run.Stderr.startsWith("fenwray: Cannot find Bank ID directory. Quicken must be installed to do this lookup."),
                  run.Stderr.constData());
     }
 };

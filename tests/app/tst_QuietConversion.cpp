@@ -85,8 +85,8 @@ private slots:
         QCOMPARE(IniFiles(config.path()), QStringList{iniPath});
     }
 
-    // A first start from the command line writes what the window's first
-    // start writes, and nothing more.
+    // A first start from the command line records the first start, and
+    // leaves the folders of the window's own files to the window.
     void firstStartRecorded()
     {
         QTemporaryDir config;
@@ -99,8 +99,8 @@ private slots:
         QSettings ini(iniPath, QSettings::IniFormat);
         QCOMPARE(ini.allKeys(), QStringList{QStringLiteral("main/installed")});
         QVERIFY(ini.value(QStringLiteral("main/installed")).toInt() > 45000);
-        QVERIFY(QFileInfo(config.filePath(QStringLiteral("Brinmoor/CSV Mappings"))).isDir());
-        QVERIFY(QFileInfo(config.filePath(QStringLiteral("Brinmoor/Fenwray"))).isDir());
+        QCOMPARE(QDir(config.filePath(QStringLiteral("Brinmoor"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Fenwray.ini")});
     }
 
     // Whatever goes wrong, an existing output keeps every byte.
@@ -109,10 +109,11 @@ private slots:
         QTest::addColumn<QStringList>("args"); // %D: the work folder, %O: the output
         QTest::addColumn<bool>("display");
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<QString>("stderrLine"); // %D as above
+        QTest::addColumn<QString>("stderrLine"); // %D as above, %P: the program as started
 
+        // The hint names the program as it was started, which need not be on the PATH.
         const QString noDisplay =
-            QStringLiteral("fenwray: no display; to convert without a window run: fenwray INPUT... OUTPUT.qfx");
+            QStringLiteral("fenwray: no display; to convert without a window run: %P INPUT... OUTPUT.qfx");
         QTest::newRow("missing input") << QStringList{"%D/gone.qif", "%O"} << false << 1
                                        << "fenwray: cannot read %D/gone.qif: No such file or directory";
         QTest::newRow("a folder named like a statement") << QStringList{"%D/folder.qif", "%O"} << false << 1
@@ -169,7 +170,8 @@ private slots:
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         const TRun run = Run(ProgramPath(), args, env);
         QCOMPARE(run.ExitCode, exitCode);
-        QCOMPARE(QString::fromUtf8(run.Stderr), QString(stderrLine).replace(QStringLiteral("%D"), d) + u'\n');
+        QCOMPARE(QString::fromUtf8(run.Stderr),
+                 QString(stderrLine).replace(QStringLiteral("%D"), d).replace(QStringLiteral("%P"), ProgramPath()) + u'\n');
         QCOMPARE(run.Stdout, QByteArray());
         QCOMPARE(ReadBytes(out), old);
         QCOMPARE(QDir(d).entryList(QDir::Files).size(), 5); // no file left beside the output
@@ -278,10 +280,15 @@ private slots:
         const TRun run = RunProgram(config.path(), {QStringLiteral("-v"), kData + QStringLiteral("bank-and-card-with-split.qif"),
                                                     empty, kData + QStringLiteral("accented-payee-utf8.qif"), out});
         QCOMPARE(run.ExitCode, 0);
-        // An empty input among good ones is a warning, not a failure.
+        // An empty input among good ones is a warning, not a failure. The
+        // split transaction is written as its two parts: six records. Two
+        // of the accounts name no number, so they would become one.
         QCOMPARE(QString::fromUtf8(run.Stderr),
                  QStringLiteral("fenwray: warning: %1: no transactions found\n"
-                                "fenwray: wrote 5 transactions of 3 accounts from 3 input files to %2\n")
+                                "fenwray: warning: accounts 'Checking' and 'accented-payee-utf8.qif' are both written as "
+                                "CHECKING 10000001: the target program will merge them (give one its own number with "
+                                "--account 'accented-payee-utf8.qif=NUMBER')\n"
+                                "fenwray: wrote 5 transactions as 6 records of 3 accounts from 3 input files to %2\n")
                      .arg(empty, out));
     }
 
@@ -320,7 +327,9 @@ private slots:
                                 << QStringList{"Usage: fenwray [OPTION]... INPUT... OUTPUT.qfx", "--currency CODE",
                                                "Exit status:", "%C/Brinmoor/Fenwray.ini", "Example:"};
         QTest::newRow("-h") << "-h" << QStringList{"Usage: fenwray"};
-        QTest::newRow("--version") << "--version" << QStringList{"Tolvane Converter (fenwray) "};
+        // Which Qt, and whether this build installs updates itself.
+        QTest::newRow("--version") << "--version"
+                                   << QStringList{"Tolvane Converter (fenwray) ", "\nQt " QT_VERSION_STR "\n"};
         QTest::newRow("-V") << "-V" << QStringList{"Tolvane Converter (fenwray) "};
     }
 
@@ -337,6 +346,10 @@ private slots:
             part.replace(QStringLiteral("%C"), config.path());
             QVERIFY2(text.contains(part), qPrintable(part));
         }
+        if (option == QLatin1String("--version"))
+            QVERIFY2(text.contains(QLatin1String("\nupdates: download page only\n"))
+                         || text.contains(QLatin1String("\nupdate key: SHA256:")),
+                     qPrintable(text));
         // Asking for help creates no settings folder.
         QCOMPARE(QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }

@@ -8,7 +8,7 @@
 #include "app/ConversionWorkflow.h"
 #include "app/HintHelper.h"
 #include "app/ParsedTransactionView.h"
-#include "app/fmFileDialogs.h"
+#include "support/fmFileDialogs.h"
 #include "app/fmMain.h"
 #include "app/fmTransactionGrid.h"
 #include "i18n/OstrelTranslator.h"

@@ -12,6 +12,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+// A skip must leave the test function itself, so this is a macro: QSKIP in
+// a helper would return from the helper only.
+#define RequireTool(name, package)                                                                    \
+    do {                                                                                              \
+        if (QStandardPaths::findExecutable(QStringLiteral(name)).isEmpty())                           \
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed (Debian package %2)")                \
+                                 .arg(QStringLiteral(name), QStringLiteral(package))));               \
+    } while (false)
+
 namespace {
 
 const QString DesktopId = QStringLiteral("example.brinmoor.Fenwray");
@@ -63,12 +72,6 @@ class TestDesktopInstall : public QObject
 
     QString Installed(const QString &relative) const { return FPrefix + QLatin1Char('/') + relative; }
 
-    static void RequireTool(const char *name, const char *package)
-    {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed (Debian package %2)")
-                                 .arg(QLatin1String(name), QLatin1String(package))));
-    }
 
 private slots:
     void initTestCase()
@@ -179,10 +182,72 @@ private slots:
                                     QStringLiteral("./usr/share/doc/fenwray/copyright")})
             QVERIFY2(contents.Output.contains(path + QLatin1Char('\n')), qPrintable(path));
 
-        const TToolRun lint = RunTool(QStringLiteral("lintian"), {QStringLiteral("--tag-display-limit"), QStringLiteral("0"), deb});
+        const TToolRun recommends = RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Recommends")});
+        QVERIFY2(recommends.Output.contains(QLatin1String("qt6-translations-l10n")), qPrintable(recommends.Output));
+
+        // Pedantic: only informational tags may remain, and those the
+        // package has reasons for (see below).
+        const TToolRun lint = RunTool(QStringLiteral("lintian"), {QStringLiteral("--allow-root"), QStringLiteral("--pedantic"),
+                                                                  QStringLiteral("--tag-display-limit"), QStringLiteral("0"), deb});
         QVERIFY(lint.Finished);
-        QVERIFY2(!lint.Output.contains(QRegularExpression(QStringLiteral("^E: "), QRegularExpression::MultilineOption)),
+        QVERIFY2(!lint.Output.contains(QRegularExpression(QStringLiteral("^[EW]: "), QRegularExpression::MultilineOption)),
                  qPrintable(lint.Output));
+        // Hardened as Debian's own programs, and no word of another language
+        // taken for a misspelling.
+        for (const char *tag : {"hardening-no-bindnow", "hardening-no-fortify-functions", "hardening-no-pie",
+                                "hardening-no-relro", "spelling-error-in-binary"})
+            QVERIFY2(!lint.Output.contains(QLatin1String(tag)), qPrintable(lint.Output));
+    }
+
+    // The installed completion scripts load, and complete the option values
+    // and statement file names from the program's own tables.
+    void shellCompletion_data()
+    {
+        QTest::addColumn<QString>("words"); // the command line, the last word being completed
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("option") << QStringLiteral("fenwray --enc") << QStringList{QStringLiteral("--encoding")};
+        QTest::newRow("value with a space") << QStringLiteral("fenwray --account-type cr")
+                                            << QStringList{QStringLiteral("CREDIT\\ CARD"), QStringLiteral("CREDITLINE")};
+        QTest::newRow("value after =") << QStringLiteral("fenwray --date-order = d")
+                                       << QStringList{QStringLiteral("D/M/Y")};
+        QTest::newRow("statement files") << QStringLiteral("fenwray ")
+                                         << QStringList{QStringLiteral("June.QIF"), QStringLiteral("may.ofx"), QStringLiteral("sub")};
+    }
+
+    void shellCompletion()
+    {
+        QFETCH(QString, words);
+        QFETCH(QStringList, expected);
+        RequireTool("bash", "bash");
+        QTemporaryDir folder;
+        for (const char *name : {"June.QIF", "may.ofx", "notes.txt"}) {
+            QFile f(folder.filePath(QLatin1String(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+        const QString script = Installed(QStringLiteral("share/bash-completion/completions/fenwray"));
+        QString array = words;
+        if (array.endsWith(u' '))
+            array += QStringLiteral("''");
+        const QString program = QStringLiteral("cd '%1' && source '%2' && complete -p fenwray && COMP_WORDS=(%3) && "
+                                               "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _fenwray; "
+                                               "printf '%s\\n' \"${COMPREPLY[@]}\"")
+                                    .arg(folder.path(), script, array);
+        const TToolRun run = RunTool(QStringLiteral("bash"), {QStringLiteral("-c"), program});
+        QVERIFY2(run.Finished && run.ExitCode == 0, qPrintable(run.Output));
+        QStringList lines = run.Output.split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(!lines.isEmpty() && lines.takeFirst() == QLatin1String("complete -F _fenwray fenwray"), qPrintable(run.Output));
+        lines.sort();
+        expected.sort();
+        QCOMPARE(lines, expected);
+    }
+
+    void zshCompletionParses()
+    {
+        RequireTool("zsh", "zsh");
+        const TToolRun run = RunTool(QStringLiteral("zsh"), {QStringLiteral("-n"),
+                                     Installed(QStringLiteral("share/zsh/vendor-completions/_fenwray"))});
+        QVERIFY2(run.Finished && run.ExitCode == 0, qPrintable(run.Output));
     }
 
     void menuEntryValidates()

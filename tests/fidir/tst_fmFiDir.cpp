@@ -1,10 +1,10 @@
-#include "app/fmFileDialogs.h"
 #include "app/fmMain.h"
 #include "fidir/FiDirFixture.h"
 #include "fidir/FindBank.h"
 #include "fidir/MyFileSearcher.h"
 #include "fidir/fmFiDir.h"
 #include "support/Dialogs.h"
+#include "support/fmFileDialogs.h"
 
 #include "TestEnvironment.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formats/LineSource.h"
+#include "text/LineSource.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "app/fmDesktopHandlers.h"
-#include "app/fmFileDialogs.h"
 #include "app/fmMain.h"
+#include "support/fmFileDialogs.h"
 #include "i18n/MyLocaleInfo.h"
 #include "i18n/OstrelTranslator.h"
 #include "i18n/fmSelfTranslate.h"

@@ -3,7 +3,7 @@
 // reaching outside its parent. Longer languages (Russian, Ukrainian) are
 // where a layout that holds in English gives way.
 
-#include "app/fmFileDialogs.h"
+#include "support/fmFileDialogs.h"
 #include "app/fmMain.h"
 #include "i18n/OstrelTranslator.h"
 #include "i18n/fmSelfTranslate.h"

@@ -1,4 +1,4 @@
-#include "formats/TextPool.h"
+#include "text/TextPool.h"
 
 #include <QtTest>
 

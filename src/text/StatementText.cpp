@@ -1,9 +1,9 @@
-#include "app/StatementText.h"
+#include "text/StatementText.h"
 
-#include "formats/LineSource.h"
 #include "model/TextRules.h"
 #include "support/platform/CodePages.h"
 #include "support/platform/LocaleFacts.h"
+#include "text/LineSource.h"
 
 #include <QFile>
 #include <QStringDecoder>

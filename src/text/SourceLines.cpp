@@ -1,4 +1,4 @@
-#include "app/SourceLines.h"
+#include "text/SourceLines.h"
 
 TSourceLines::TSourceLines(QString text) : FText(std::move(text))
 {

@@ -1,4 +1,4 @@
-#include "app/fmFileDialogs.h"
+#include "support/fmFileDialogs.h"
 
 #include <QDir>
 #include <QFileDialog>

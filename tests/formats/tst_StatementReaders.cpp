@@ -1,0 +1,91 @@
+#include "formats/StatementReaders.h"
+#include "model/ParsedTransaction.h"
+#include "recognize/DateHelper.h"
+#include "recognize/LoadSession.h"
+#include "text/LineSource.h"
+
+#include "TestEnvironment.h"
+
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TestStatementReaders : public QObject
+{
+    Q_OBJECT
+    std::optional<TTestEnvironment> FEnv;
+
+private slots:
+    void init() { FEnv.emplace(); }
+    void cleanup() { FEnv.reset(); }
+
+    // The extension picks the reader, in any case; names no reader takes
+    // (other statement-like extensions among them) get none.
+    void readerByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reader");
+        QTest::newRow("qif") << "bank.qif" << "QIF";
+        QTest::newRow("QIF upper") << "BANK.QIF" << "QIF";
+        QTest::newRow("ofx") << "bank.ofx" << "OFX";
+        QTest::newRow("qfx mixed") << "bank.QfX" << "OFX";
+        QTest::newRow("qbo") << "bank.qbo" << "OFX";
+        QTest::newRow("folder dots") << "/tmp/a.qif.d/bank.ofx" << "OFX";
+        QTest::newRow("qmtf") << "bank.qmtf" << "";
+        QTest::newRow("ofc") << "bank.ofc" << "";
+        QTest::newRow("csv") << "bank.csv" << "";
+        QTest::newRow("no extension") << "qif" << "";
+        QTest::newRow("ends in a dot") << "bank.qif." << "";
+    }
+    void readerByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reader);
+        const TStatementReader *found = ReaderFor(name, QByteArrayView());
+        QCOMPARE(found ? found->Name : QString(), reader);
+    }
+
+    // Each row reads its own format: the transactions reach Add, and the
+    // count made ahead for the progress bar agrees.
+    void rowReadsItsFormat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("transactions");
+        QTest::newRow("qif") << "a.qif"
+                             << "!Type:Bank\nD01/02/2024\nT-1.00\nPOne\n^\nD01/03/2024\nT2.00\nPTwo\n^\n" << 2;
+        QTest::newRow("ofx") << "a.ofx"
+                             << "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD"
+                                "<BANKACCTFROM><BANKID>1<ACCTID>2<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>"
+                                "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240102<TRNAMT>-1.00<FITID>1<NAME>One</STMTTRN>"
+                                "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n"
+                             << 1;
+    }
+    void rowReadsItsFormat()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(int, transactions);
+        const TStatementReader *reader = ReaderFor(name, QByteArrayView());
+        QVERIFY(reader);
+        QCOMPARE(reader->CountRecords(text), transactions);
+        TLoadSession session(TDateHelper::State());
+        std::vector<std::unique_ptr<TParsedTransaction>> read;
+        TReaderCalls calls;
+        calls.Add = [&](TParsedTransaction *t) { read.emplace_back(t); };
+        std::unique_ptr<TTextPieces> pieces = TStatementText::WholeText(text);
+        reader->Read(*pieces, name, calls);
+        QCOMPARE(int(read.size()), transactions);
+    }
+
+    // The open dialog offers exactly what the readers take.
+    void patternsFollowTheRows()
+    {
+        QCOMPARE(ReaderPatterns(), QStringLiteral("*.QIF;*.OFX;*.QFX;*.QBO"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatementReaders)
+#include "tst_StatementReaders.moc"
