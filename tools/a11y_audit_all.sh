@@ -1,7 +1,8 @@
 #!/bin/sh
 # The accessibility audit (tools/a11y_audit.sh) in every shipped language:
-# the first-run notice, the main window with a statement loaded, the About
-# box and the translation editor, each at 1024x768. Exit status 0 when no
+# the first-run notice, the main window with a statement loaded (named
+# alone on the command line, as a desktop opens a file), the About box and
+# the translation editor, each at 1024x768. Exit status 0 when no
 # language shows a problem, 1 when one does, 77 (a skipped test) when the
 # X server, window manager or AT-SPI bindings are not installed.
 #
@@ -39,8 +40,8 @@ statement="$here/tests/data/app/bank-and-card-with-split.qif"
 failed=""
 for lang in "$@"; do
     # By place, not by name: the menus speak the language under audit.
-    if "$here/tools/a11y_audit.sh" -b "$bin" -o "$statement" -l "$lang" -d "$out/$lang" \
-        wait:1 audit:first-run-notice key:Escape wait:1 audit:main-window \
+    if "$here/tools/a11y_audit.sh" -b "$bin" -f "$statement" -l "$lang" -d "$out/$lang" \
+        wait:1 audit:first-run-notice key:Escape wait:1 audit:main-window rows:3 \
         "menu:#-1/#-1" audit:about-box key:Escape \
         "menu:#-2/#0" wait:2 audit:translation-editor key:Escape wait:1 >"$out-$lang.log" 2>&1; then
         echo "$lang: no problems"
