@@ -88,7 +88,8 @@ private slots:
     void statusTellsTheCurrentState_data();
     void statusTellsTheCurrentState();
     void columnsFitUpToACapAfreshPerLoad();
-    void splitAmountsSortAsNumbers();
+    void amountColumnsSortAsNumbers_data();
+    void amountColumnsSortAsNumbers();
     void sortArrowGoesWhenSignsChange();
     void firstOpenFolderIsOneThatExists_data();
     void firstOpenFolderIsOneThatExists();
@@ -395,16 +396,27 @@ void tst_fmMainReach::columnsFitUpToACapAfreshPerLoad()
     QVERIFY2(grid->columnWidth(memo) < cap / 2, qPrintable(QString::number(grid->columnWidth(memo))));
 }
 
-void tst_fmMainReach::splitAmountsSortAsNumbers()
+void tst_fmMainReach::amountColumnsSortAsNumbers_data()
 {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("ascending");
+    // As text these would read -104.24 < -507.59 < -6.19 and -110 < -620 < -630.
+    QTest::newRow("split") << int(View::ckSplit1) << QStringList({"-507.59", "-104.24", "-6.19"});
+    QTest::newRow("running balance") << int(View::ckBalance) << QStringList({"-630.00", "-620.00", "-110.00"});
+}
+
+void tst_fmMainReach::amountColumnsSortAsNumbers()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, ascending);
     auto w = LoadedWindow(kSplitsQif);
     QVERIFY(w);
     auto *grid = qobject_cast<TTransactionGrid *>(Grid(*w));
     QStringList order;
-    grid->SortColumn(View::ColumnOfKind(View::ckSplit1), true);
+    grid->SortColumn(View::ColumnOfKind(kind), true);
     for (int r = 0; r < 3; ++r)
-        order << Cell(*w, r, View::ckSplit1);
-    QCOMPARE(order, QStringList({"-507.59", "-104.24", "-6.19"}));
+        order << Cell(*w, r, kind);
+    QCOMPARE(order, ascending);
 }
 
 void tst_fmMainReach::sortArrowGoesWhenSignsChange()
