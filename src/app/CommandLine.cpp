@@ -203,6 +203,20 @@ const std::vector<TOptionRow> &CommandLineOptions()
              return QString();
          },
          {}},
+        {QStringLiteral("allow-truncated"), {}, {},
+         QStringLiteral("write what an input that is cut short holds, with a warning"),
+         [](const QString &, TRunSettings &run) {
+             run.AllowTruncated = true;
+             return QString();
+         },
+         {}},
+        {QStringLiteral("skip-invalid"), {}, {},
+         QStringLiteral("leave out rows whose date or amount cannot be read, with a warning for each"),
+         [](const QString &, TRunSettings &run) {
+             run.SkipInvalid = true;
+             return QString();
+         },
+         {}},
         {QStringLiteral("verbose"), u'v', {},
          QStringLiteral("say what was written even when not on a terminal, and what the readers passed over"), {}, {}},
         {QStringLiteral("open"), {}, {},
@@ -389,10 +403,12 @@ QString HelpText(const QString &settingsFile)
         "\n"
         "Exit status:\n"
         "  0  the output was written (or the window was closed)\n"
-        "  1  the conversion failed: an input could not be read or held no\n"
-        "     transactions, or the output could not be written; nothing is written;\n"
+        "  1  the conversion failed: an input could not be read, held no transactions,\n"
+        "     is cut short or has rows that cannot be read (without --allow-truncated\n"
+        "     or --skip-invalid), or the output could not be written; nothing is written;\n"
         "     or --check-update could not ask the update server\n"
-        "  2  usage error, or no display to open the window on\n"
+        "  2  usage error (the output is one of the inputs, for one), or no display to\n"
+        "     open the window on\n"
         "  With --find-bank: 0 a bank matched; 1 none matched, or no readable Bank ID\n"
         "     directory was found\n"
         "\n");

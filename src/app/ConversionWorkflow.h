@@ -29,6 +29,13 @@ struct TStatementReader;
 
 enum class TSortDirection { None, Ascending, Descending };
 
+// What the command line lets through that is otherwise refused.
+struct TConversionRules
+{
+    bool AllowTruncated = false; // write what a cut input held
+    bool SkipInvalid = false;    // write the rest of an input with rows that could not be read
+};
+
 // The GUI-free half of the main window: the transaction list and its rows
 // (display order, check marks), loading and dispatch by extension, the date
 // re-scan, editing (signs, year, payee mapping), sorting, and the conversion
@@ -187,10 +194,15 @@ public:
     // The command line, with the program's own path left out.
     // A conversion writes nothing when an input could not be read or when
     // no input held a transaction.
+    using TCommandLineRules = TConversionRules;
     struct TCommandLine
     {
         bool Converted = false;  // a conversion was asked for
         bool Saved = false;      // and the output file was written
+        QString SameAsInput;     // the input that is the output file itself; nothing is read or written
+        bool HeldBack = false;   // a cut input or rows that could not be read stopped the writing
+        bool NothingLeft = false; // every row was left out as one that cannot be read
+        int EncodingLoss = 0;    // payees and memos the chosen encoding cannot hold
         QString Profile;         // the profile named first, if any
         QString FileBoxText;     // the last argument that names an existing file
         QString OutputFile;
@@ -200,7 +212,14 @@ public:
         // Dated transactions read from all inputs.
         int TransactionsRead() const;
     };
-    TCommandLine LoadFromCommandLine(const QStringList &args, const QString &profilesFolder);
+    TCommandLine LoadFromCommandLine(const QStringList &args, const QString &profilesFolder,
+                                     const TCommandLineRules &rules = {});
+    // Payees and memos of the checked rows that the output encoding cannot
+    // hold, each text counted once.
+    int CountEncodingLoss() const;
+    // The same file by device and inode: a link or another spelling of a
+    // name is found too. False when either is missing.
+    static bool IsSameFile(const QString &a, const QString &b);
 
     // Texts shown in message boxes; the translation replaces them.
     struct TTexts
@@ -234,6 +253,10 @@ private:
     void CountAdded(size_t from, TLoadResult &result) const;
     // LoadFile's work, inside a load session.
     TLoadResult ReadFile(const QString &fileName);
+    // What the reader said of the file from its notes and the rows it
+    // marked (from the list index from on): a file not of its format is
+    // dropped, a cut one and its rows that could not be read are named.
+    void TakeReaderVerdicts(size_t from, TLoadResult &result);
     // A load session starts from the recogniser's state; closed with keep,
     // what it learned becomes the state and its accounts the workflow's.
     void OpenSession();

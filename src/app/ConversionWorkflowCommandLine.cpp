@@ -3,12 +3,18 @@
 #include "app/FileNames.h"
 #include "app/RunMode.h"
 
+#include "formats/OFXWriter.h"
+#include "model/ParsedTransaction.h"
+
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
 TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const QStringList &args,
-                                                                           const QString &profilesFolder)
+                                                                           const QString &profilesFolder,
+                                                                           const TCommandLineRules &rules)
 {
     TCommandLine result;
     // After a failed setup step the command line counts as empty.
@@ -29,8 +35,16 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
         --last;
         convert = true;
     }
-    if (convert)
+    if (convert) {
+        // Writing the output would destroy the input it is read from.
+        for (qsizetype i = first; i <= last; ++i) {
+            if (IsSameFile(args.at(i), result.OutputFile)) {
+                result.SameAsInput = args.at(i);
+                return result;
+            }
+        }
         ClearListView();
+    }
     {
         // One load of all the inputs: what the first teaches the date
         // recogniser reads the next.
@@ -49,6 +63,18 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
     result.Converted = true;
     if (result.InputFailed() || result.TransactionsRead() == 0)
         return result;
+    for (const TLoadResult &input : result.Inputs) {
+        if ((input.Truncated && !rules.AllowTruncated) || (!input.InvalidRows.isEmpty() && !rules.SkipInvalid))
+            result.HeldBack = true;
+    }
+    if (result.HeldBack)
+        return result;
+    // Every row left out: an empty statement would only look written.
+    if (CheckedCount() == 0) {
+        result.NothingLeft = true;
+        return result;
+    }
+    result.EncodingLoss = CountEncodingLoss();
     result.Save = Convert(result.OutputFile);
     result.Saved = result.Save.Written;
     return result;
@@ -72,4 +98,26 @@ int TConversionWorkflow::TCommandLine::TransactionsRead() const
     for (const TLoadResult &r : Inputs)
         n += r.Dated;
     return n;
+}
+
+bool TConversionWorkflow::IsSameFile(const QString &a, const QString &b)
+{
+    struct stat sa;
+    struct stat sb;
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+int TConversionWorkflow::CountEncodingLoss() const
+{
+    const QString &encoding = FSettings.Output.Encoding;
+    int lost = 0;
+    for (const TParsedTransaction *T : PrepareTransactionList()) {
+        for (const QString *text : {&T->MappedPayee(), &T->Memo()}) {
+            if (!TOFXWriter::CanHold(*text, encoding))
+                ++lost;
+        }
+    }
+    return lost;
 }

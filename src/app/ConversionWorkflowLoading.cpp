@@ -169,9 +169,46 @@ TLoadResult TConversionWorkflow::LoadFile(const QString &fileName)
     // A file loaded outside a load of several is a load of its own.
     const TSessionScope session(*this);
     const qsizetype notedBefore = FLoadSession->Diagnostics().size();
+    const size_t before = FTransactions.size();
     TLoadResult result = ReadFile(fileName);
     result.Diagnostics = FLoadSession->Diagnostics().sliced(notedBefore);
+    TakeReaderVerdicts(before, result);
     return result;
+}
+
+void TConversionWorkflow::TakeReaderVerdicts(size_t from, TLoadResult &result)
+{
+    using K = TReaderDiagnostic::TKind;
+    for (const TReaderDiagnostic &note : std::as_const(result.Diagnostics)) {
+        if (note.Kind == K::NotOfFormat && result.Ok()) {
+            // Nothing of a file that is no statement is kept.
+            std::vector<TParsedTransaction *> read(FTransactions.begin() + std::ptrdiff_t(from), FTransactions.end());
+            FTransactions.resize(from);
+            DestroyList(read);
+            result.Status = TLoadResult::TStatus::WrongFormat;
+            result.Format = note.Subject;
+            result.Transactions = 0;
+            result.Dated = 0;
+            return;
+        }
+        if (note.Kind == K::SplitRemainder)
+            result.SplitRemainders += int(note.Count);
+        if (note.Kind == K::Truncated) {
+            result.Truncated = true;
+            result.TruncatedLine = note.Line;
+            result.TruncatedAt = note.Line > 0 ? QStringLiteral("at line %1, %2").arg(note.Line).arg(note.Subject)
+                                               : note.Subject;
+        }
+    }
+    for (size_t i = from; i < FTransactions.size(); ++i) {
+        TParsedTransaction *T = FTransactions[i];
+        // A date the re-read under the file's order could read is no
+        // problem any more.
+        if (T->DateProblem() && T->Date() != 0)
+            T->ClearProblem();
+        if (!T->Problem().isEmpty())
+            result.InvalidRows.append({T->ProblemLine(), T->Problem()});
+    }
 }
 
 TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)

@@ -150,11 +150,14 @@ void TConversionWorkflow::UpdateTransactionsView()
     FRows.clear();
     FRows.reserve(FTransactions.size());
     int row = 0;
+    FCheckedCount = 0;
     for (TParsedTransaction *T : FTransactions) {
         T->SetRow(++row);
-        FRows.push_back({T, true});
+        // A row whose date or amount could not be read waits for the user.
+        const bool checked = T->Problem().isEmpty();
+        FRows.push_back({T, checked});
+        FCheckedCount += checked ? 1 : 0;
     }
-    FCheckedCount = int(FRows.size());
     RepopulateItems();
 }
 

@@ -10,6 +10,16 @@ QString TLoadResult::Reason() const
     case TStatus::NotAStatement:
         return QStringLiteral("not a statement file (the program reads .qif, .ofx, .qfx and .qbo files)");
     case TStatus::ReaderError: return SystemError;
+    case TStatus::WrongFormat:
+        return (Format.startsWith(u'O') ? QStringLiteral("not an %1 file") : QStringLiteral("not a %1 file")).arg(Format);
     }
     return QString();
+}
+
+QString TLoadResult::TruncationText() const
+{
+    return QStringLiteral("the file is cut short: %1 transaction%2 read; it ends %3")
+        .arg(Transactions)
+        .arg(Transactions == 1 ? QString() : QStringLiteral("s"))
+        .arg(TruncatedAt);
 }

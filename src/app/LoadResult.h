@@ -16,6 +16,14 @@ struct TLoadResult
         Unreadable,       // could not be opened or read (SystemError says why)
         NotAStatement,    // an extension the program does not read
         ReaderError,      // a reader gave up (SystemError says why); what it read before stays
+        WrongFormat,      // no record of its format ("not a QIF file"); nothing of it is kept
+    };
+    // A row whose date or amount could not be read: kept unchecked.
+    struct TInvalidRow
+    {
+        qint64 Line = 0; // where its record starts, from 1
+        QString Why;     // "unreadable date \"00000000\""
+        bool operator==(const TInvalidRow &) const = default;
     };
     QString FileName;
     TStatus Status = TStatus::Read;
@@ -27,9 +35,22 @@ struct TLoadResult
     // What the reader passed over in the file, or could not finish; said
     // only where asked for (the command line's --verbose).
     QList<TReaderDiagnostic> Diagnostics;
+    // The file ends in the middle of a record or a tag: what was read before
+    // is kept, and TruncatedAt says where ("line 12, inside a tag").
+    bool Truncated = false;
+    QString TruncatedAt;
+    qint64 TruncatedLine = 0;
+    QList<TInvalidRow> InvalidRows;
+    // Split transactions whose parts missed their total by a part "Unassigned".
+    int SplitRemainders = 0;
+    // For WrongFormat: "QIF" or "OFX".
+    QString Format;
 
     bool Ok() const { return Status == TStatus::Read; }
     explicit operator bool() const { return Ok(); }
     // Why the file was not read, in English for the command line.
     QString Reason() const;
+    // "12 transactions read; the file ends at line 40 inside a tag", for
+    // the command line.
+    QString TruncationText() const;
 };

@@ -84,13 +84,49 @@ size_t HeapRoomFor(const QStringList &files)
     return size_t(256) * 1024 * 1024 + size_t(bytes) * 16;
 }
 
+// A cut input and rows that cannot be read stop the conversion unless the
+// option that lets them through was given; then each is a warning. A file of
+// many such rows names the first few dozen.
+void PrintReaderVerdicts(const TLoadResult &input, const TConversionWorkflow::TCommandLineRules &rules)
+{
+    if (input.Truncated) {
+        if (rules.AllowTruncated)
+            PrintLine(QStringLiteral("warning: %1: %2").arg(input.FileName, input.TruncationText()));
+        else
+            PrintLine(QStringLiteral("cannot convert %1: %2 (--allow-truncated writes what was read)")
+                          .arg(input.FileName, input.TruncationText()));
+    }
+    // What the reader mended or left out of a file it read: always said.
+    for (const TReaderDiagnostic &note : input.Diagnostics) {
+        if (note.Kind == TReaderDiagnostic::TKind::SplitRemainder
+            || note.Kind == TReaderDiagnostic::TKind::UnreadableBalance)
+            PrintLine(QStringLiteral("warning: ") + note.Describe());
+    }
+    constexpr qsizetype shown = 50;
+    for (qsizetype i = 0; i < input.InvalidRows.size() && i < shown; ++i) {
+        const TLoadResult::TInvalidRow &row = input.InvalidRows.at(i);
+        const QString place = QStringLiteral("%1:%2").arg(input.FileName).arg(row.Line);
+        if (rules.SkipInvalid)
+            PrintLine(QStringLiteral("warning: %1: %2; row left out").arg(place, row.Why));
+        else
+            PrintLine(QStringLiteral("cannot convert %1: %2").arg(place, row.Why));
+    }
+    if (input.InvalidRows.size() > shown)
+        PrintLine(QStringLiteral("%1: %2 more rows that cannot be read")
+                      .arg(input.FileName)
+                      .arg(input.InvalidRows.size() - shown));
+    if (!input.InvalidRows.isEmpty() && !rules.SkipInvalid)
+        PrintLine(QStringLiteral("(--skip-invalid writes the other rows)"));
+}
+
 } // namespace
 
 namespace {
 
 // The stored settings with the run's options over them, the accounts'
 // recipes among them, set into a workflow for reading and writing.
-void PrepareRun(const TCommandLine &commandLine, TConversionWorkflow &workflow)
+// Returns the run's settings, the options applied.
+TRunSettings PrepareRun(const TCommandLine &commandLine, TConversionWorkflow &workflow)
 {
     TRunSettings run;
     run.Main.Read(AppStorage(), LocaleFacts().CountryCode);
@@ -109,6 +145,7 @@ void PrepareRun(const TCommandLine &commandLine, TConversionWorkflow &workflow)
     TDateHelper::SetDefaultYear(run.Year != 0 ? run.Year : TDateHelper::CurrentYear());
     if (!run.DateOrder.isEmpty())
         TDateHelper::SetPreferredDateFormat(run.DateOrder);
+    return run;
 }
 
 } // namespace
@@ -148,7 +185,7 @@ int RunQuietConversion(const TCommandLine &commandLine)
     const QString profiles = MakerProfilesFolder();
 
     TConversionWorkflow workflow;
-    PrepareRun(commandLine, workflow);
+    const TRunSettings run = PrepareRun(commandLine, workflow);
 
     const bool terminal = isatty(fileno(stderr));
     TProgressLine progress(workflow);
@@ -159,10 +196,19 @@ int RunQuietConversion(const TCommandLine &commandLine)
         std::fprintf(stderr, "%s\n", qUtf8Printable(line));
 
     const TMemoryWarmer warmer(HeapRoomFor(commandLine.Files));
-    const TConversionWorkflow::TCommandLine result = workflow.LoadFromCommandLine(commandLine.Files, profiles);
+    TConversionWorkflow::TCommandLineRules rules;
+    rules.AllowTruncated = run.AllowTruncated;
+    rules.SkipInvalid = run.SkipInvalid;
+    const TConversionWorkflow::TCommandLine result =
+        workflow.LoadFromCommandLine(commandLine.Files, profiles, rules);
     // Accounts the target would merge: said, and written all the same.
     const QStringList merged = result.Saved ? AccountMergeWarnings(workflow.PrepareAccounts()) : QStringList();
     workflow.LeaveToProcessEnd();
+    if (!result.SameAsInput.isEmpty()) {
+        PrintLine(QStringLiteral("the output %1 is the input %2; nothing written")
+                      .arg(result.OutputFile, result.SameAsInput));
+        return esUsage;
+    }
     if (!result.Converted)
         return esOK; // a profile name and the output only: nothing to convert
 
@@ -170,7 +216,11 @@ int RunQuietConversion(const TCommandLine &commandLine)
     // inputs that have some, an empty one is only worth a warning.
     const bool none = result.TransactionsRead() == 0;
     for (const TLoadResult &input : result.Inputs) {
-        if (!input.Ok() || (none && input.Dated == 0))
+        if (input.Ok())
+            PrintReaderVerdicts(input, rules);
+        // Rows that cannot be read were named above: the file is no empty one.
+        const bool named = !input.InvalidRows.isEmpty() && !rules.SkipInvalid;
+        if (!input.Ok() || (none && input.Dated == 0 && !named))
             PrintLine(QStringLiteral("cannot read %1: %2").arg(input.FileName, input.Reason()));
         else if (input.Dated == 0)
             PrintLine(QStringLiteral("warning: %1: %2").arg(input.FileName, input.Reason()));
@@ -182,9 +232,22 @@ int RunQuietConversion(const TCommandLine &commandLine)
     }
     if (result.InputFailed() || none)
         return esFailed; // and nothing was written
+    if (result.HeldBack)
+        return esFailed;
+    if (result.NothingLeft) {
+        PrintLine(QStringLiteral("cannot write %1: no row is left to write").arg(result.OutputFile));
+        return esFailed;
+    }
     if (!result.Saved) {
         PrintLine(QStringLiteral("cannot write %1: %2").arg(result.OutputFile, result.Save.SystemError));
         return esFailed;
+    }
+    if (result.EncodingLoss > 0) {
+        const QString &encoding = workflow.Settings().Output.Encoding;
+        PrintLine(QStringLiteral("warning: %1 payees and memos contain characters that %2 cannot hold; they are "
+                                 "written as \"?\" (--encoding Unicode keeps them)")
+                      .arg(result.EncodingLoss)
+                      .arg(encoding));
     }
     for (const QString &line : merged)
         PrintLine(QStringLiteral("warning: ") + line);

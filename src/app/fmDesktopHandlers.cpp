@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -38,9 +39,13 @@ int ShowDesktopMessageBox(const QString &text, int buttons, TMsgIcon icon, const
     // Messages are plain text, whatever they hold: a server's answer or a
     // file name with "<" in it must show as written, never as markup.
     box.setTextFormat(Qt::PlainText);
-    for (const auto &m : map)
+    for (const auto &m : map) {
         if (m.Ours == DefaultButton(buttons))
             box.setDefaultButton(m.Qt);
+        const QString label = ButtonLabel(m.Ours);
+        if (!label.isEmpty() && box.button(m.Qt))
+            box.button(m.Qt)->setText(label);
+    }
     const int chosen = box.exec();
     for (const auto &m : map)
         if (chosen == m.Qt)

@@ -107,6 +107,17 @@ public:
         QString NotFound = QStringLiteral("%1 was not found");                                // 10708
         QString Welcome = QStringLiteral(
             "Open a statement file: browse for it, type its path in the box above or drop it on the window"); // 10709
+        // What the readers found wrong in a file, and the question before
+        // a conversion that would lose characters.
+        QString CutShort = QStringLiteral("%1 is cut short: %2 transactions were read, up to line %3"); // 10570
+        QString RowsUnreadable = QStringLiteral("%1 rows whose date or amount cannot be read are left unchecked"); // 10571
+        QString EncodingLoss = QStringLiteral("%1 payees and memos contain characters that %2 cannot hold: convert as Unicode?"); // 10572
+        QString ConvertAsUnicode = QStringLiteral("Convert as Unicode");                      // 10573
+        QString ConvertAnyway = QStringLiteral("Convert anyway");                             // 10574
+        QString OutputIsInput = QStringLiteral("%1 is one of the statements loaded; choose another name"); // 10575
+        QString NotQif = QStringLiteral("%1 is not a QIF file");                              // 10576
+        QString NotOfx = QStringLiteral("%1 is not an OFX file");                             // 10577
+        QString SplitRemainders = QStringLiteral("the split parts of %1 transactions do not add up to their total; the difference is a part \"Unassigned\""); // 10578
     };
     static TTexts &Texts();
 
@@ -207,6 +218,16 @@ private:
     // Reads the files that qualify into the workflow, naming each in read,
     // until one fails or loading is stopped; answers a reader's error.
     QString ReadFiles(const QStringList &files, QStringList &read);
+    // Before a conversion that would write "?" for characters the encoding
+    // lacks: false when the user cancels; Convert as Unicode switches the
+    // encoding.
+    bool AskAboutEncodingLoss();
+    // What the load in progress found: warnings of files cut short, and
+    // the rows whose date or amount could not be read.
+    QStringList FReadWarnings;
+    QStringList FRefused;
+    int FUnreadableRows = 0;
+    int FSplitRemainders = 0;
     // The status line after a load that was not cancelled.
     void ShowLoadOutcome(const QStringList &read, int count, const QString &error);
     void ShowLoadingControls(bool loading);

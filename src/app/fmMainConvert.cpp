@@ -6,6 +6,7 @@
 #include "support/fmFileDialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -40,6 +41,13 @@ void TfmMain::btSaveClick()
             return;
         }
         fileName = TConversionWorkflow::ForceQfxExtension(chosen);
+        // Writing over a statement loaded would lose it.
+        for (const QString &input : std::as_const(FLoadedFiles)) {
+            if (TConversionWorkflow::IsSameFile(input, fileName)) {
+                ShowMessageBox(Texts().OutputIsInput.arg(QDir::toNativeSeparators(fileName)), mbOK, TMsgIcon::Error);
+                return;
+            }
+        }
         if (!QFileInfo::exists(fileName) || AskYesNo(Texts().ReplaceFile.arg(QDir::toNativeSeparators(fileName))))
             break;
         request.InitialDir = QFileInfo(fileName).absolutePath();
@@ -47,6 +55,8 @@ void TfmMain::btSaveClick()
     }
 
     TakeOutputSettings();
+    if (!AskAboutEncodingLoss())
+        return;
     FWorkflow.ApplyOutputSettings();
     const TSaveResult saved = FWorkflow.SaveOFXFile(fileName);
     FWorkflow.RestoreDecimalSeparator();
@@ -66,6 +76,23 @@ void TfmMain::btSaveClick()
     } else {
         SetStatus([] { return Texts().NotSaved; });
     }
+}
+
+bool TfmMain::AskAboutEncodingLoss()
+{
+    const int lost = FWorkflow.CountEncodingLoss();
+    if (lost == 0)
+        return true;
+    const QString encoding = FWorkflow.Settings().Output.Encoding;
+    const TScopedButtonLabels labels({{mbYes, Texts().ConvertAsUnicode}, {mbNo, Texts().ConvertAnyway}});
+    const int answer = ShowMessageBox(Texts().EncodingLoss.arg(lost).arg(encoding), mbYesNoCancel, TMsgIcon::Question);
+    if (answer == mbCancel)
+        return false;
+    if (answer == mbYes) {
+        cbOFXEncoding->setCurrentText(QStringLiteral("Unicode"));
+        TakeOutputSettings();
+    }
+    return true;
 }
 
 QString TfmMain::ProposedOutputName(const QString &folder, const QString &fileBoxText, const QStringList &inputs)

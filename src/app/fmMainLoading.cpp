@@ -63,6 +63,10 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
     FWorkflow.BeginLoad(replace);
     const int before = FWorkflow.TransactionCount();
     QStringList read;
+    FReadWarnings.clear();
+    FRefused.clear();
+    FUnreadableRows = 0;
+    FSplitRemainders = 0;
     const QString error = ReadFiles(files, read);
     const bool cancelled = error.isEmpty() && FWorkflow.LoadingStopped();
     const int count = FWorkflow.TransactionCount() - before;
@@ -86,7 +90,27 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
         ShowSource();
         ShowRows();
         ShowLoadOutcome(read, count, error);
+        // Each note joins the outcome, and all of them follow a new language.
+        const auto join = [this](std::function<QString()> note) {
+            const std::function<QString()> before = FStatusText;
+            SetStatus([before, note] {
+                const QString outcome = before ? before() : QString();
+                return outcome.isEmpty() ? note() : outcome + QStringLiteral("; ") + note();
+            });
+        };
+        if (!FRefused.isEmpty() && error.isEmpty()) {
+            if (read.isEmpty())
+                SetStatus({});
+            join([refused = FRefused] { return refused.join(QStringLiteral("; ")); });
+        }
+        if (FUnreadableRows > 0)
+            join([n = FUnreadableRows] { return Texts().RowsUnreadable.arg(n); });
+        if (FSplitRemainders > 0)
+            join([n = FSplitRemainders] { return Texts().SplitRemainders.arg(n); });
     }
+    // A file cut short keeps what it held, and the user hears of it.
+    for (const QString &warning : std::as_const(FReadWarnings))
+        ShowMessageBox(warning, mbOK, TMsgIcon::Warning);
     if (!error.isEmpty())
         ShowMessageBox(error, mbOK, TMsgIcon::Error);
     if (FCloseAfterLoad)
@@ -117,7 +141,17 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
         // file) ends this command with a message instead of the program;
         // the transactions read before it stay.
         try {
-            FWorkflow.LoadFile(name);
+            const TLoadResult result = FWorkflow.LoadFile(name);
+            // A file of another kind is refused and the next one read.
+            if (result.Status == TLoadResult::TStatus::WrongFormat) {
+                const QString &text = result.Format == u"OFX" ? Texts().NotOfx : Texts().NotQif;
+                FRefused << text.arg(QFileInfo(file).fileName());
+                continue;
+            }
+            if (result.Truncated)
+                FReadWarnings << Texts().CutShort.arg(QFileInfo(file).fileName()).arg(result.Transactions).arg(result.TruncatedLine);
+            FUnreadableRows += int(result.InvalidRows.size());
+            FSplitRemainders += result.SplitRemainders;
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());
         } catch (...) {

@@ -90,6 +90,9 @@ const QHash<quint16, QString TfmMain::TTexts::*> &KeptTexts()
         {10509, &T::NotSaved},        {10510, &T::ReplaceFile},      {10511, &T::StatementFiles},
         {10512, &T::LoadFailed},      {10705, &T::RowsChecked},      {10706, &T::FilesLoaded},
         {10707, &T::NothingChecked},  {10708, &T::NotFound},         {10709, &T::Welcome},
+        {10570, &T::CutShort},        {10571, &T::RowsUnreadable},   {10572, &T::EncodingLoss},
+        {10573, &T::ConvertAsUnicode}, {10574, &T::ConvertAnyway},   {10575, &T::OutputIsInput},
+        {10576, &T::NotQif},          {10577, &T::NotOfx},           {10578, &T::SplitRemainders},
     };
     return texts;
 }

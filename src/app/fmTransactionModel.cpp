@@ -1,5 +1,10 @@
 #include "app/fmTransactionModel.h"
 
+#include "model/ParsedTransaction.h"
+
+#include <QApplication>
+#include <QStyle>
+
 #include "app/ConversionWorkflow.h"
 #include "app/ParsedTransactionView.h"
 
@@ -65,6 +70,15 @@ QVariant TTransactionModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::TextAlignmentRole:
         return int((FRightAligned[size_t(index.column())] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    case Qt::ToolTipRole: {
+        // A row the reader could not read whole says why.
+        const QString &problem = FWorkflow.RowTransaction(index.row())->Problem();
+        return problem.isEmpty() ? QVariant() : QVariant(problem);
+    }
+    case Qt::DecorationRole:
+        if (index.column() == 0 && !FWorkflow.RowTransaction(index.row())->Problem().isEmpty())
+            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+        return {};
     default:
         return {};
     }

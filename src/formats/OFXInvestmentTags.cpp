@@ -3,20 +3,21 @@
 #include "formats/OFXTokenizer.h"
 #include "model/ParsedTransaction.h"
 
+#include <QSet>
+
 namespace {
 
-// The investment aggregates that hold one transaction each. A tag counts when
-// its name occurs anywhere in this text, so INCOMETYPE inside INCOME does not
-// start a transaction while INCOME does.
-constexpr QStringView InvestmentAggregates(
-    u"BUYDEBT,BUYMF,BUYOPT,BUYOTHER,BUYSTOCK,CLOSUREOPT,INCOME,INVEXPENSE,JRNLFUND,JRNLSEC,"
-    u"MARGININTEREST,REINVEST,RETOFCAP,SELLDEBT,SELLMF,SELLOPT,SELLOTHER,SELLSTOCK,SPLIT,TRANSFER");
-
-// Empty names and names with a comma would match between the list's
-// entries, so "<>" does not start a transaction.
+// The investment aggregates that hold one transaction each, by their whole
+// name: INCOMETYPE inside INCOME starts nothing, nor do "<X>", "<IN>" or
+// "<SELL>", which are parts of these names but no aggregate of OFX.
 bool IsInvestmentAggregate(QStringView name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char(',')) && InvestmentAggregates.contains(name);
+    static const QSet<QStringView> names = {
+        u"BUYDEBT",  u"BUYMF",    u"BUYOPT",         u"BUYOTHER", u"BUYSTOCK", u"CLOSUREOPT", u"INCOME",
+        u"INVEXPENSE", u"JRNLFUND", u"JRNLSEC",      u"MARGININTEREST", u"REINVEST", u"RETOFCAP", u"SELLDEBT",
+        u"SELLMF",   u"SELLOPT",  u"SELLOTHER",      u"SELLSTOCK", u"SPLIT",   u"TRANSFER",
+    };
+    return names.contains(name);
 }
 
 } // namespace
@@ -37,7 +38,7 @@ void TOFXReadState::InvestmentStart(const TTag &tag)
     FInvestmentAction = OFXTagName(tag.Name).toString();
 }
 
-void TOFXReadState::SetInvestmentFacts(TParsedTransaction &t) const
+void TOFXReadState::SetInvestmentFacts(TParsedTransaction &t, QString &problem) const
 {
     if (Has(fOptSellType))
         t.SetOptionSellType(TextOf(fOptSellType));
@@ -50,13 +51,13 @@ void TOFXReadState::SetInvestmentFacts(TParsedTransaction &t) const
         t.SetSecurityType(TextOf(fUniqueIdType));
     }
     if (Has(fUnitPrice))
-        t.SetPrice(AmountOf(fUnitPrice));
+        t.SetPrice(ReadAmount(fUnitPrice, "unit price", problem));
     if (Has(fCommission))
-        t.SetCommission(AmountOf(fCommission));
+        t.SetCommission(ReadAmount(fCommission, "commission", problem));
     if (Has(fUnits))
-        t.SetQuantity(AmountOf(fUnits));
+        t.SetQuantity(ReadAmount(fUnits, "units", problem));
     if (Has(fFees))
-        t.SetFees(AmountOf(fFees));
+        t.SetFees(ReadAmount(fFees, "fees", problem));
     if (Has(fMarkup))
-        t.SetMarkup(AmountOf(fMarkup));
+        t.SetMarkup(ReadAmount(fMarkup, "markup", problem));
 }

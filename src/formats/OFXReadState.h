@@ -35,6 +35,13 @@ public:
     TOFXReadState &operator=(const TOFXReadState &) = delete;
 
     int Finished() const { return FFinished; }
+    // Where the transactions start, for the lines named in their problems.
+    void SetTokens(const TOFXTokenizer *tokens) { FTokens = tokens; }
+    // The text has ended. A transaction still open with its date and amount
+    // is whole, as OFX 1.x leaves end tags out; one without them was cut
+    // off. Returns where the text was cut ("inside a transaction"), or an
+    // empty text when it ends where a statement may end.
+    QString EndOfText();
     // A transaction has begun and not ended.
     bool InTransaction() const { return FInTransaction; }
 
@@ -120,6 +127,7 @@ private:
     void OrganizationId(const TTag &tag);
     void Currency(const TTag &tag);
     void LedgerBalanceStart(const TTag &);
+    void TransactionListEnd(const TTag &);
     void LedgerBalanceEnd(const TTag &);
     void BalanceAmount(const TTag &tag);
     void OpenStatement(TStatementKind kind);
@@ -134,9 +142,13 @@ private:
     void StartTransaction();
     void FinishTransaction();
     void SetDates(TParsedTransaction &t) const;
-    void SetAmount(TParsedTransaction &t) const;
+    void SetAmount(TParsedTransaction &t, QString &problem) const;
     void SetTexts(TParsedTransaction &t);
     void ClearFields();
+    // The amount of field, noting in problem why it is none.
+    double ReadAmount(int field, const char *name, QString &problem) const;
+    void NoteProblem(QString &problem, const QString &why) const;
+    bool IsWhole() const;
 
     // Tags outside the table, classified once per reading: the row of an
     // investment aggregate, a row that counts an unknown tag, or nullptr
@@ -149,7 +161,7 @@ private:
     // Investment transactions: their aggregates and figures.
     static const TTagRow *InvestmentRowOf(QStringView tag);
     void InvestmentStart(const TTag &tag);
-    void SetInvestmentFacts(TParsedTransaction &t) const;
+    void SetInvestmentFacts(TParsedTransaction &t, QString &problem) const;
 
     // The security list.
     void SecurityListStart(const TTag &);
@@ -165,7 +177,6 @@ private:
     QStringView Field(int field) const { return FFields[size_t(field)].View; }
     bool Has(int field) const { return !Field(field).isEmpty(); }
     TDate DateOf(int field) const { return OFXDateOf(Field(field)); }
-    double AmountOf(int field) const { return StrToAmount(Field(field)); }
     QString TextOf(int field) const { return Field(field).toString(); }
     // Transaction types are a handful of words, and payees and memos come
     // back again and again in a statement. Each has a pool of its own: a
@@ -176,7 +187,7 @@ private:
     QString DecodedTextOf(int field, TTextPool &pool)
     {
         QString text = SharedTextOf(field, pool);
-        OFXDecodeAmpersands(text);
+        OFXDecodeEntities(text);
         return text;
     }
 
@@ -197,6 +208,12 @@ private:
     bool FCardStatement = false;
     bool FInTransaction = false;
     bool FInLedgerBalance = false;
+    // Between <BANKTRANLIST> or <INVTRANLIST> and the list's end, the
+    // ledger balance or the statement's end.
+    bool FInTransactionList = false;
+    const TOFXTokenizer *FTokens = nullptr;
+    qint64 TagLine() const { return FTokens ? FTokens->TagLine() : 0; }
+    qint64 FTransactionLine = 0;
     bool FInSecurityList = false;
     TToAccount FToAccount = TToAccount::None;
 

@@ -14,6 +14,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace {
 
 // Calls loadCallback(2, 0) however the reading ends.
@@ -40,24 +42,42 @@ bool IsStrayValue(QStringView tag, QStringView value)
     return !value.isEmpty() && tag.size() > 1 && tag.at(1) == QLatin1Char('/');
 }
 
-// What the reading passed over, counted as it went, goes into notes.
-void NoteEndOfText(const TOFXTokenizer &tokens, const TOFXReadState &state, qint64 strayValues,
-                   TReaderDiagnostics &notes)
+// What the reading passed over, counted as it went, goes into notes, with
+// where the text ends when it ends in the middle of something. A text that
+// ends inside a tag, a comment or a CDATA section lost its last line.
+void NoteEndOfText(const TOFXTokenizer &tokens, TOFXReadState &state, qint64 strayValues, TReaderDiagnostics &notes)
 {
     using K = TReaderDiagnostic::TKind;
     const qint64 stray = tokens.DroppedText() + strayValues;
     if (stray > 0)
         notes.Again(notes.Entry(K::TextOutsideTags), stray);
-    if (tokens.AtEnd() && state.InTransaction())
-        notes.Note(K::UnclosedTransaction);
+    if (!tokens.HasMarker()) {
+        notes.Note(K::NotOfFormat, u"OFX");
+        return;
+    }
+    if (!tokens.AtEnd())
+        return; // stopped by the caller, not cut
+    const int finished = state.Finished();
+    QString cut = state.EndOfText();
+    if (state.Finished() > finished)
+        notes.Note(K::UnclosedTransaction, {}, tokens.Line());
+    switch (tokens.Cut()) {
+    case TOFXTokenizer::TCut::None: break;
+    case TOFXTokenizer::TCut::InTag: cut = QStringLiteral("inside a tag"); break;
+    case TOFXTokenizer::TCut::InComment: cut = QStringLiteral("inside a comment"); break;
+    case TOFXTokenizer::TCut::InCData: cut = QStringLiteral("inside a CDATA section"); break;
+    }
+    if (!cut.isEmpty())
+        notes.Note(K::Truncated, cut, tokens.Line());
 }
 
 // Feeds every tag with its value to the state, until the text ends or
-// loadCallback says stop; notes the text that stood outside any tag and a
-// transaction the end of the text left open.
+// loadCallback says stop; notes the text that stood outside any tag and
+// where the text ends when it is cut.
 void ReadTags(TLineSource &lines, TOFXReadState &state, const TLoadCallback &loadCallback, TReaderDiagnostics &notes)
 {
     TOFXTokenizer tokens(lines);
+    state.SetTokens(&tokens);
     lines.SetDropHandler([&](QStringView piece) {
         tokens.KeepBeyond(piece);
         state.KeepBeyond(piece);
@@ -77,6 +97,16 @@ void ReadTags(TLineSource &lines, TOFXReadState &state, const TLoadCallback &loa
     }
     lines.SetDropHandler({});
     NoteEndOfText(tokens, state, strayValues, notes);
+    state.SetTokens(nullptr);
+}
+
+// A binary file shows itself in its first line (a PNG starts
+// "\x89PNG\r\n\x1A\n\0\0\0\rIHDR"): whatever <OFX> such bytes may hold by
+// chance is no statement.
+bool StartsAsText(TLineSource &lines)
+{
+    QStringView first;
+    return !lines.Peek(first) || !TextRules::LooksBinary(first);
 }
 
 // Hands the account's transactions to viewCallback in file order, with its
@@ -124,6 +154,11 @@ int Parse(TLineSource &&lines, const QString &fileName, const TLoadCallback &loa
 
     TReaderDiagnostics notes(fileName);
     TOFXReadState state(TextRules::FileNamePart(fileName), notes);
+    if (!StartsAsText(lines)) {
+        notes.Note(TReaderDiagnostic::TKind::NotOfFormat, u"OFX");
+        TLoadSession::Report(notes);
+        return 0;
+    }
     ReadTags(lines, state, loadCallback, notes);
     TLoadSession::Report(notes);
     Deliver(state, loadCallback, viewCallback);

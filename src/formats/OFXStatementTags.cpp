@@ -18,11 +18,22 @@ void TOFXReadState::InvestmentStatementStart(const TTag &)
 }
 
 // A bare transaction list outside any statement reads as a bank statement;
-// inside one it is just the list.
+// inside one it is just the list. (An <INVTRANLIST> outside any statement
+// opens a bank statement too: its transactions are kept all the same.)
 void TOFXReadState::TransactionListStart(const TTag &)
 {
     if (!FInStatement)
         OpenStatement(TStatementKind::Bank);
+    FInTransactionList = true;
+}
+
+// The end of the list ends a transaction left open in it: files that close
+// no aggregate write "<STMTTRN>...<TRNAMT>-5.00</BANKTRANLIST>" in effect.
+void TOFXReadState::TransactionListEnd(const TTag &)
+{
+    if (FInTransaction)
+        FinishTransaction();
+    FInTransactionList = false;
 }
 
 // An end tag without an open statement is ignored, so no account tag after
@@ -100,8 +111,13 @@ void TOFXReadState::Currency(const TTag &tag)
     FCurrent->SetCurrency(tag.Value.toString());
 }
 
+// OFX 1.x lets an export close no aggregate at all: the last transaction is
+// still open when the balance after the list comes.
 void TOFXReadState::LedgerBalanceStart(const TTag &)
 {
+    if (FInTransaction)
+        FinishTransaction();
+    FInTransactionList = false;
     FInLedgerBalance = true;
 }
 
@@ -110,17 +126,23 @@ void TOFXReadState::LedgerBalanceEnd(const TTag &)
     FInLedgerBalance = false;
 }
 
-// The balance is read later as a plain number in the user's format.
+// The balance goes through the same amount reader as the transactions'
+// amounts ("<BALAMT>17071,23", "R$ 5.326,43") and is kept as a plain number
+// in the user's format, which the account reads later. An empty one
+// ("<BALAMT></BALAMT>") is no balance; one that is no amount is said.
 void TOFXReadState::BalanceAmount(const TTag &tag)
 {
-    if (!FInLedgerBalance)
+    if (!FInLedgerBalance || tag.Value.isEmpty())
         return;
-    QString balance = tag.Value.toString();
-    if (FDecimalSeparator != QLatin1Char('.')) {
-        const qsizetype dot = balance.indexOf(QLatin1Char('.'));
-        if (dot >= 0)
-            balance[dot] = FDecimalSeparator;
+    double amount = 0;
+    if (!TryStrToAmount(tag.Value, amount)) {
+        FNotes.Note(TReaderDiagnostic::TKind::UnreadableBalance, tag.Value.left(40), TagLine());
+        FCurrent->SetRawBalance(QString());
+        return;
     }
+    QString balance = QString::number(amount, 'g', 15);
+    if (FDecimalSeparator != QLatin1Char('.'))
+        balance.replace(QLatin1Char('.'), FDecimalSeparator);
     FCurrent->SetRawBalance(balance);
 }
 
@@ -134,6 +156,7 @@ void TOFXReadState::OpenStatement(TStatementKind kind)
     FCurrent = account;
     FInStatement = true;
     FInLedgerBalance = false;
+    FInTransactionList = false;
     FCardStatement = kind == TStatementKind::Card;
     switch (kind) {
     case TStatementKind::Card:
@@ -158,6 +181,7 @@ void TOFXReadState::CloseStatement()
     FInTransaction = false;
     FToAccount = TToAccount::None;
     FInLedgerBalance = false;
+    FInTransactionList = false;
     FInStatement = false;
     FCardStatement = false;
     DiscardCurrentIfEmpty();

@@ -43,7 +43,28 @@ public:
     // or text before a "<").
     qint64 DroppedText() const { return FDropped; }
 
+    // Where the end of the text cut the markup: nowhere, inside a tag, a
+    // comment or a CDATA section.
+    enum class TCut : quint8 { None, InTag, InComment, InCData };
+    TCut Cut() const { return FCut; }
+    // The number, from 1, of the line read last, and of the line the tag
+    // given last ends on.
+    qint64 Line() const { return FLines.LinesRead(); }
+    qint64 TagLine() const { return FTagLine; }
+    // False when the text held no <OFX> or <OFC> marker.
+    bool HasMarker() const { return FHasMarker; }
+
 private:
+    static bool StartsCData(QStringView text) { return text.startsWith(QLatin1StringView("<![CDATA[")); }
+    // Moves past the comment, processing instruction or declaration that
+    // FRest starts with, joining lines until its end.
+    void SkipMarkupDeclaration();
+    // The value before the CDATA section at open with the section's text
+    // after it, as written (no entity in it is one).
+    QStringView CDataValue(qsizetype open, bool &lasting);
+    // Joins lines on until end occurs in FRest from from on; its position,
+    // or -1 at the end of the text.
+    qsizetype FindJoining(QLatin1StringView end, qsizetype from);
     void SkipHeader();
     bool NextTrimmedLine(QStringView &line);
     bool NextLineAfterBlanks(QStringView &line);
@@ -56,7 +77,11 @@ private:
     bool FInBuffer = false;
     QString FBuffer;
     std::u16string FTag;
+    QString FValue;
     qint64 FDropped = 0;
+    TCut FCut = TCut::None;
+    qint64 FTagLine = 0;
+    bool FHasMarker = false;
 };
 
 // Position of c in s from from on, or -1. Tags and values are short: a plain
@@ -110,8 +135,17 @@ inline bool TOFXTokenizer::NextTag(QStringView &tag)
             const bool found = open >= 0;
             if (open < 0 || (open > 0 && !TextRules::Trim(FRest.first(open)).isEmpty()))
                 ++FDropped;
-            if (found)
+            // "<!-- <TRNAMT>-90</TRNAMT> -->", "<?xml ...?>", "<!DOCTYPE ...>":
+            // markup that holds no element, whatever tags a comment holds.
+            if (found && open + 1 < FRest.size() && (FRest.at(open + 1) == u'!' || FRest.at(open + 1) == u'?')) {
+                FRest = FRest.sliced(open);
+                SkipMarkupDeclaration();
+                return false;
+            }
+            if (found) {
                 tag = SetUpperAscii(FRest.sliced(open, close + 1 - open));
+                FTagLine = FLines.LinesRead();
+            }
             FRest = FRest.sliced(close + 1);
             return found;
         }
@@ -134,7 +168,16 @@ inline bool TOFXTokenizer::NextTag(QStringView &tag)
         if (!NextTrimmedLine(line)) {
             // No more lines: the end of the text stands in for the
             // missing ">" of a truncated tag.
-            tag = SetUpperAscii(FRest.sliced(open));
+            const QStringView rest = FRest.sliced(open);
+            FCut = rest.startsWith(QLatin1StringView("<!--")) ? TCut::InComment
+                   : StartsCData(rest)                        ? TCut::InCData
+                                                              : TCut::InTag;
+            if (rest.size() > 1 && (rest.at(1) == u'!' || rest.at(1) == u'?')) {
+                FRest = {};
+                return false;
+            }
+            tag = SetUpperAscii(rest);
+            FTagLine = FLines.LinesRead();
             FRest = {};
             return true;
         }
@@ -148,6 +191,9 @@ inline QStringView TOFXTokenizer::NextValue(bool &lasting)
     for (;;) {
         const qsizetype open = OFXIndexOf(FRest, u'<', searched);
         if (open >= 0) {
+            // OFX 2 writes texts as "<NAME><![CDATA[CHECK 0 & more]]>".
+            if (open + 1 < FRest.size() && FRest.at(open + 1) == u'!' && StartsCData(FRest.sliced(open)))
+                return CDataValue(open, lasting);
             lasting = !FInBuffer;
             const QStringView value = TextRules::Trim(FRest.first(open));
             FRest = FRest.sliced(open);
@@ -211,19 +257,26 @@ inline QStringView TOFXTokenizer::SetUpperAscii(QStringView source)
     if (FTag.size() < size_t(source.size()))
         FTag.resize(size_t(source.size()));
     char16_t *out = FTag.data();
-    for (const QChar c : source) {
-        const char16_t u = c.unicode();
+    qsizetype i = 0;
+    for (; i < source.size(); ++i) {
+        const char16_t u = source.at(i).unicode();
+        // XML allows blanks and attributes after the name ("<OFX >",
+        // "<STMTTRN >"), and an empty element closes itself ("<MEMO/>"):
+        // the tag is its name alone.
+        if (u == u' ' || u == u'\t' || (u == u'/' && i > 1 && i + 2 == source.size()))
+            break;
         *out++ = (u >= u'a' && u <= u'z') ? char16_t(u - 32) : u;
     }
-    return QStringView(FTag.data(), source.size());
+    if (i < source.size() && source.back() == u'>')
+        *out++ = u'>';
+    return QStringView(FTag.data(), out - FTag.data());
 }
 
 // Tag name without "<", "</" and ">".
 QStringView OFXTagName(QStringView tag);
 
-// The one entity statements are read with: "<NAME>AT&amp;T" is "AT&T".
-inline void OFXDecodeAmpersands(QString &text)
-{
-    if (text.contains(QLatin1Char('&')))
-        text.replace(QLatin1StringView("&amp;"), QLatin1StringView("&"), Qt::CaseInsensitive);
-}
+// Character references as SGML and XML write them: "AT&amp;T" is "AT&T",
+// "&lt;wireless&gt;" is "<wireless>", "&#39;" and "&#x27;" are "'",
+// "&nbsp;" a blank. An "&" that starts no known reference ("AT&T",
+// "Smith & Sons") stays as written.
+void OFXDecodeEntities(QString &text);

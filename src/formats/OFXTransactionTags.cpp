@@ -42,6 +42,7 @@ void TOFXReadState::StartTransaction()
     if (FInTransaction)
         FinishTransaction();
     FInTransaction = true;
+    FTransactionLine = TagLine();
     ClearFields();
 }
 
@@ -52,10 +53,20 @@ void TOFXReadState::FinishTransaction()
         FAccounts.append(FCurrent);
     }
     auto t = std::make_unique<TParsedTransaction>();
+    QString problem;
+    bool dateProblem = false;
     SetDates(*t);
-    SetAmount(*t);
+    if (t->Date() == 0) {
+        const int dated = Has(fDtPosted) ? fDtPosted : Has(fDtUser) ? fDtUser : Has(fDtSettle) ? fDtSettle : fDtTrade;
+        NoteProblem(problem, Has(dated) ? QStringLiteral("unreadable date \"%1\"").arg(Field(dated).left(40))
+                                        : QStringLiteral("no date"));
+        dateProblem = true;
+    }
+    SetAmount(*t, problem);
     SetTexts(*t);
-    SetInvestmentFacts(*t);
+    SetInvestmentFacts(*t, problem);
+    if (!problem.isEmpty())
+        t->SetProblem(problem, FTransactionLine, dateProblem && !problem.contains(u';'));
     ++FFinished;
     t->SetRow(FFinished);
     FCurrent->AddTransaction(t.release());
@@ -80,11 +91,41 @@ void TOFXReadState::SetDates(TParsedTransaction &t) const
     t.SetTradeDate(Has(fDtTrade) ? DateOf(fDtTrade) : date);
 }
 
-void TOFXReadState::SetAmount(TParsedTransaction &t) const
+void TOFXReadState::NoteProblem(QString &problem, const QString &why) const
 {
-    if (!Has(fAmount))
+    if (!problem.isEmpty())
+        problem += QStringLiteral("; ");
+    problem += why;
+}
+
+// A field that is there and is no amount ("NaN", ".", "1e308", twenty
+// digits) is a problem of the row, never an amount of 0.
+double TOFXReadState::ReadAmount(int field, const char *name, QString &problem) const
+{
+    double amount = 0;
+    if (!TryStrToAmount(Field(field), amount)) {
+        NoteProblem(problem, QStringLiteral("unreadable %1 \"%2\"").arg(QLatin1StringView(name), Field(field).left(40)));
+        return 0;
+    }
+    return amount;
+}
+
+// A bank or card transaction needs its amount; an investment aggregate may
+// have none (a split, a transfer of shares).
+bool TOFXReadState::IsWhole() const
+{
+    const bool dated = Has(fDtPosted) || Has(fDtUser) || Has(fDtSettle) || Has(fDtTrade);
+    return dated && (Has(fAmount) || !FInvestmentAction.isEmpty());
+}
+
+void TOFXReadState::SetAmount(TParsedTransaction &t, QString &problem) const
+{
+    if (!Has(fAmount)) {
+        if (FInvestmentAction.isEmpty())
+            NoteProblem(problem, QStringLiteral("no amount"));
         return;
-    const double amount = AmountOf(fAmount);
+    }
+    const double amount = ReadAmount(fAmount, "amount", problem);
     if (amount > 0)
         t.SetAmountIn(amount);
     else
@@ -110,4 +151,20 @@ void TOFXReadState::ClearFields()
     for (TFieldText &field : FFields)
         field.View = {};
     FInvestmentAction.clear();
+}
+
+QString TOFXReadState::EndOfText()
+{
+    QString cut;
+    if (FInTransaction) {
+        if (IsWhole())
+            FinishTransaction();
+        else
+            cut = QStringLiteral("inside a transaction that has no date or amount yet");
+        FInTransaction = false;
+        ClearFields();
+    }
+    if (cut.isEmpty() && FInTransactionList)
+        cut = QStringLiteral("inside the transaction list");
+    return cut;
 }

@@ -1,4 +1,7 @@
 #include "formats/OFXWriter.h"
+#include <algorithm>
+
+#include "support/platform/CodePages.h"
 
 #include "formats/OFXDocumentBytes.h"
 #include "formats/OFXDocumentWriter.h"
@@ -182,6 +185,18 @@ quint32 TOFXWriter::Fnv1a(const QByteArray &bytes)
 quint64 TOFXWriter::ReferenceCounter()
 {
     return DefaultWriter().Document().ReferenceCounter;
+}
+
+bool TOFXWriter::CanHold(const QString &text, const QString &encoding)
+{
+    if (encoding == QLatin1String("Unicode"))
+        return true;
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return true;
+    const qsizetype marks = text.count(QLatin1Char('?'));
+    if (encoding == QLatin1String("Western"))
+        return ReduceToAscii(text).count(QLatin1Char('?')) == marks;
+    return EncodeToCodePage(text, CodePageOfEncoding(encoding)).count('?') == marks;
 }
 
 int TOFXWriter::CodePageOfEncoding(const QString &encoding)

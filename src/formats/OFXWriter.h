@@ -90,6 +90,10 @@ public:
     // "Unicode" is UTF-8 with a byte-order mark, "Hebrew" code page 1255,
     // "Japanese" code page 932, anything else the 1252 the header declares.
     static QByteArray EncodeDocument(const QStringList &lines, const QString &encoding);
+    // Whether text written in the encoding ("Western", "Hebrew", ...) keeps
+    // every character: Western writes ASCII, and what it cannot spell in
+    // ASCII ("שלום", "Москва") becomes "?".
+    static bool CanHold(const QString &text, const QString &encoding);
     static int CodePageOfEncoding(const QString &encoding);
 
 private:

@@ -17,6 +17,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <utility>
 
@@ -141,6 +142,10 @@ public:
             if (ReadLines())
                 NoteOpenRecord();
             EndOpenRecords();
+            // Bytes that are no text (a picture renamed ".qif"), or a text
+            // without one header, date or amount, hold no statement.
+            if (FNotText || !FEvidence)
+                FNotes.Note(TReaderDiagnostic::TKind::NotOfFormat, u"QIF");
         } catch (...) {
             FinalSteps();
             throw;
@@ -161,6 +166,11 @@ private:
         while (FLines.Next(raw)) {
             ++FLine;
             const QStringView line = Trim(raw);
+            if (FLine <= kTextCheckedLines && TextRules::LooksBinary(raw)) {
+                FNotText = true;
+                DiscardOpenRecord();
+                return false;
+            }
             // A record end and the next record's first field may share a
             // line ("^D01/02/2024"): the rest is read as the line after "^".
             // It is neither inserted into the list (a move of every later
@@ -227,6 +237,8 @@ private:
         // "!Type:Invst" means.
         const QString word = TextRules::AsciiUpper(Trim(tv.SubTag).toString());
         const QString value = TextRules::AsciiUpper(Trim(tv.Value).toString());
+        if (word == u"TYPE" || word == u"OPTION" || word == u"CLEAR" || (word.isEmpty() && value == u"ACCOUNT"))
+            FEvidence = true;
         if (word.isEmpty() && value == u"ACCOUNT") {
             EndOpenRecords();
             CloseAccount();
@@ -399,6 +411,8 @@ private:
             FTrans = new TParsedTransaction(RecordAccount());
             FSplit = nullptr;
             FRecordLine = FLine;
+            FProblem.clear();
+            FHasTotal = false;
         }
         (this->*field)(tv);
     }
@@ -414,11 +428,34 @@ private:
         FNotes.Note(TReaderDiagnostic::TKind::UnknownField, tag, FLine);
     }
 
-    // A file that ends inside a transaction record.
+    // A binary file shows itself in its first lines.
+    static constexpr qint64 kTextCheckedLines = 64;
+
+    void DiscardOpenRecord()
+    {
+        TParsedTransaction *t = std::exchange(FTrans, nullptr);
+        FSplit = nullptr;
+        if (t) {
+            DeleteParts(t);
+            delete t;
+        }
+    }
+
+    // A file that ends inside a transaction record: with its amount the
+    // record is whole (one without a date is a row that cannot be read, said
+    // as such); without it its last lines were cut off. Investment records
+    // may have no amount.
     void NoteOpenRecord()
     {
-        if (FTrans && FTrans->isTouched())
+        if (!FTrans || !FTrans->isTouched() || FSection == TSection::Memorized)
+            return;
+        const bool whole = FHasTotal || FTrans->Account()->AccountType() == 4;
+        if (whole) {
             FNotes.Note(TReaderDiagnostic::TKind::UnclosedRecord, {}, FRecordLine);
+            return;
+        }
+        FNotes.Note(TReaderDiagnostic::TKind::Truncated, u"inside a record that has no amount yet", FLine);
+        DiscardOpenRecord();
     }
 
     // Memorized records are templates, not payments: they go into an account
@@ -446,10 +483,13 @@ private:
         TDate date = 0;
         if (!TDateHelper::ConvertDate(WithoutBlanks(raw), date, FDateFormat, 0) || date == 0) {
             // A second date line that is no date ("DSome Rubbish That ain't
-            // a date at all") must not undo the date read before it.
+            // a date at all") must not undo the date read before it. A date
+            // that cannot be read stays unset: the record end says so.
             if (FTrans->Date() != 0)
                 return;
-            date = DateUtil::FromQDate(Clock::Now().date());
+            date = 0;
+        } else {
+            FEvidence = true;
         }
         FTrans->SetRawDate(std::move(raw));
         FTrans->SetDate(date);
@@ -470,13 +510,39 @@ private:
         }
     }
 
-    void FieldTotal(const TTagView &tv) { SetInOut(FTrans, StrToAmount(tv.Value)); }
+    // A text that is no amount ("NaN", ".", "1e308") is a problem of the
+    // record, never an amount of 0.
+    double ReadAmount(const TTagView &tv)
+    {
+        double amount = 0;
+        if (!TryStrToAmount(tv.Value, amount)) {
+            NoteProblem(QStringLiteral("unreadable amount \"%1\"").arg(tv.Value.left(40)));
+            return 0;
+        }
+        FEvidence = true;
+        return amount;
+    }
+
+    void NoteProblem(const QString &why)
+    {
+        if (!FProblem.isEmpty())
+            FProblem += QStringLiteral("; ");
+        FProblem += why;
+    }
+
+    void FieldTotal(const TTagView &tv)
+    {
+        FHasTotal = true;
+        SetInOut(FTrans, ReadAmount(tv));
+    }
 
     // Quicken writes the total twice ("T" and "U"); "U" only fills a gap.
     void FieldSecondTotal(const TTagView &tv)
     {
-        if (AmountOf(FTrans) == 0)
-            SetInOut(FTrans, StrToAmount(tv.Value));
+        if (AmountOf(FTrans) == 0) {
+            FHasTotal = true;
+            SetInOut(FTrans, ReadAmount(tv));
+        }
     }
 
     void FieldAddress(const TTagView &tv)
@@ -518,19 +584,21 @@ private:
     // record's transfer ("T" holds the total).
     void FieldSplitAmount(const TTagView &tv)
     {
-        const double amount = StrToAmount(tv.Value);
-        if (FSplit)
+        const double amount = ReadAmount(tv);
+        if (FSplit) {
             FSplit->SetSplitAmount(amount);
-        else if (AmountOf(FTrans) != 0)
+        } else if (AmountOf(FTrans) != 0) {
             FTrans->SetAmountTransferred(amount);
-        else
+        } else {
+            FHasTotal = true;
             SetInOut(FTrans, amount);
+        }
     }
 
     void FieldSecurity(const TTagView &tv) { FTrans->SetSecurityName(Pooled(FPayees, tv.Value)); }
-    void FieldPrice(const TTagView &tv) { FTrans->SetPrice(StrToAmount(tv.Value)); }
-    void FieldQuantity(const TTagView &tv) { FTrans->SetQuantity(StrToAmount(tv.Value)); }
-    void FieldCommission(const TTagView &tv) { FTrans->SetCommission(StrToAmount(tv.Value)); }
+    void FieldPrice(const TTagView &tv) { FTrans->SetPrice(ReadAmount(tv)); }
+    void FieldQuantity(const TTagView &tv) { FTrans->SetQuantity(ReadAmount(tv)); }
+    void FieldCommission(const TTagView &tv) { FTrans->SetCommission(ReadAmount(tv)); }
 
     void FieldKind(const TTagView &tv) { FTrans->SetTransType(KindText(tv.Tag.at(1).unicode())); }
 
@@ -576,8 +644,12 @@ private:
             if (!anyAmount) {
                 t->SetSplitParent(false);
                 DeleteParts(t);
+            } else if (FHasTotal) {
+                AddSplitRemainder(t);
             }
         }
+        if (FSection != TSection::Memorized)
+            CheckRecord(t);
         if (FSection == TSection::Memorized) {
             // A memorized transaction is a template, not a payment of the
             // account: it stays out of the account's balance, and without a
@@ -597,6 +669,46 @@ private:
         }
         if (FView)
             FView(t);
+    }
+
+    // Parts that do not add up to the record's total ("T-925.00" with parts
+    // of 515.72 in all) would change the amount written: the difference
+    // becomes a part of its own, without a category.
+    void AddSplitRemainder(TParsedTransaction *t)
+    {
+        double parts = 0;
+        for (const TParsedTransaction *part : t->Split())
+            parts += part->SplitAmount();
+        const double rest = std::round((AmountOf(t) - parts) * 100) / 100;
+        if (std::fabs(rest) < 0.005)
+            return;
+        auto *part = new TParsedTransaction(t->Account());
+        part->SetDate(t->Date());
+        part->SetRawDate(t->RawDate());
+        part->SetPayee(t->Payee());
+        part->SetSplitPart(true);
+        part->SetMemo(QStringLiteral("Unassigned"));
+        part->SetSplitAmount(rest);
+        t->Split().append(part);
+        FNotes.Note(TReaderDiagnostic::TKind::SplitRemainder, QString::number(rest, 'f', 2), FRecordLine);
+    }
+
+    // A record whose date or amount could not be read is kept, marked with
+    // why: it is never given today's date or an amount of 0. An investment
+    // record may have no amount (shares moved in, a split).
+    void CheckRecord(TParsedTransaction *t)
+    {
+        if (!FHasTotal && t->Account()->AccountType() != 4)
+            NoteProblem(QStringLiteral("no amount"));
+        if (t->Date() == 0) {
+            const QString why = t->RawDate().isEmpty()
+                                    ? QStringLiteral("no date")
+                                    : QStringLiteral("unreadable date \"%1\"").arg(t->RawDate().left(40));
+            t->SetProblem(FProblem.isEmpty() ? why : why + QStringLiteral("; ") + FProblem, FRecordLine,
+                          FProblem.isEmpty());
+        } else if (!FProblem.isEmpty()) {
+            t->SetProblem(FProblem, FRecordLine, false);
+        }
     }
 
     void ReadCategoryField(const TTagView &tv)
@@ -733,6 +845,10 @@ private:
     TReaderDiagnostics FNotes;
     qint64 FLine = 0;       // of the line being read, from 1
     qint64 FRecordLine = 0; // where the open transaction record began
+    QString FProblem;       // what of the open record could not be read
+    bool FEvidence = false; // a header, a date or an amount was read
+    bool FNotText = false;  // the first lines hold bytes that are no text
+    bool FHasTotal = false; // the open record has its amount line
 };
 
 } // namespace

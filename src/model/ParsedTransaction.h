@@ -126,6 +126,26 @@ public:
     void SetOptionSellType(const QString &v) { Rare().OptionSellType = v; FTouched = true; }
     const QString &OptionBuyType() const { return RareOrNull() ? RareOrNull()->OptionBuyType : EmptyText(); }
     void SetOptionBuyType(const QString &v) { Rare().OptionBuyType = v; FTouched = true; }
+    // Why the reader could not take the record as it stands ("unreadable
+    // date '00000000'"), and the line of the file the record starts on;
+    // empty for a record read whole. Such a row is shown unchecked, and its
+    // date or amount is never made up. DateProblem: the date is what was
+    // wrong, so a date read later mends it.
+    const QString &Problem() const { return RareOrNull() ? RareOrNull()->Problem : EmptyText(); }
+    qint64 ProblemLine() const { return RareOrNull() ? RareOrNull()->ProblemLine : 0; }
+    bool DateProblem() const { return RareOrNull() && RareOrNull()->DateProblem; }
+    void SetProblem(const QString &why, qint64 line, bool date)
+    {
+        TRareFields &r = Rare();
+        r.Problem = why;
+        r.ProblemLine = line;
+        r.DateProblem = date;
+    }
+    void ClearProblem()
+    {
+        if (RareOrNull())
+            SetProblem(QString(), 0, false);
+    }
     bool IsAdjustment() const { return RareOrNull() && RareOrNull()->IsAdjustment; }
     void SetIsAdjustment(bool v) { Rare().IsAdjustment = v; FTouched = true; }
     const QString &Entry() const { return RareOrNull() ? RareOrNull()->Entry : EmptyText(); }
@@ -190,6 +210,9 @@ private:
         QString InvItem;
         // A cleared mark of more than one ASCII character.
         QString Cleared;
+        QString Problem;
+        qint64 ProblemLine = 0;
+        bool DateProblem = false;
         bool IsAdjustment = false;
     };
 

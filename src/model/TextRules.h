@@ -18,6 +18,25 @@ namespace TextRules {
 
 inline bool IsTrimmed(QChar c) { return c.unicode() <= 32; }
 
+// A line of a binary file rather than of a text: a NUL, or four control
+// characters (other than tab, form feed, vertical tab and the DOS end of
+// file) in its first 256 characters. A JPEG starts "\xFF\xD8\xFF\xE0\0",
+// random bytes hold one control character in eight; a statement may still
+// have a stray one in a payee.
+inline bool LooksBinary(QStringView line)
+{
+    int controls = 0;
+    const qsizetype n = line.size() < 256 ? line.size() : 256;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = line.at(i).unicode();
+        if (u == 0)
+            return true;
+        if (u < 32 && u != u'\t' && u != u'\f' && u != u'\v' && u != 0x1A && ++controls >= 4)
+            return true;
+    }
+    return false;
+}
+
 // The digits 0 to 9 only; other scripts' digits are no part of a number here.
 inline bool IsAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 

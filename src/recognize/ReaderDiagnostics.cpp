@@ -8,11 +8,19 @@ QString TReaderDiagnostic::Text() const
     case K::UnknownTag:
         return Subject.isEmpty() ? QStringLiteral("other unknown tags passed over")
                                  : QStringLiteral("unknown tag <%1> passed over").arg(Subject);
-    case K::UnclosedTransaction: return QStringLiteral("transaction still open at the end of the file, not read");
+    case K::UnclosedTransaction:
+        return QStringLiteral("transaction without its end tag at the end of the file, read all the same");
     case K::UnknownField:
         return Subject.isEmpty() ? QStringLiteral("other unknown field letters passed over")
                                  : QStringLiteral("unknown field letter \"%1\" passed over").arg(Subject);
     case K::UnclosedRecord: return QStringLiteral("record without its \"^\" at the end of the file, read all the same");
+    case K::NotOfFormat:
+        return (Subject.startsWith(u'O') ? QStringLiteral("not an %1 file") : QStringLiteral("not a %1 file")).arg(Subject);
+    case K::Truncated: return QStringLiteral("the file ends %1: it is cut short").arg(Subject);
+    case K::SplitRemainder:
+        return QStringLiteral("split parts do not add up to the total; the difference %1 is a part \"Unassigned\"")
+            .arg(Subject);
+    case K::UnreadableBalance: return QStringLiteral("ledger balance \"%1\" is no amount, not read").arg(Subject);
     }
     return QString();
 }

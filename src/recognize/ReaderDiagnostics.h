@@ -15,6 +15,10 @@ struct TReaderDiagnostic
         UnclosedTransaction, // an OFX transaction still open when the file ends
         UnknownField,        // a QIF field letter the program does not know
         UnclosedRecord,      // a QIF record still open when the file ends
+        NotOfFormat,         // no record of the format at all (Subject "QIF" or "OFX")
+        Truncated,           // the file ends in the middle (Subject: where)
+        SplitRemainder,      // QIF split parts that do not add up to the total
+        UnreadableBalance,   // a ledger balance that is no amount (Subject: as written)
     };
     TKind Kind = TKind::TextOutsideTags;
     QString FileName;
@@ -53,6 +57,14 @@ public:
     void Again(qsizetype index, qint64 times = 1) { FList[index].Count += times; }
 
     const QList<TReaderDiagnostic> &List() const { return FList; }
+    bool Has(TReaderDiagnostic::TKind kind) const
+    {
+        for (const TReaderDiagnostic &d : FList) {
+            if (d.Kind == kind)
+                return true;
+        }
+        return false;
+    }
 
 private:
     qsizetype Find(TReaderDiagnostic::TKind kind, QStringView subject, qsizetype &ofKind) const;

@@ -1,5 +1,7 @@
 #include "support/Dialogs.h"
 
+#include <QHash>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -11,6 +13,7 @@ struct TDialogState
 {
     TMessageBoxHandler MessageBox;
     TShellOpenHandler ShellOpen;
+    QHash<int, QString> Labels;
     QString Caption;
 };
 
@@ -114,4 +117,17 @@ QUrl ShellOpenUrl(const QString &fileOrUrl)
             return QUrl();
     }
     return QUrl::fromLocalFile(QFileInfo(fileOrUrl).absoluteFilePath());
+}
+
+QString ButtonLabel(int button)
+{
+    return State().Labels.value(button);
+}
+
+void SetButtonLabel(int button, const QString &label)
+{
+    if (label.isEmpty())
+        State().Labels.remove(button);
+    else
+        State().Labels.insert(button, label);
 }

@@ -6,6 +6,9 @@
 #include <QUrl>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 // Message boxes and opening files or addresses. The core never shows a
 // window itself: the GUI installs handlers that do (QMessageBox,
@@ -60,6 +63,11 @@ bool AskYesNo(const QString &text);
 // failures are not reported.
 void ShellOpen(const QString &fileOrUrl);
 
+// The text a button shows when the asker names it ("Convert as Unicode" on
+// Yes); empty for the button's own text. Set for the boxes of one scope.
+QString ButtonLabel(int button);
+void SetButtonLabel(int button, const QString &label);
+
 // The button a box without a user takes: Yes, else OK, else the first one offered.
 int DefaultButton(int buttons);
 
@@ -67,6 +75,27 @@ int DefaultButton(int buttons);
 // are, anything else as a local file. Other schemes give an invalid URL, so a
 // text from a statement file cannot start an arbitrary URL handler.
 QUrl ShellOpenUrl(const QString &fileOrUrl);
+
+// Names the buttons of the boxes shown while it lives.
+class TScopedButtonLabels
+{
+public:
+    explicit TScopedButtonLabels(std::initializer_list<std::pair<int, QString>> labels) : FLabels(labels)
+    {
+        for (const auto &l : FLabels)
+            SetButtonLabel(l.first, l.second);
+    }
+    ~TScopedButtonLabels()
+    {
+        for (const auto &l : FLabels)
+            SetButtonLabel(l.first, QString());
+    }
+    TScopedButtonLabels(const TScopedButtonLabels &) = delete;
+    TScopedButtonLabels &operator=(const TScopedButtonLabels &) = delete;
+
+private:
+    std::vector<std::pair<int, QString>> FLabels;
+};
 
 // Installs handlers for the life of a scope (tests).
 class TScopedMessageBoxHandler : public TScoped<TMessageBoxHandler>

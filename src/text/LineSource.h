@@ -52,6 +52,7 @@ public:
             if (FIndex >= FList->size())
                 return false;
             line = FList->at(FIndex++);
+            ++FLinesRead;
             return true;
         }
         if (!Fill())
@@ -59,8 +60,13 @@ public:
         const qsizetype end = LineEnd(FPos);
         line = FText.sliced(FPos, end - FPos);
         FPos = After(end);
+        ++FLinesRead;
         return true;
     }
+
+    // Lines given by Next or passed by SkipPast so far: the number, from 1,
+    // of the line read last.
+    qint64 LinesRead() const { return FLinesRead; }
 
     // The line that Next would give, or false at the end. Lines given
     // before stay valid.
@@ -89,6 +95,7 @@ public:
                 if (at >= 0) {
                     rest = QStringView(FList->at(i)).sliced(at + marker.size());
                     FIndex = i + 1;
+                    FLinesRead = i + 1;
                     return true;
                 }
             }
@@ -147,6 +154,7 @@ private:
         const qsizetype loaded = FLoaded;
         const qsizetype pos = FPos;
         const bool done = FPiecesDone;
+        const qint64 linesRead = FLinesRead;
         Restart();
         while (Fill()) {
             const qsizetype at = FText.indexOf(marker);
@@ -154,8 +162,10 @@ private:
                 SkipPastAt(at + marker.size(), rest);
                 return true;
             }
+            FLinesRead += CountLineEnds(FText);
             FPos = FText.size();
         }
+        FLinesRead = linesRead;
         // Not found: back to where the reading stood.
         Restart();
         while (FLoaded < loaded) {
@@ -177,10 +187,24 @@ private:
         FPos = 0;
         FLoaded = 0;
         FPiecesDone = false;
+        FLinesRead = 0;
+    }
+
+    static qint64 CountLineEnds(QStringView text)
+    {
+        qint64 n = 0;
+        const qsizetype size = text.size();
+        for (qsizetype i = 0; i < size; ++i) {
+            const QChar c = text.at(i);
+            if (c == u'\n' || (c == u'\r' && (i + 1 >= size || text.at(i + 1) != u'\n')))
+                ++n;
+        }
+        return n;
     }
 
     void SkipPastAt(qsizetype from, QStringView &rest)
     {
+        FLinesRead += CountLineEnds(FText.sliced(FPos, from - FPos)) + 1;
         const qsizetype end = LineEnd(from);
         rest = FText.sliced(from, end - from);
         FPos = After(end);
@@ -205,6 +229,7 @@ private:
 
     const QStringList *FList = nullptr;
     qsizetype FIndex = 0;
+    qint64 FLinesRead = 0;
     QStringView FText;
     qsizetype FPos = 0;
 

@@ -266,7 +266,6 @@ private slots:
         QTest::newRow("qif.txt") << "statement.qif.txt" << kOneBankQif << false << "";
         QTest::newRow("qmtf is not offered") << "s.qmtf" << kOneBankQif << false << "";
         QTest::newRow("no extension") << "statement" << kOneOfx << false << "";
-        QTest::newRow("binary junk") << "junk.qif" << QByteArray("\x00\xFF\x01<OFX>\xC3", 8) << true << "";
     }
 
     void loadDispatchesByExtension()
@@ -297,8 +296,10 @@ private slots:
         QTest::newRow("empty name") << "" << int(S::Missing) << "No such file or directory";
         QTest::newRow("a folder named like a statement") << "folder.qif" << int(S::Folder) << "Is a directory";
         QTest::newRow("unreadable") << "locked.qif" << int(S::Unreadable) << "Permission denied";
-        QTest::newRow("read, nothing in it") << "empty.qif" << int(S::Read) << "no transactions found";
-        QTest::newRow("read, prose") << "notes.qif" << int(S::Read) << "no transactions found";
+        QTest::newRow("read, nothing in it") << "empty.qif" << int(S::WrongFormat) << "not a QIF file";
+        QTest::newRow("read, prose") << "notes.qif" << int(S::WrongFormat) << "not a QIF file";
+        QTest::newRow("binary bytes named .qif") << "junk.qif" << int(S::WrongFormat) << "not a QIF file";
+        QTest::newRow("binary bytes named .ofx") << "junk.ofx" << int(S::WrongFormat) << "not an OFX file";
     }
 
     void loadFailuresAreTold()
@@ -310,6 +311,9 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.qif")));
         WriteFile(dir, QStringLiteral("empty.qif"), "");
         WriteFile(dir, QStringLiteral("notes.qif"), "Remember to pay the rent.\nAnd the milk.\n");
+        // A picture renamed: its first bytes are no text.
+        WriteFile(dir, QStringLiteral("junk.qif"), QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\nD01/02/2024\nT-5\n^", 26));
+        WriteFile(dir, QStringLiteral("junk.ofx"), QByteArray("\x00\xFF\x01<OFX><STMTTRN><TRNAMT>1\xC3", 27));
         const QString locked = WriteFile(dir, QStringLiteral("locked.qif"), kOneBankQif);
         QFile::setPermissions(locked, QFileDevice::WriteOwner);
         if (name == u"locked.qif" && QFile(locked).open(QIODevice::ReadOnly))
@@ -319,6 +323,85 @@ private slots:
         QCOMPARE(int(result.Status), status);
         QVERIFY2(result.Reason().contains(reason, Qt::CaseInsensitive), qPrintable(result.Reason()));
         QCOMPARE(result.Dated, 0);
+    }
+
+    // Rows whose date or amount could not be read stay in the list,
+    // unchecked, and the result names them; a cut file says where it ends.
+    void readerVerdictsReachTheResult()
+    {
+        TScopedDateHelperState dates(MonthFirst2024());
+        QTemporaryDir dir;
+        const QString qif = WriteFile(dir, QStringLiteral("s.qif"),
+                                      "!Type:Bank\nD03/05/2024\nT-1\nPA\n^\nD13/45/2024\nT-2\nPB\n^\nD03/06/2024\nTNaN\nPC\n^\n"
+                                      "D03/07/2024\nPD\n");
+        TConversionWorkflow w;
+        const TLoadResult result = w.LoadStatementFile(qif);
+        QVERIFY(result.Ok());
+        QCOMPARE(result.Transactions, 3);
+        QCOMPARE(result.InvalidRows,
+                 (QList<TLoadResult::TInvalidRow>{{6, QStringLiteral("unreadable date \"13/45/2024\"")},
+                                                   {10, QStringLiteral("unreadable amount \"NaN\"")}}));
+        QVERIFY(result.Truncated);
+        QCOMPARE(result.TruncatedLine, 15);
+        QCOMPARE(result.TruncationText(),
+                 QStringLiteral("the file is cut short: 3 transactions read; it ends at line 15, inside a record that has no amount yet"));
+        QCOMPARE(Payees(w), (QStringList{"A", "B", "C"}));
+        QCOMPARE(w.CheckedCount(), 1);
+        QVERIFY(w.IsRowChecked(0));
+        QVERIFY(!w.IsRowChecked(1));
+        QVERIFY(!w.IsRowChecked(2));
+        QCOMPARE(w.RowTransaction(1)->Date(), 0.0);
+        QCOMPARE(w.RowTransaction(2)->Amount(), 0.0);
+        // Checked by the user, such a row is written as it stands.
+        w.SetRowChecked(2, true);
+        QCOMPARE(w.PrepareTransactionList().size(), size_t(2));
+    }
+
+    // Each payee and memo the output encoding cannot hold counts once.
+    void encodingLossIsCounted_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<int>("lost");
+        QTest::addColumn<int>("lostWithoutFirst"); // the Cyrillic row unchecked
+        // Western spells accents in ASCII; code page 1255 has no "é", and
+        // 932 has Cyrillic and Chinese but neither Hebrew nor "é".
+        QTest::newRow("Western") << "Western" << 3 << 2;
+        QTest::newRow("Hebrew") << "Hebrew" << 3 << 2;
+        QTest::newRow("Japanese") << "Japanese" << 2 << 2;
+        QTest::newRow("Unicode") << "Unicode" << 0 << 0;
+    }
+
+    void encodingLossIsCounted()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(int, lost);
+        TScopedDateHelperState dates(MonthFirst2024());
+        QTemporaryDir dir;
+        // Cyrillic, Hebrew, a question mark of its own, accents Western
+        // spells in ASCII, and Chinese in a memo.
+        const QString qif = WriteFile(dir, QStringLiteral("s.qif"),
+                                      "!Type:Bank\nD03/05/2024\nT-1\nP\xD0\x9C\xD0\xBE\xD1\x81\n^\n"
+                                      "D03/05/2024\nT-1\nP\xD7\xA9\xD7\x9C\n^\nD03/05/2024\nT-1\nPWhat?\n^\n"
+                                      "D03/05/2024\nT-1\nPCaf\xC3\xA9\nM\xE4\xB8\xAD\n^\n");
+        TConversionWorkflow w;
+        QVERIFY(w.LoadStatementFile(qif).Ok());
+        w.Settings().Output.Encoding = encoding;
+        QCOMPARE(w.CountEncodingLoss(), lost);
+        w.SetRowChecked(0, false);
+        QTEST(w.CountEncodingLoss(), "lostWithoutFirst");
+    }
+
+    void sameFileByDeviceAndInode()
+    {
+        QTemporaryDir dir;
+        const QString a = WriteFile(dir, QStringLiteral("a.qfx"), "x");
+        const QString b = WriteFile(dir, QStringLiteral("b.qfx"), "x");
+        QVERIFY(QFile::link(a, dir.filePath(QStringLiteral("link.qfx"))));
+        QVERIFY(TConversionWorkflow::IsSameFile(a, a));
+        QVERIFY(TConversionWorkflow::IsSameFile(a, dir.filePath(QStringLiteral("./link.qfx"))));
+        QVERIFY(TConversionWorkflow::IsSameFile(a, dir.path() + QStringLiteral("/../") + QDir(dir.path()).dirName() + QStringLiteral("/a.qfx")));
+        QVERIFY(!TConversionWorkflow::IsSameFile(a, b));
+        QVERIFY(!TConversionWorkflow::IsSameFile(a, dir.filePath(QStringLiteral("missing.qfx"))));
     }
 
     void ansiFileKeepsAccentedLetters()

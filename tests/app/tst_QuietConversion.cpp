@@ -123,7 +123,7 @@ private slots:
             << "fenwray: cannot read %D/notes.txt: not a statement file (the program reads .qif, .ofx, .qfx and .qbo "
                "files)";
         QTest::newRow("not a statement inside") << QStringList{"%D/notes.qif", "%O"} << false << 1
-                                                << "fenwray: cannot read %D/notes.qif: no transactions found";
+                                                << "fenwray: cannot read %D/notes.qif: not a QIF file";
         QTest::newRow("one missing among good inputs")
             << QStringList{"%D/good.qif", "%D/gone.qif", "%D/good.ofx", "%O"} << false << 1
             << "fenwray: cannot read %D/gone.qif: No such file or directory";
@@ -178,6 +178,200 @@ private slots:
         // A usage error happens before anything is read or recorded.
         if (exitCode == 2)
             QCOMPARE(QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // What the readers make of bad inputs, through the real program: the
+    // message and exit status each gets, and an existing output that keeps
+    // every byte unless the run may write.
+    void badInputs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("stderrLines"); // %F: the input's path
+        QTest::addColumn<int>("written");            // transactions written; -1: output untouched
+
+        // Line 18 holds the second amount, line 21 the second record's end.
+        const QByteArray ofx = "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX>\n"
+                               "<BANKMSGSRSV1><STMTTRNRS><STMTRS>\n<CURDEF>USD\n"
+                               "<BANKACCTFROM><ACCTID>12345678</BANKACCTFROM>\n<BANKTRANLIST>\n"
+                               "<STMTTRN>\n<DTPOSTED>20240105\n<TRNAMT>-5.00\n<FITID>A1\n<NAME>Shop\n</STMTTRN>\n"
+                               "<STMTTRN>\n<DTPOSTED>20240106\n<TRNAMT>-7.00\n<FITID>A2\n<NAME>Cafe\n</STMTTRN>\n"
+                               "</BANKTRANLIST>\n<LEDGERBAL><BALAMT>100.00<DTASOF>20240106</LEDGERBAL>\n"
+                               "</STMTRS></STMTTRNRS></BANKMSGSRSV1>\n</OFX>\n";
+        const auto upTo = [&ofx](const char *marker, qsizetype extra = 0) {
+            return ofx.left(ofx.indexOf(marker) + extra);
+        };
+        const QString allow = QStringLiteral("--allow-truncated");
+        const QString skip = QStringLiteral("--skip-invalid");
+        const QString cut = QStringLiteral("fenwray: cannot convert %F: the file is cut short: %1; it ends at line %2, "
+                                           "%3 (--allow-truncated writes what was read)");
+
+        QTest::newRow("binary bytes named .qif")
+            << "pic.qif" << QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\nD01/02/2024\nT-5\n^\n", 29) << QStringList{}
+            << 1 << QStringList{"fenwray: cannot read %F: not a QIF file"} << -1;
+        QTest::newRow("binary bytes named .ofx")
+            << "pic.ofx" << QByteArray("\x89PNG\r\n\x1A\n\x00\x00\x00\rIHDR<OF\x00", 22) << QStringList{} << 1
+            << QStringList{"fenwray: cannot read %F: not an OFX file"} << -1;
+        QTest::newRow("empty .qif") << "empty.qif" << QByteArray() << QStringList{} << 1
+                                    << QStringList{"fenwray: cannot read %F: not a QIF file"} << -1;
+        QTest::newRow("empty .ofx") << "empty.ofx" << QByteArray() << QStringList{} << 1
+                                    << QStringList{"fenwray: cannot read %F: not an OFX file"} << -1;
+        QTest::newRow("text without records .qif")
+            << "notes.qif" << QByteArray("Dear bank,\nThanks for the statement.\n") << QStringList{} << 1
+            << QStringList{"fenwray: cannot read %F: not a QIF file"} << -1;
+        QTest::newRow("text without records .ofx")
+            << "notes.ofx" << QByteArray("<html><body>Statement</body></html>\n") << QStringList{} << 1
+            << QStringList{"fenwray: cannot read %F: not an OFX file"} << -1;
+
+        QTest::newRow("OFX cut in the header") << "cut.ofx" << upTo("<OFX>") << QStringList{} << 1
+                                               << QStringList{"fenwray: cannot read %F: not an OFX file"} << -1;
+        QTest::newRow("OFX cut before the first amount")
+            << "cut.ofx" << upTo("<TRNAMT>-5") << QStringList{allow} << 1
+            << QStringList{"fenwray: warning: %F: the file is cut short: 0 transactions read; it ends at line 11, inside "
+                           "a transaction that has no date or amount yet",
+                           "fenwray: cannot read %F: no transactions found"}
+            << -1;
+        QTest::newRow("OFX cut inside a tag") << "cut.ofx" << upTo("<TRNAMT>-7", 5) << QStringList{} << 1
+                                              << QStringList{cut.arg("1 transaction read", "18", "inside a tag")} << -1;
+        QTest::newRow("OFX cut inside a tag, allowed")
+            << "cut.ofx" << upTo("<TRNAMT>-7", 5) << QStringList{allow} << 0
+            << QStringList{"fenwray: warning: %F: the file is cut short: 1 transaction read; it ends at line 18, inside a tag"}
+            << 1;
+        QTest::newRow("OFX cut after a whole record, in the list")
+            << "cut.ofx" << upTo("</BANKTRANLIST>") << QStringList{} << 1
+            << QStringList{cut.arg("2 transactions read", "21", "inside the transaction list")} << -1;
+        QTest::newRow("OFX cut inside the balance") << "cut.ofx" << upTo("<BALAMT>", 4) << QStringList{} << 1
+                                                    << QStringList{cut.arg("2 transactions read", "23", "inside a tag")} << -1;
+        QTest::newRow("OFX cut inside a comment")
+            << "cut.ofx" << upTo("</BANKTRANLIST>") + "<!-- written by" << QStringList{} << 1
+            << QStringList{cut.arg("2 transactions read", "22", "inside a comment")} << -1;
+        QTest::newRow("OFX ending after its statement") << "short.ofx" << upTo("</OFX>") << QStringList{} << 0
+                                                        << QStringList{} << 2;
+        QByteArray noEnds = ofx;
+        noEnds.replace("</STMTTRN>\n", "").replace("</BANKTRANLIST>\n", "").replace("</LEDGERBAL>", "");
+        noEnds.replace("</STMTRS></STMTTRNRS></BANKMSGSRSV1>\n</OFX>\n", "");
+        QTest::newRow("OFX closing no aggregate") << "open.ofx" << noEnds << QStringList{} << 0 << QStringList{} << 2;
+
+        QByteArray comment = ofx;
+        comment.replace("</BANKTRANLIST>", "<!-- <STMTTRN><DTPOSTED>20240107<TRNAMT>-90</STMTTRN> -->\n</BANKTRANLIST>");
+        QTest::newRow("comment holding a transaction") << "comment.ofx" << comment << QStringList{} << 0 << QStringList{}
+                                                       << 2;
+        QByteArray nested = ofx;
+        nested.replace("<BANKTRANLIST>\n", "<BANKTRANLIST>\n" + QByteArray("<X>").repeated(20000) + "\n<IN><SELL><FUND>\n");
+        QTest::newRow("nested unknown tags") << "nested.ofx" << nested << QStringList{} << 0 << QStringList{} << 2;
+
+        const QByteArray qif = "!Type:Bank\nD01/15/2024\nT-1.00\nPA\n^\nD13/45/2024\nT-2.00\nPB\n^\n";
+        QTest::newRow("unreadable QIF date")
+            << "dates.qif" << qif << QStringList{} << 1
+            << QStringList{"fenwray: cannot convert %F:6: unreadable date \"13/45/2024\"",
+                           "fenwray: (--skip-invalid writes the other rows)"}
+            << -1;
+        QTest::newRow("unreadable QIF date, skipped")
+            << "dates.qif" << qif << QStringList{skip} << 0
+            << QStringList{"fenwray: warning: %F:6: unreadable date \"13/45/2024\"; row left out"} << 1;
+        QTest::newRow("every row left out")
+            << "amounts.qif" << QByteArray("!Type:Bank\nD01/15/2024\nTNaN\nPA\n^\n") << QStringList{skip} << 1
+            << QStringList{"fenwray: warning: %F:2: unreadable amount \"NaN\"; row left out",
+                           "fenwray: cannot write %O: no row is left to write"}
+            << -1;
+        QByteArray nan = ofx;
+        nan.replace("<TRNAMT>-7.00", "<TRNAMT>NaN");
+        QTest::newRow("unreadable OFX amount")
+            << "nan.ofx" << nan << QStringList{} << 1
+            << QStringList{"fenwray: cannot convert %F:16: unreadable amount \"NaN\"",
+                           "fenwray: (--skip-invalid writes the other rows)"}
+            << -1;
+        QByteArray zeros = ofx;
+        zeros.replace("<DTPOSTED>20240106", "<DTPOSTED>00000000");
+        QTest::newRow("OFX date of zeros, skipped")
+            << "zeros.ofx" << zeros << QStringList{skip} << 0
+            << QStringList{"fenwray: warning: %F:16: unreadable date \"00000000\"; row left out"} << 1;
+        QByteArray entities = ofx;
+        entities.replace("<NAME>Cafe", "<NAME>Joe&#39;s &lt;Cafe&gt; &amp; Bar");
+        QTest::newRow("character references") << "entities.ofx" << entities << QStringList{} << 0 << QStringList{} << 2;
+        QByteArray cdata = ofx;
+        cdata.replace("<NAME>Cafe", "<NAME><![CDATA[CHECK 0 & more]]></NAME><MEMO><![CDATA[EFTPOS]]></MEMO>");
+        QTest::newRow("CDATA values") << "cdata.ofx" << cdata << QStringList{} << 0 << QStringList{} << 2;
+        QTest::newRow("split parts short of their total")
+            << "split.qif" << QByteArray("!Type:Bank\nD01/15/2024\nT-925.00\nPRent\nS[Savings]\n$1,440.72\nSRent\n$-925.00\n^\n")
+            << QStringList{} << 0
+            << QStringList{"fenwray: warning: %F:2: split parts do not add up to the total; the difference -1440.72 is a "
+                           "part \"Unassigned\""}
+            << 3; // the parts, as written by default: 1440.72 - 925.00 - 1440.72
+        QByteArray balance = ofx;
+        balance.replace("<BALAMT>100.00", "<BALAMT>n/a");
+        QTest::newRow("ledger balance that is no amount")
+            << "balance.ofx" << balance << QStringList{} << 0
+            << QStringList{"fenwray: warning: %F:23: ledger balance \"n/a\" is no amount, not read"} << 2;
+        QTest::newRow("payees Western cannot hold")
+            << "cyrillic.qif" << QByteArray("!Type:Bank\nD01/15/2024\nT-1.00\nP\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\n^\n")
+            << QStringList{} << 0
+            << QStringList{"fenwray: warning: 1 payees and memos contain characters that Western cannot hold; they are "
+                           "written as \"?\" (--encoding Unicode keeps them)"}
+            << 1;
+        QTest::newRow("payees Unicode holds")
+            << "cyrillic.qif" << QByteArray("!Type:Bank\nD01/15/2024\nT-1.00\nP\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\n^\n")
+            << QStringList{"--encoding", "Unicode"} << 0 << QStringList{} << 1;
+    }
+
+    void badInputs()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, stderrLines);
+        QFETCH(int, written);
+        QTemporaryDir config;
+        QTemporaryDir work;
+        const QString input = work.filePath(name);
+        const QString out = work.filePath(QStringLiteral("out.qfx"));
+        const QByteArray old("OFXHEADER:100\r\nthe statement of last month\r\n");
+        QVERIFY(WriteBytes(input, content));
+        QVERIFY(WriteBytes(out, old));
+        const TRun run = RunProgram(config.path(), options + QStringList{input, out});
+        QCOMPARE(run.ExitCode, exitCode);
+        QStringList expected;
+        for (const QString &line : std::as_const(stderrLines))
+            expected << QString(line).replace(QStringLiteral("%F"), input).replace(QStringLiteral("%O"), out);
+        QCOMPARE(QString::fromUtf8(run.Stderr).split(u'\n', Qt::SkipEmptyParts), expected);
+        const QByteArray bytes = ReadBytes(out);
+        if (written < 0) {
+            QCOMPARE(bytes, old);
+            return;
+        }
+        QCOMPARE(int(bytes.count("<STMTTRN>")), written);
+        QVERIFY(!bytes.contains("<TRNAMT>-90"));
+        QVERIFY(!bytes.contains("<TRNAMT>0.00"));
+        if (name == u"entities.ofx")
+            QVERIFY2(bytes.contains("<NAME>Joe's Cafe   Bar"), bytes.constData());
+        if (name == u"split.qif")
+            QVERIFY2(bytes.contains("<TRNAMT>-1440.72\r\n") && bytes.contains("<MEMO>Unassigned\r\n"), bytes.constData());
+        if (name == u"cdata.ofx")
+            QVERIFY2(bytes.contains("<NAME>CHECK 0   more\r\n<MEMO>EFTPOS"), bytes.constData());
+    }
+
+    // The output named as one of the inputs, by its own name or another
+    // one, is a usage error: the input keeps every byte.
+    void outputThatIsAnInput()
+    {
+        QTemporaryDir config;
+        QTemporaryDir work;
+        const QString input = work.filePath(QStringLiteral("a.qfx"));
+        const QString link = work.filePath(QStringLiteral("link.qfx"));
+        QVERIFY(QFile::copy(kData + QStringLiteral("card-with-bank-fitids.ofx"), input));
+        QVERIFY(QFile::link(input, link));
+        const QByteArray before = ReadBytes(input);
+        for (const QStringList &args : {QStringList{input, input}, QStringList{input, link},
+                                        QStringList{kData + QStringLiteral("accented-payee-utf8.qif"), link, input}}) {
+            const TRun run = RunProgram(config.path(), args);
+            QCOMPARE(run.ExitCode, 2);
+            QCOMPARE(QString::fromUtf8(run.Stderr),
+                     QStringLiteral("fenwray: the output %1 is the input %2; nothing written\n").arg(args.last(), args.at(args.size() - 2)));
+            QCOMPARE(ReadBytes(input), before);
+        }
     }
 
     void optionsReachTheDocument_data()

@@ -107,6 +107,10 @@ private slots:
     void convertWritesTheCheckedRows();
     void convertAsksNothingWithoutCheckedRows();
     void convertReportsUnwritableFile();
+    void convertAsksBeforeLosingCharacters_data();
+    void convertAsksBeforeLosingCharacters();
+    void convertRefusesALoadedStatement();
+    void loadingTellsOfCutFilesAndUnreadableRows();
     void keyboardShortcutsOpenAndConvert();
     void intuBidHistoryKeepsTenMostRecent();
     void lookUpButtonTakesTheChosenBid();
@@ -747,6 +751,85 @@ void tst_fmMain::convertAsksNothingWithoutCheckedRows()
     QVERIFY(QDir(FEnv->Path()).entryList({QStringLiteral("*.qfx")}).isEmpty());
 }
 
+void tst_fmMain::convertAsksBeforeLosingCharacters_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("written"); // empty: nothing written
+    QTest::newRow("Convert as Unicode") << int(mbYes) << QByteArray("<NAME>\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0");
+    QTest::newRow("Convert anyway") << int(mbNo) << QByteArray("<NAME>??????");
+    QTest::newRow("Cancel") << int(mbCancel) << QByteArray();
+}
+
+void tst_fmMain::convertAsksBeforeLosingCharacters()
+{
+    QFETCH(int, answer);
+    QFETCH(QByteArray, written);
+    const QString path = WriteFile(FEnv->Path(QStringLiteral("moscow.qif")),
+                                   "!Type:Bank\nD01/15/2024\nT-1.00\nP\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\n^\n"
+                                   "D01/16/2024\nT-2.00\nPCafe\n^\n");
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    TypePathAndEnter(*w, path);
+    QStringList asked;
+    const TScopedMessageBoxHandler handler([&](const QString &text, int buttons, TMsgIcon, const QString &) {
+        asked << text << ButtonLabel(mbYes) << ButtonLabel(mbNo) << QString::number(buttons);
+        return answer;
+    });
+    FSaveAnswer = FEnv->Path(QStringLiteral("out.qfx"));
+    Find<QPushButton>(*w, "btSave")->click();
+    QCOMPARE(asked, (QStringList{"1 payees and memos contain characters that Western cannot hold: convert as Unicode?",
+                                 "Convert as Unicode", "Convert anyway", QString::number(mbYesNoCancel)}));
+    QVERIFY(ButtonLabel(mbYes).isEmpty()); // only for that box
+    const QByteArray bytes = ReadBytes(FSaveAnswer);
+    if (written.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(FSaveAnswer));
+        return;
+    }
+    QVERIFY2(bytes.contains("\r\n" + written + "\r\n"), bytes.constData());
+    QCOMPARE(Find<QComboBox>(*w, "cbOFXEncoding")->currentText(),
+             answer == mbYes ? QStringLiteral("Unicode") : QStringLiteral("Western"));
+}
+
+// Saving over a statement that is loaded would lose it.
+void tst_fmMain::convertRefusesALoadedStatement()
+{
+    const QString path = WriteFile(FEnv->Path(QStringLiteral("card.qfx")),
+                                   "<OFX><CCSTMTRS><BANKTRANLIST><STMTTRN><DTPOSTED>20240105<TRNAMT>-5<NAME>Shop"
+                                   "</STMTTRN></BANKTRANLIST></CCSTMTRS></OFX>\n");
+    const QByteArray before = ReadBytes(path);
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    TypePathAndEnter(*w, path);
+    QCOMPARE(w->Workflow().RowCount(), 1);
+    FSaveAnswer = path;
+    Find<QPushButton>(*w, "btSave")->click();
+    QCOMPARE(FEnv->MessageTexts(),
+             QStringList{QDir::toNativeSeparators(path) + QStringLiteral(" is one of the statements loaded; choose another name")});
+    QCOMPARE(ReadBytes(path), before);
+}
+
+// A file cut short keeps what it held and says so; a row whose date or
+// amount cannot be read is shown unchecked, marked, with why.
+void tst_fmMain::loadingTellsOfCutFilesAndUnreadableRows()
+{
+    const QString path = WriteFile(FEnv->Path(QStringLiteral("cut.qif")),
+                                   "!Type:Bank\nD01/15/2024\nT-1.00\nPA\n^\nD13/45/2024\nT-2.00\nPB\n^\nD01/17/2024\nPC");
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    TypePathAndEnter(*w, path);
+    QCOMPARE(FEnv->MessageTexts(), QStringList{"cut.qif is cut short: 2 transactions were read, up to line 11"});
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(),
+             QStringLiteral("Loaded 2 transactions from cut.qif; 1 rows whose date or amount cannot be read are left unchecked"));
+    QAbstractItemModel *model = Find<QTableView>(*w, "lvImport")->model();
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(model->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(model->index(1, 3).data(Qt::ToolTipRole).toString(), QStringLiteral("unreadable date \"13/45/2024\""));
+    QVERIFY(!model->index(1, 0).data(Qt::DecorationRole).isNull());
+    QVERIFY(model->index(0, 0).data(Qt::DecorationRole).isNull());
+    QVERIFY(model->index(0, 0).data(Qt::ToolTipRole).isNull());
+}
+
 void tst_fmMain::convertReportsUnwritableFile()
 {
     TLocaleFacts comma = TLocaleFacts::EnglishUS();
@@ -1292,7 +1375,7 @@ void tst_fmMain::statusTellsTheOutcome()
     QCOMPARE(status->text(), QStringLiteral("Loaded 4 transactions from 2 files"));
     FOpenAnswer = {notes};
     Find<QPushButton>(*w, "btReadFile")->click();
-    QCOMPARE(status->text(), QStringLiteral("No transactions found in notes.qif"));
+    QCOMPARE(status->text(), QStringLiteral("notes.qif is not a QIF file"));
     QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 0);
     // One transaction is not "1 transactions".
     const QString one = WriteFile(FEnv->Path(QStringLiteral("one.qif")),

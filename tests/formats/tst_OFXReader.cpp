@@ -135,6 +135,7 @@ QString FieldText(const TParsedTransaction *t, const QString &name)
         {"OptionBuyType", [](auto *t) { return t->OptionBuyType(); }},
         {"Balance", [](auto *t) { return Num(t->Balance()); }},
         {"Row", [](auto *t) { return QString::number(t->Row()); }},
+        {"Problem", [](auto *t) { return t->Problem(); }},
     };
     const auto it = fields.constFind(name);
     return it == fields.cend() ? QStringLiteral("<unknown field %1>").arg(name) : (*it)(t);
@@ -412,17 +413,53 @@ private slots:
             << Bank(Txn("<DTTRADE>20240102<DTSETTLE>20240104"))
             << QStringList{"Date=2024-01-04 00:00:00", "InitiatedDate=2024-01-04 00:00:00",
                            "SettleDate=2024-01-04 00:00:00", "TradeDate=2024-01-02 00:00:00"};
-        QTest::newRow("no date") << Bank(Txn("<TRNAMT>1")) << QStringList{"Date=", "InitiatedDate="};
+        QTest::newRow("no date") << Bank(Txn("<TRNAMT>1")) << QStringList{"Date=", "InitiatedDate=", "Problem=no date"};
+        // A date or amount that cannot be read marks the row; nothing takes
+        // today's date or an amount of 0 in silence.
+        QTest::newRow("date of zeros") << Bank(Txn("<DTPOSTED>00000000<TRNAMT>1"))
+                                       << QStringList{"Date=", "Problem=unreadable date \"00000000\""};
+        QTest::newRow("month 13") << Bank(Txn("<DTPOSTED>20241301<TRNAMT>1"))
+                                  << QStringList{"Date=", "Problem=unreadable date \"20241301\""};
+        QTest::newRow("no amount") << Bank(Txn("<DTPOSTED>20240105<NAME>Shop"))
+                                   << QStringList{"AmountIn=0", "AmountOut=0", "Problem=no amount"};
+        QTest::newRow("amount NaN") << Bank(Txn("<DTPOSTED>20240105<TRNAMT>NaN"))
+                                    << QStringList{"AmountOut=0", "Problem=unreadable amount \"NaN\""};
+        QTest::newRow("amount a dot") << Bank(Txn("<DTPOSTED>20240105<TRNAMT>."))
+                                      << QStringList{"AmountOut=0", "Problem=unreadable amount \".\""};
+        QTest::newRow("amount with exponent") << Bank(Txn("<DTPOSTED>20240105<TRNAMT>1e308"))
+                                              << QStringList{"AmountIn=0", "Problem=unreadable amount \"1e308\""};
+        QTest::newRow("amount of twenty digits")
+            << Bank(Txn("<DTPOSTED>20240105<TRNAMT>12345678901234567890"))
+            << QStringList{"AmountIn=0", "Problem=unreadable amount \"12345678901234567890\""};
+        QTest::newRow("date and amount both unreadable")
+            << Bank(Txn("<DTPOSTED>2024<TRNAMT>x"))
+            << QStringList{"Problem=unreadable date \"2024\"; unreadable amount \"x\""};
+        QTest::newRow("unreadable unit price")
+            << Invest("<BUYSTOCK><INVBUY><INVTRAN><DTTRADE>20240105</INVTRAN><UNITPRICE>abc<TOTAL>-10</INVBUY></BUYSTOCK>", "")
+            << QStringList{"Price=0", "Problem=unreadable unit price \"abc\""};
+        QTest::newRow("a whole row has no problem") << Bank(Txn("<DTPOSTED>20240105<TRNAMT>-5")) << QStringList{"Problem="};
         QTest::newRow("unreadable posted date wins over user date")
             << Bank(Txn("<DTPOSTED>2024-01-05<DTUSER>20240103")) << QStringList{"Date=", "InitiatedDate=2024-01-03 00:00:00"};
         QTest::newRow("credit") << Bank(Txn("<TRNAMT>25.00")) << QStringList{"AmountIn=25", "AmountOut=0"};
         QTest::newRow("debit") << Bank(Txn("<TRNAMT>-12.50")) << QStringList{"AmountIn=0", "AmountOut=12.5"};
         QTest::newRow("zero has no sign") << Bank(Txn("<TRNAMT>0.00")) << QStringList{"AmountIn=0", "AmountOut=0"};
         QTest::newRow("decimal comma") << Bank(Txn("<TRNAMT>-130,00")) << QStringList{"AmountOut=130"};
-        QTest::newRow("unreadable amount") << Bank(Txn("<TRNAMT>1.234.56")) << QStringList{"AmountIn=0", "AmountOut=0"};
-        QTest::newRow("amp decoded in name and memo only")
+        QTest::newRow("unreadable amount") << Bank(Txn("<DTPOSTED>20240105<TRNAMT>1.234.56"))
+                                           << QStringList{"AmountIn=0", "AmountOut=0", "Problem=unreadable amount \"1.234.56\""};
+        QTest::newRow("entities decoded in name and memo only")
             << Bank(Txn("<NAME>AT&amp;T<MEMO>B&AMP;Q &lt;3<FITID>A&amp;B"))
-            << QStringList{"Payee=AT&T", "Memo=B&Q &lt;3", "Reference=A&amp;B"};
+            << QStringList{"Payee=AT&T", "Memo=B&Q <3", "Reference=A&amp;B"};
+        QTest::newRow("every character reference")
+            << Bank(Txn("<NAME>&lt;wireless&gt; &quot;x&quot; &apos;a&#39;b&#x27;c&nbsp;d&#8364;<MEMO>AT&T & Sons &bogus; &#xZZ;"))
+            << QStringList{"Payee=<wireless> \"x\" 'a'b'c d\u20AC", "Memo=AT&T & Sons &bogus; &#xZZ;"};
+        QTest::newRow("CDATA values")
+            << Bank(Txn("<NAME><![CDATA[CHECK 0 & <b>]]></NAME><MEMO><![CDATA[EFTPOS\nPURCHASE]]></MEMO><TRNTYPE><![CDATA[DEBIT]]>"))
+            << QStringList{"Payee=CHECK 0 & <b>", "Memo=EFTPOSPURCHASE", "TransType=DEBIT"};
+        QTest::newRow("comment holding tags")
+            << Bank(Txn("<DTPOSTED>20240105<TRNAMT>-5<!-- <TRNAMT>-90</TRNAMT> --><NAME>Shop"))
+            << QStringList{"AmountOut=5", "Payee=Shop"};
+        QTest::newRow("empty element closes itself") << Bank(Txn("<DTPOSTED>20240105<TRNAMT>-5<MEMO/><NAME>Shop"))
+                                                     << QStringList{"Memo=", "Payee=Shop"};
         QTest::newRow("XML end tags of fields")
             << Bank(Txn("<NAME>Shop</NAME><MEMO>note</MEMO><CHECKNUM>1234</CHECKNUM><TRNTYPE>CHECK</TRNTYPE>"))
             << QStringList{"Payee=Shop", "Memo=note", "CheckNum=1234", "TransType=CHECK"};
@@ -488,6 +525,83 @@ private slots:
         QTest::newRow("newest first") << false << c + b + a << "1000 1020 1050";
         QTest::newRow("one transaction") << false << c << "1000";
         QTest::newRow("decimal comma locale") << true << a + b + c << "1050 1020 1000";
+    }
+
+    // Only the aggregates of OFX start a transaction, and only markup that
+    // is an element is read: comments, processing instructions and
+    // declarations hold none, whatever tags they hold.
+    void onlyRecordsMakeTransactions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("received");
+
+        const QString a = Txn("<DTPOSTED>20240105<TRNAMT>-5<NAME>A");
+        const QString b = Txn("<DTPOSTED>20240106<TRNAMT>-90<NAME>B");
+        QTest::newRow("a transaction in a comment") << Bank(a + "<!-- " + b + " -->") << "2024-01-05 00:00:00 -5 A//";
+        QTest::newRow("a comment over lines")
+            << Bank(a + "<!--\n<STMTTRN>\n<TRNAMT>-1\n-->") << "2024-01-05 00:00:00 -5 A//";
+        QTest::newRow("processing instruction and declaration")
+            << Bank("<?fenwray skip <STMTTRN>?><!DOCTYPE x>" + a) << "2024-01-05 00:00:00 -5 A//";
+        QTest::newRow("parts of investment names are no aggregates")
+            << Bank("<X><X><X></X><IN><SELL><FUND><OPT><E><BUY>" + a) << "2024-01-05 00:00:00 -5 A//";
+        QTest::newRow("a root tag with a blank")
+            << QStringLiteral("<?xml version=\"1.0\"?>\n<OFX >\n<STMTRS><BANKTRANLIST>") + a + "</BANKTRANLIST></STMTRS></OFX>"
+            << "2024-01-05 00:00:00 -5 A//";
+        // OFX 1.x leaves end tags out: a file that closes no aggregate
+        // still ends its last transaction at the balance.
+        QTest::newRow("no end tags at all")
+            << QStringLiteral("<OFX><STMTRS><BANKTRANLIST><STMTTRN><DTPOSTED>20240105<TRNAMT>-5<NAME>A"
+                              "<STMTTRN><DTPOSTED>20240106<TRNAMT>-90<NAME>B<LEDGERBAL><BALAMT>10<DTASOF>20240106")
+            << "2024-01-05 00:00:00 -5 A// | 2024-01-06 00:00:00 -90 B//";
+        QTest::newRow("a list end ends the open transaction")
+            << QStringLiteral("<OFX><STMTRS><BANKTRANLIST><STMTTRN><DTPOSTED>20240105<TRNAMT>-5<NAME>A</BANKTRANLIST>"
+                              "<NAME>not the payee</STMTRS>")
+            << "2024-01-05 00:00:00 -5 A//";
+    }
+
+    void onlyRecordsMakeTransactions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, received);
+        Read(text);
+        QCOMPARE(Received(), received);
+    }
+
+    void nestedUnknownTagsMakeNothing()
+    {
+        // 200,000 "<X>" once gave as many transactions of 0.00.
+        QString text = QStringLiteral("<OFX><STMTRS><BANKTRANLIST>");
+        text += QStringLiteral("<X>").repeated(200000);
+        text += Txn("<DTPOSTED>20240105<TRNAMT>-5");
+        QCOMPARE(Read(text), 1);
+    }
+
+    // The ledger balance goes through the amount reader like every amount.
+    void ledgerBalance_data()
+    {
+        QTest::addColumn<bool>("commaLocale");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("balance");
+        for (const bool comma : {false, true}) {
+            const char *l = comma ? "comma locale: " : "dot locale: ";
+            QTest::addRow("%sdecimal comma", l) << comma << "17071,23" << "17071.23";
+            QTest::addRow("%scurrency and groups", l) << comma << "R$ 5.326,43" << "5326.43";
+            QTest::addRow("%sthousands comma", l) << comma << "1,234.56" << "1234.56";
+            QTest::addRow("%snegative", l) << comma << "-12.5" << "-12.5";
+            QTest::addRow("%sempty: no balance", l) << comma << "" << "0";
+            QTest::addRow("%sno amount: no balance", l) << comma << "NaN" << "0";
+        }
+    }
+
+    void ledgerBalance()
+    {
+        QFETCH(bool, commaLocale);
+        QFETCH(QString, written);
+        const TScopedLocaleFacts locale(commaLocale ? CommaFacts() : TLocaleFacts::EnglishUS());
+        Read(QStringLiteral("<OFX><STMTRS><BANKTRANLIST>%1</BANKTRANLIST><LEDGERBAL><BALAMT>%2</LEDGERBAL></STMTRS>")
+                 .arg(Txn("<DTPOSTED>20240105<TRNAMT>-5"), written));
+        QCOMPARE(FReceived.size(), 1);
+        QTEST(Num(FReceived.first()->Balance()), "balance");
     }
 
     void runningBalances()
@@ -681,6 +795,14 @@ private slots:
         QTest::newRow("10 MB tag") << TLines{"<OFX><STMTRS><" + ten + ">1<STMTTRN></STMTTRN>"} << 1;
         QTest::newRow("a million lines of <") << TLines{"<OFX><STMTRS><STMTTRN>"} + TLines(1000000, "<") << 0;
         QTest::newRow("a million lines of >") << TLines{"<OFX><STMTRS><STMTTRN>"} + TLines(1000000, ">") << 0;
+        QTest::newRow("a comment never closed") << TLines{"<OFX><STMTRS><STMTTRN><TRNAMT>1<!--"} + TLines(100000, "<STMTTRN>")
+                                                << 0;
+        QTest::newRow("a CDATA section never closed")
+            << TLines{"<OFX><STMTRS><STMTTRN><DTPOSTED>20240101<TRNAMT>1<NAME><![CDATA["} + TLines(100000, "]]")
+            << 1;
+        QTest::newRow("a million comment starts") << TLines{"<OFX><STMTRS>"} + TLines(1000000, "<!---->") << 0;
+        QTest::newRow("markup declarations mixed")
+            << TLines{"<OFX><STMTRS><STMTTRN><DTPOSTED>20240101<TRNAMT>1"} + TLines(100000, "<!<?<![CDATA[>]]>-->?>") << 1;
         QTest::newRow("control characters") << TLines{QStringLiteral("<OFX><STMTRS><STMTTRN><NAME>\x01\x02</STMTTRN>")}
                                             << 1;
     }

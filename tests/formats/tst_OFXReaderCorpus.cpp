@@ -1,4 +1,5 @@
 #include "formats/OFXReader.h"
+#include "recognize/LoadSession.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "support/platform/Clock.h"
@@ -33,8 +34,8 @@ struct TOurFigures
 
 const TOurFigures kDifferences[] = {
     {"libofx/use-after-free.ofx", 0, 0,
-     "a statement cut off inside its first transaction: a transaction still open when the text ends is "
-     "not kept, and the statement's account goes with it"},
+     "a statement cut off inside its first transaction: a transaction still open without its date and "
+     "amount when the text ends is not kept, the statement's account goes with it, and the file is cut short"},
     {"moneyguru/desjardins.qfx", 20, 2334.09,
      "the other reader fails on the XML form; it holds the same 20 transactions as desjardins.ofx"},
     {"ofxgo/wellsfargo.qfx", 1, -12.34,
@@ -43,13 +44,66 @@ const TOurFigures kDifferences[] = {
      "the other reader trips over the header; the body is an ordinary card statement with one debit"},
     {"ofxparse/decimal_error.ofx", 1, 120.00,
      "TRNAMT \"$120\": the amount reader drops currency signs, so it is 120; the posted date "
-     "201120000000 has month 20 and gives no date, but the transaction is kept"},
+     "201120000000 has month 20 and gives no date: the transaction is kept, marked as a row whose date "
+     "cannot be read"},
     {"ofxparse/ofx-v102-empty-tags.ofx", 1, 12.34,
      "empty tags (CURDEF, FITID, NAME, BALAMT) are values of nothing, not errors"},
     {"ofxparser-php/ofxdata-selfclose.ofx", 5, 585.00,
      "an empty BALAMT and blank lines inside the list do not matter here: 5 transactions, "
      "-70 - 16 + 300 + 400 - 29"},
 };
+
+// Files whose rows or ends our reader rightly does not take as they stand:
+// rows whose date or amount cannot be read (kept, unchecked), and files cut
+// short (what they hold is read, and the conversion asks before writing it).
+struct TReadVerdict
+{
+    const char *File;
+    int UnreadableRows;
+    bool Cut;
+    const char *Why;
+};
+
+const TReadVerdict kVerdicts[] = {
+    {"libofx/use-after-free.ofx", 0, true, "a fuzzer's fragment: it ends inside its first transaction"},
+    {"ofxparse/decimal_error.ofx", 1, false, "the posted date 201120000000 has month 20"},
+};
+
+const TReadVerdict *VerdictOf(const QString &file)
+{
+    for (const TReadVerdict &v : kVerdicts) {
+        if (file == QLatin1StringView(v.File))
+            return &v;
+    }
+    return nullptr;
+}
+
+// The ledger balances as a plain reading of the text finds them: the
+// <BALAMT> after each <LEDGERBAL>, with a decimal comma where the last
+// separator stands before one or two digits.
+QList<double> LedgerBalances(const QString &text)
+{
+    static const QRegularExpression balance(
+        QStringLiteral("<LEDGERBAL>\\s*(?:<[^>]*>[^<]*)*?<BALAMT>\\s*([^<\\s]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<double> out;
+    for (const QRegularExpressionMatch &m : balance.globalMatch(text)) {
+        QString v = m.captured(1);
+        v.remove(QRegularExpression(QStringLiteral("[^0-9,.\\-]")));
+        const qsizetype last = std::max(v.lastIndexOf(u','), v.lastIndexOf(u'.'));
+        if (last >= 0 && v.at(last) == u',' && v.size() - last <= 3) {
+            v.remove(u'.');
+            v.replace(u',', u'.');
+        } else {
+            v.remove(u',');
+        }
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (ok)
+            out << d;
+    }
+    return out;
+}
 
 const TOurFigures *Difference(const QString &file)
 {
@@ -145,6 +199,24 @@ private slots:
         }
         for (const TOurFigures &d : kDifferences)
             QVERIFY2(listed.contains(QLatin1StringView(d.File)), d.File);
+        for (const TReadVerdict &v : kVerdicts)
+            QVERIFY2(listed.contains(QLatin1StringView(v.File)), v.File);
+    }
+
+    // OFX 2 files write texts in CDATA sections.
+    void cdataTextsAreRead()
+    {
+        QFile f(CorpusDir() + QStringLiteral("/ofxparse/suncorp.ofx"));
+        if (!f.open(QIODevice::ReadOnly))
+            QSKIP("no corpus folder");
+        QList<TParsedTransaction *> received;
+        TOFXReader::ParseStrings(DecodedLines(f.readAll()), QStringLiteral("suncorp.ofx"), {},
+                                 [&received](TParsedTransaction *t) { received << t; });
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first()->Payee(), QStringLiteral("EFTPOS WDL HANDYWAY ALDI STORE"));
+        QCOMPARE(received.first()->Memo(), QStringLiteral("EFTPOS WDL HANDYWAY ALDI STORE GEELONG WEST VICAU"));
+        QCOMPARE(received.first()->TransType(), QStringLiteral("DEBIT"));
+        qDeleteAll(received);
     }
 
     void countsAndSums_data()
@@ -172,15 +244,43 @@ private slots:
         QFETCH(QString, why);
         QFile f(CorpusDir() + QLatin1Char('/') + file);
         QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = DecodedLines(f.readAll());
         QList<TParsedTransaction *> received;
+        std::optional<TLoadSession> session(std::in_place, TDateHelperState());
         const int read = TOFXReader::ParseStrings(
-            DecodedLines(f.readAll()), file, [](int, int) { return true; },
-            [&received](TParsedTransaction *t) { received << t; });
+            lines, file, [](int, int) { return true; }, [&received](TParsedTransaction *t) { received << t; });
         double total = 0;
-        for (const TParsedTransaction *t : received)
+        int unreadable = 0;
+        QList<const TParsedAccount *> accounts;
+        for (const TParsedTransaction *t : received) {
             total += t->Amount();
+            unreadable += !t->Problem().isEmpty();
+            if (!accounts.contains(t->Account()))
+                accounts << t->Account();
+        }
+        // Every account's balance is a ledger balance of the file, or 0
+        // where the file gives none.
+        const QList<double> balances = LedgerBalances(lines.join(QLatin1Char('\n')));
+        for (const TParsedAccount *a : std::as_const(accounts)) {
+            const bool found = std::any_of(balances.cbegin(), balances.cend(),
+                                           [a](double b) { return std::fabs(b - a->Balance()) < 0.005; });
+            QVERIFY2(found || (a->Balance() == 0 && a->RawBalance().isEmpty()),
+                     qPrintable(QStringLiteral("balance %1 is none of the file's").arg(a->Balance(), 0, 'f', 2)));
+        }
+        bool cut = false;
+        bool refused = false;
+        for (const TReaderDiagnostic &d : session->Diagnostics()) {
+            cut = cut || d.Kind == TReaderDiagnostic::TKind::Truncated;
+            refused = refused || d.Kind == TReaderDiagnostic::TKind::NotOfFormat;
+            QVERIFY2(d.Kind != TReaderDiagnostic::TKind::UnreadableBalance, qPrintable(d.Describe()));
+        }
         const int delivered = int(received.size());
         qDeleteAll(received);
+        session.reset();
+        const TReadVerdict *verdict = VerdictOf(file);
+        QVERIFY(!refused);
+        QVERIFY2(unreadable == (verdict ? verdict->UnreadableRows : 0) && cut == (verdict && verdict->Cut),
+                 qPrintable(QStringLiteral("%1 rows that cannot be read, %2").arg(unreadable).arg(cut ? "cut" : "whole")));
         QCOMPARE(read, delivered);
         QVERIFY2(delivered == count && std::fabs(total - sum) < 0.005,
                  qPrintable(QStringLiteral("%1 transactions, sum %2; expected %3, %4: %5")

@@ -1,4 +1,5 @@
 #include "formats/QIFParser.h"
+#include "recognize/LoadSession.h"
 #include "TextPieces.h"
 #include "model/Date.h"
 #include "model/ParsedAccount.h"
@@ -120,6 +121,11 @@ private slots:
     void dates();
     void splits_data();
     void splits();
+    void splitRemainder_data();
+    void splitRemainder();
+    void unreadableFieldsMarkTheRow_data();
+    void unreadableFieldsMarkTheRow();
+    void binaryBytesAreNoRecords();
     void recordBoundaries_data();
     void recordBoundaries();
     void runningBalances_data();
@@ -329,8 +335,8 @@ void TestQIFParser::dates_data()
     QTest::newRow("apostrophe year") << "D1/10'2020" << At(2020, 1, 10) << "1/10'2020";
     QTest::newRow("apostrophe and blank") << "D3/29' 0" << At(2000, 3, 29) << "3/29' 0";
     QTest::newRow("day first, unambiguous") << "D15.01.2024" << At(2024, 1, 15) << "15.01.2024";
-    QTest::newRow("not a date gives today") << "Dgarbage" << At(2026, 3, 10, 0) << "garbage";
-    QTest::newRow("empty date gives today") << "D" << At(2026, 3, 10, 0) << "";
+    QTest::newRow("not a date gives no date") << "Dgarbage" << QDateTime() << "garbage";
+    QTest::newRow("empty date gives no date") << "D" << QDateTime() << "";
     QTest::newRow("no date line") << "" << QDateTime() << "";
     QTest::newRow("later date replaces") << "D01/15/2024\nD01/16/2024" << At(2024, 1, 16) << "01/16/2024";
     QTest::newRow("later line that is no date keeps the date")
@@ -356,11 +362,11 @@ void TestQIFParser::splits_data()
     QTest::addColumn<QString>("parts");
 
     QTest::newRow("S E $ twice") << "SFood\nElunch\n$-10\nSFuel\nEgas\n$-5" << "Food/lunch/-10|Fuel/gas/-5";
-    QTest::newRow("E S $ is one part") << "Elunch\nSFood\n$-10" << "Food/lunch/-10";
-    QTest::newRow("two S lines are two parts") << "SFood\nSFuel\n$-5" << "Food//0|Fuel//-5";
-    QTest::newRow("two E lines are two parts") << "Ea\nEb\n$-5" << "/a/0|/b/-5";
-    QTest::newRow("S after E of a full part") << "SFood\nEa\nSFuel\n$-1" << "Food/a/0|Fuel//-1";
-    QTest::newRow("transfer part") << "S[Savings]\n$100\nSFees\n$-1" << "[Savings]//100|Fees//-1";
+    QTest::newRow("E S $ is one part") << "Elunch\nSFood\n$-10" << "Food/lunch/-10|/Unassigned/-5";
+    QTest::newRow("two S lines are two parts") << "SFood\nSFuel\n$-5" << "Food//0|Fuel//-5|/Unassigned/-10";
+    QTest::newRow("two E lines are two parts") << "Ea\nEb\n$-5" << "/a/0|/b/-5|/Unassigned/-10";
+    QTest::newRow("S after E of a full part") << "SFood\nEa\nSFuel\n$-1" << "Food/a/0|Fuel//-1|/Unassigned/-14";
+    QTest::newRow("transfer part") << "S[Savings]\n$100\nSFees\n$-1" << "[Savings]//100|Fees//-1|/Unassigned/-114";
     QTest::newRow("all zero amounts: plain") << "SFood\n$0\nSFuel\n$0.00" << "";
     QTest::newRow("no amounts: plain") << "SFood\nSFuel" << "";
     QTest::newRow("unreadable amounts: plain") << "SFood\n$x" << "";
@@ -387,6 +393,98 @@ void TestQIFParser::splits()
     }
 }
 
+// Parts that do not add up to the total get a part for the difference: a
+// -925.00 payment whose parts come to +515.72 stays a -925.00 payment.
+void TestQIFParser::splitRemainder_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("parts");
+    QTest::addColumn<int>("notes");
+
+    QTest::newRow("parts short of the total")
+        << "T-925.00\nS[Savings]\n$1,440.72\nSRent\n$-925.00" << "[Savings]//1440.72|Rent//-925|/Unassigned/-1440.72" << 1;
+    QTest::newRow("parts that add up") << "T-30\nSFood\n$-10.10\nSFuel\n$-19.90" << "Food//-10.1|Fuel//-19.9" << 0;
+    QTest::newRow("a cent of rounding is no difference")
+        << "T-0.3\nSFood\n$-0.1\nSFuel\n$-0.2" << "Food//-0.1|Fuel//-0.2" << 0;
+    QTest::newRow("no total: nothing to add up to") << "SFood\n$-10\nSFuel\n$-5" << "Food//-10|Fuel//-5" << 0;
+}
+
+void TestQIFParser::splitRemainder()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, parts);
+    QFETCH(int, notes);
+    std::optional<TLoadSession> session(std::in_place, TDateHelper::State());
+    const TRead r = Read(QStringLiteral("!Type:Bank\nD01/15/2024\nPMart\n") + record + QStringLiteral("\n^"));
+    QCOMPARE(r.Count, 1);
+    const TParsedTransaction &t = *r.Items.front();
+    QCOMPARE(Parts(t), parts);
+    int said = 0;
+    for (const TReaderDiagnostic &d : session->Diagnostics())
+        said += d.Kind == TReaderDiagnostic::TKind::SplitRemainder && d.Line == 2;
+    QCOMPARE(said, notes);
+    if (record.startsWith(u'T')) {
+        double sum = 0;
+        for (const TParsedTransaction *part : t.Split())
+            sum += part->SplitAmount();
+        QCOMPARE(qRound64(sum * 100), qRound64(t.Amount() * 100));
+    }
+}
+
+// A row whose date or amount cannot be read is kept without a made-up date
+// or amount, marked with why and the line its record starts on.
+void TestQIFParser::unreadableFieldsMarkTheRow_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<bool>("dateOnly");
+
+    QTest::newRow("whole") << "D01/15/2024\nT-5" << "" << false;
+    QTest::newRow("month 13") << "D13/45/2024\nT-5" << "unreadable date \"13/45/2024\"" << true;
+    QTest::newRow("not a date") << "Dgarbage\nT-5" << "unreadable date \"garbage\"" << true;
+    QTest::newRow("no date line") << "PShop\nT-5" << "no date" << true;
+    QTest::newRow("amount NaN") << "D01/15/2024\nTNaN" << "unreadable amount \"NaN\"" << false;
+    QTest::newRow("amount a dot") << "D01/15/2024\nT." << "unreadable amount \".\"" << false;
+    QTest::newRow("amount with exponent") << "D01/15/2024\nT1e308" << "unreadable amount \"1e308\"" << false;
+    QTest::newRow("amount of twenty digits")
+        << "D01/15/2024\nT12345678901234567890" << "unreadable amount \"12345678901234567890\"" << false;
+    QTest::newRow("no amount line") << "D01/15/2024\nPShop" << "no amount" << false;
+    QTest::newRow("second total that is no amount") << "D01/15/2024\nUx" << "unreadable amount \"x\"" << false;
+    QTest::newRow("split amount that is no amount")
+        << "D01/15/2024\nT-5\nSFood\n$x" << "unreadable amount \"x\"" << false;
+    QTest::newRow("date and amount") << "Dx\nTy" << "unreadable date \"x\"; unreadable amount \"y\"" << false;
+}
+
+void TestQIFParser::unreadableFieldsMarkTheRow()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, problem);
+    QFETCH(bool, dateOnly);
+    const TRead r = Read(QStringLiteral("!Type:Bank\nD01/14/2024\nT-1\n^\n") + record + QStringLiteral("\n^"));
+    QCOMPARE(r.Count, 2);
+    const TParsedTransaction &t = *r.Items.back();
+    QCOMPARE(t.Problem(), problem);
+    QCOMPARE(t.ProblemLine(), problem.isEmpty() ? 0 : 5);
+    QCOMPARE(t.DateProblem(), dateOnly);
+    QVERIFY(t.Date() == 0 || problem.isEmpty() || !dateOnly);
+    QVERIFY(r.Items.front()->Problem().isEmpty());
+    // An investment record may have no amount: shares moved in.
+    const TRead shares = Read(QStringLiteral("!Type:Invst\nD01/15/2024\nNShrsIn\nYAcme\nQ10\n^"));
+    QVERIFY(shares.Items.front()->Problem().isEmpty());
+}
+
+// A picture renamed ".qif" is refused before any record of it is handed on.
+void TestQIFParser::binaryBytesAreNoRecords()
+{
+    std::optional<TLoadSession> session(std::in_place, TDateHelper::State());
+    const QString jpeg = QString::fromLatin1(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\nD01/02/2024\nT-5\n^", 28));
+    const TRead r = Read(jpeg);
+    QCOMPARE(r.Count, 0);
+    QVERIFY(r.Items.empty());
+    QCOMPARE(session->Diagnostics().size(), 1);
+    QCOMPARE(session->Diagnostics().first().Text(), QStringLiteral("not a QIF file"));
+}
+
 void TestQIFParser::recordBoundaries_data()
 {
     QTest::addColumn<QString>("text");
@@ -394,10 +492,11 @@ void TestQIFParser::recordBoundaries_data()
     QTest::addColumn<QString>("cleared");
 
     QTest::newRow("caret shares the line with the next date")
-        << "PA\nD1/1/2024\n^D1/2/2024\nPB\n^D1/3/2024\nPC" << "A|B|C" << "||";
-    QTest::newRow("caret shares the last line") << "PA\n^PB" << "A|B" << "|";
+        << "PA\nD1/1/2024\n^D1/2/2024\nPB\n^D1/3/2024\nPC\nT3" << "A|B|C" << "||";
+    QTest::newRow("caret shares the last line") << "PA\n^T2" << "A|" << "|";
     QTest::newRow("carets in a row on one line") << "PA\n^^PB\n^" << "A|B" << "|";
-    QTest::newRow("no final caret") << "PA\n^\nPB" << "A|B" << "|";
+    QTest::newRow("no final caret") << "PA\n^\nPB\nT2" << "A|B" << "|";
+    QTest::newRow("a last record cut before its amount is dropped") << "PA\n^\nD1/2/2024\nPB" << "A" << "";
     QTest::newRow("blank lines between records") << "\n\nPA\n^\n\n\nPB\n^\n\n" << "A|B" << "|";
     QTest::newRow("blank line then cleared line ends a record") << "PA\n\nCX\nPB\n^" << "A|B" << "|X";
     QTest::newRow("blank line then other line does not") << "PA\n\nPB\n^" << "B" << "";
@@ -656,6 +755,7 @@ void TestQIFParser::badInputGivesTransactionsOrNothing_data()
     QTest::newRow("truncated record") << "!Type:Bank\nD01/15/2024\nT-1" << 1 << 0;
     QTest::newRow("truncated header") << "!Typ" << 0 << 0;
     QTest::newRow("caret only") << "^" << 0 << 0;
+    QTest::newRow("a stray control character in a payee") << "D01/15/2024\nPA\x01B\nT-1\n^" << 1 << 0;
     QTest::newRow("headers without values") << "!\n!Type:\n!Type\n!Account:\n!Option:\n!Clear:\n!:\nPA\n^" << 1 << 0;
     QTest::newRow("split lines before any other field") << "S[Savings]\n$5\n^\nEnote\n^" << 2 << 1;
     QTest::newRow("10,000 split lines in one record")

@@ -1,4 +1,5 @@
 #include "formats/QIFParser.h"
+#include "recognize/LoadSession.h"
 #include "model/ParsedTransaction.h"
 #include "model/Security.h"
 #include "recognize/DateHelper.h"
@@ -89,9 +90,10 @@ const QHash<QString, TDifference> &Differences()
     return d;
 }
 
-// Records whose date line is no date get today's date. Only web.qif has
-// such dates: a three-digit year with the description glued on
-// ("D03/25/099Share Withdrawal").
+// Records whose date line is no date are kept with no date, marked as rows
+// that cannot be read; none is given today's date. Only web.qif has such
+// dates: a three-digit year with the description glued on ("D03/25/099Share
+// Withdrawal").
 int UnreadableDates(const QString &file) { return file == u"gnucash/web.qif" ? 7 : 0; }
 
 } // namespace
@@ -146,6 +148,8 @@ void TestQIFParserCorpus::readsEveryFile()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = DecodeLines(f.readAll());
 
+    // The session holds the accounts: it goes after the transactions.
+    std::optional<TLoadSession> session(std::in_place, TDateHelper::State());
     std::vector<std::unique_ptr<TParsedTransaction>> items;
     int ended = 0;
     const int count = TQIFParser::ParseStrings(
@@ -154,12 +158,23 @@ void TestQIFParserCorpus::readsEveryFile()
     QCOMPARE(ended, 1);
     QVERIFY(count >= int(items.size()));
     double sum = 0;
-    int today = 0;
+    int unreadable = 0;
     for (const auto &t : items) {
         sum += t->Amount();
-        today += DateUtil::ToQDate(t->Date()) == Clock::Now().date();
+        QVERIFY(DateUtil::ToQDate(t->Date()) != Clock::Now().date());
+        unreadable += !t->Problem().isEmpty();
+        QCOMPARE(t->Date() == 0, t->DateProblem());
     }
-    QCOMPARE(today, UnreadableDates(file));
+    QCOMPARE(unreadable, UnreadableDates(file));
+    QStringList said;
+    for (const TReaderDiagnostic &d : session->Diagnostics()) {
+        if (d.Kind == TReaderDiagnostic::TKind::SplitRemainder || d.Kind == TReaderDiagnostic::TKind::Truncated
+            || d.Kind == TReaderDiagnostic::TKind::NotOfFormat)
+            said << d.Describe();
+    }
+    // No file of the corpus has split parts that miss their total or ends
+    // in the middle of a record.
+    QCOMPARE(said, QStringList());
 
     static const QHash<QString, TReference> refs = LoadReference(corpus.filePath(QStringLiteral("REFERENCE.tsv")));
     const auto diff = Differences().constFind(file);

@@ -82,8 +82,28 @@ private slots:
             << QStringList{"f.ofx: text outside any tag passed over (3 times)"} << 1;
         QTest::newRow("OFX: a transaction the file cuts off")
             << ofx << QStringLiteral("<OFX><STMTRS><STMTTRN><TRNAMT>1<STMTTRN><TRNAMT>2")
-            << QStringList{"f.ofx: transaction still open at the end of the file, not read"} << 1;
-        QTest::newRow("OFX: no marker, nothing read") << ofx << QStringLiteral("<XFOO>junk>") << QStringList{} << 0;
+            << QStringList{"f.ofx:1: the file ends inside a transaction that has no date or amount yet: it is cut short"}
+            << 1;
+        QTest::newRow("OFX: a whole transaction the file leaves open")
+            << ofx << QStringLiteral("<OFX><STMTRS><STMTTRN><DTPOSTED>20240102\n<TRNAMT>2")
+            << QStringList{"f.ofx:2: transaction without its end tag at the end of the file, read all the same"} << 1;
+        QTest::newRow("OFX: a list the file leaves open")
+            << ofx << QStringLiteral("<OFX><STMTRS><BANKTRANLIST><STMTTRN><DTPOSTED>20240102\n<TRNAMT>2")
+            << QStringList{"f.ofx:2: transaction without its end tag at the end of the file, read all the same",
+                           "f.ofx:2: the file ends inside the transaction list: it is cut short"}
+            << 1;
+        QTest::newRow("OFX: a list that ends at the balance")
+            << ofx << QStringLiteral("<OFX><STMTRS><BANKTRANLIST><STMTTRN><DTPOSTED>20240102\n<TRNAMT>2\n<LEDGERBAL>")
+            << QStringList{} << 1;
+        QTest::newRow("OFX: cut inside a tag")
+            << ofx << QStringLiteral("<OFX><STMTRS><LEDGERBAL><BALAMT>1<DTAS")
+            << QStringList{"f.ofx: unknown tag <DTAS> passed over", "f.ofx:1: the file ends inside a tag: it is cut short"}
+            << 0;
+        QTest::newRow("OFX: cut inside a comment")
+            << ofx << QStringLiteral("<OFX><STMTRS><STMTTRN><DTPOSTED>20240102<TRNAMT>2</STMTTRN><!-- <STMTTRN>\n")
+            << QStringList{"f.ofx:1: the file ends inside a comment: it is cut short"} << 1;
+        QTest::newRow("OFX: no marker, nothing read")
+            << ofx << QStringLiteral("<XFOO>junk>") << QStringList{"f.ofx: not an OFX file"} << 0;
 
         // Split percentages, a loan's lines and invoice lines are QIF.
         QTest::newRow("QIF: a clean statement")

@@ -76,6 +76,15 @@ void TestAmountHelper::amounts_data()
         {"too large", "1000000000000", false, 0},
         {"too large negative", "-1000000000000", false, 0},
         {"two numbers", "12 34-56", false, 0},
+        // Texts that a statement holds where an amount should be: none of
+        // them may come out as an amount of 0.
+        {"not a number", "NaN", false, 0},
+        {"infinity", "inf", false, 0},
+        {"lone dot", ".", false, 0},
+        {"lone comma", ",", false, 0},
+        {"huge exponent", "1e308", false, 0},
+        {"twenty digits", "12345678901234567890", false, 0},
+        {"ledger balance with a real sign", "R$ 5.326,43", true, 5326.43},
     };
     for (const char *d : {".", ","}) {
         for (const Row &r : both)
