@@ -114,7 +114,6 @@ double PeakMB()
 int RunOne(long long n)
 {
     TScopedLocaleFacts locale(TLocaleFacts::EnglishUS());
-    TScopedDateHelperState dates;
 
     double cpu = CpuSeconds();
     const QStringList lines = Generate(n);

@@ -86,7 +86,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     TScopedLocaleFacts facts(TLocaleFacts::EnglishUS());
     TScopedClock clock(QDateTime(QDate(2026, 6, 15), QTime(9, 0)));
-    TScopedDateHelperState state;
+    const TDateHelperState state = TDateHelperState::StartUp();
 
     std::mt19937 rng(20260615);
     const QStringList dates = DateTexts(rng);
@@ -98,7 +98,7 @@ int main(int argc, char **argv)
     double sum = 0;
     for (int i = 0; i < Count; ++i) {
         double d = 0;
-        if (TDateHelper::ConvertDate(dates.at(i % PoolSize), d, 0))
+        if (TDateHelper::ConvertDate(state, dates.at(i % PoolSize), d))
             ++recognised;
         sum += d;
     }

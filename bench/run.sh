@@ -83,6 +83,24 @@ for kind in qif ofx ofx1; do
       done
     done
 done
+# Start-up: --version and a 100-transaction conversion, the median wall
+# time of RUNS runs and the shared objects the loader brought in (LD_DEBUG
+# names each one it maps, at start and opened later).
+objects_of() {
+    LD_DEBUG=files "$@" 2>&1 >/dev/null | grep -cE 'file=.*(needed|dynamically loaded) by' || true
+}
+small="$out/startup-100.qif"
+[ -f "$small" ] || "$build/bench/gen_statements" qif 100 "$small" >/dev/null
+echo
+printf "%-14s %8s %8s\n" startup wall_s objects
+for what in version convert100; do
+    if [ "$what" = version ]; then set -- "$build/src/fenwray" --version
+    else set -- "$build/src/fenwray" "$small" "$out/startup-100.qfx"; fi
+    walls=()
+    for ((i = 0; i < runs; i++)); do walls+=("$(wall_of "$@")"); done
+    printf "%-14s %8.4f %8d\n" "$what" "$(median "${walls[@]}")" "$(objects_of "$@")"
+done
+
 # Reloading is measured on the largest QIF file of the table.
 largest=0
 for n in $counts; do [ "$n" -gt "$largest" ] && largest=$n; done

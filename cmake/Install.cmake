@@ -1,4 +1,5 @@
-# What `cmake --install` puts under the prefix: the program, its menu entry,
+# What `cmake --install` puts under the prefix: the program and its window
+# program, its menu entry,
 # icons, file types, software-centre metadata, man page and the data the
 # program reads at run time (support/platform/AppPaths looks for it in
 # <prefix>/share/fenwray). The desktop id is the maker's web address turned
@@ -7,7 +8,8 @@ set(FENWRAY_DESKTOP_ID example.brinmoor.Fenwray)
 set(_linux ${PROJECT_SOURCE_DIR}/data/linux)
 set(_icons ${PROJECT_SOURCE_DIR}/data/icons)
 
-install(TARGETS fenwray RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window program sits beside the program, which starts it.
+install(TARGETS fenwray fenwray-window RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Shell completion, made by the program from its own option table, so it
 # names every option and value the program takes.
@@ -57,6 +59,7 @@ function(fenwray_install_compressed source destination name)
 endfunction()
 
 fenwray_install_compressed(${PROJECT_SOURCE_DIR}/doc/fenwray.1 ${CMAKE_INSTALL_MANDIR}/man1 fenwray.1)
+fenwray_install_compressed(${PROJECT_SOURCE_DIR}/doc/fenwray-window.1 ${CMAKE_INSTALL_MANDIR}/man1 fenwray-window.1)
 set(_doc ${CMAKE_INSTALL_DATADIR}/doc/fenwray)
 fenwray_install_compressed(${_linux}/changelog ${_doc} changelog)
 install(FILES ${_linux}/copyright DESTINATION ${_doc})

@@ -33,7 +33,6 @@ public:
     TFuzzLoad()
         : FFacts(TLocaleFacts::EnglishUS()), FClock(QDateTime(QDate(2024, 6, 15), QTime(10, 0)))
     {
-        TDateHelper::State() = TDateHelperState::StartUp();
     }
 
     ~TFuzzLoad()
@@ -79,27 +78,12 @@ public:
         return [this] { TearDown(); };
     }
 
-    // What the loader does after reading: dates read again in the order the
-    // file confirmed, the accounts' date ranges worked out again, the rows.
+    // What the loader does after reading: the rows.
     void Finish()
     {
         if (FEnds != 1) {
             std::fprintf(stderr, "reader reported its end %d times\n", FEnds);
             std::abort();
-        }
-        if (TDateHelper::RescanNeeded()) {
-            TDateHelper::SetConfirmedAsPreferredDateFormat();
-            std::unordered_set<TParsedAccount *> accounts;
-            for (int i = 0; i < FWorkflow.TransactionCount(); ++i) {
-                TParsedTransaction *T = FWorkflow.Transaction(i);
-                TDate d = 0;
-                if (TDateHelper::ConvertDate(T->RawDate(), d, 0))
-                    T->SetDate(d);
-                if (T->Account())
-                    accounts.insert(T->Account());
-            }
-            for (TParsedAccount *A : accounts)
-                A->RefreshMinMaxDate();
         }
         FWorkflow.UpdateTransactionsView();
     }

@@ -89,7 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TScopedClock clock(now);
     TDateHelperState start = TDateHelperState::StartUp();
     start.DotsAsSeparators = !(pick & 16);
-    TScopedDateHelperState state(start);
 
     static const QString orders[4] = {QString(), QStringLiteral("m/d/y"), QStringLiteral("d/m/y"),
                                       QStringLiteral("y/m/d")};
@@ -99,10 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
 
     double date = 12345;
-    Check(TDateHelper::ConvertDate(text, date, order, year), date, text);
+    Check(TDateHelper::ConvertDate(start, text, date, order, year), date, text);
     date = 12345;
-    Check(TDateHelper::ConvertDate(text, date, year), date, text);
-    TDateHelper::IsDate(text);
+    TDateFit fit;
+    Check(TDateHelper::ConvertDate(start, text, date, QString(), year, &fit), date, text);
+    TDateHelper::IsDate(text, 2024);
     TDateHelper::LocateMonth(text);
     return 0;
 }

@@ -11,8 +11,8 @@
 // $XDG_DATA_HOME and $XDG_CACHE_HOME point there too), dialog answers
 // (message boxes take their default button, nothing is opened; both are
 // recorded), the two settings stores (their file and contents), the
-// application record (version, language, addresses), the date recogniser's
-// state (start-up, month first), the writer's settings, the grid's view
+// application record (version, language, addresses), the texts that say how
+// a file's date order was settled, the writer's settings, the grid's view
 // settings, the account and security registries, the texts a translation
 // replaces, the update and institution look-up settings, the translation
 // editor's texts and send settings, and the widgets' test seams.
@@ -26,7 +26,7 @@
 #include "support/platform/LocaleFacts.h"
 
 #ifdef FENWRAY_TEST_REACHES_RECOGNIZE
-#include "recognize/DateHelper.h"
+#include "recognize/FileDateOrder.h"
 #endif
 #ifdef FENWRAY_TEST_REACHES_MODEL
 #include "model/ParsedAccount.h"
@@ -40,18 +40,28 @@
 #include "app/HintHelper.h"
 #include "app/ParsedTransactionView.h"
 #include "app/RunMode.h"
+#endif
+#ifdef FENWRAY_TEST_REACHES_FIDIR
 #include "fidir/MyFileSearcher.h"
+#endif
+#ifdef FENWRAY_TEST_REACHES_I18N
 #include "i18n/MyLocaleInfo.h"
 #include "i18n/OstrelTranslator.h"
+#endif
+#ifdef FENWRAY_TEST_REACHES_UPDATE
 #include "update/UpdateSettings.h"
 #endif
-#ifdef FENWRAY_TEST_REACHES_GUI
+#ifdef FENWRAY_TEST_REACHES_GUI_SUPPORT
+#include "support/fmConverterFirstNotice.h"
+#include "support/fmFileDialogs.h"
+#endif
+#ifdef FENWRAY_TEST_REACHES_GUI_I18N
+#include "i18n/fmSelfTranslate.h"
+#endif
+#ifdef FENWRAY_TEST_REACHES_GUI_APP
 #include "app/fmMain.h"
 #include "app/fmTransactionGrid.h"
-#include "support/fmFileDialogs.h"
 #include "update/fmSelfUpdate.h"
-#include "i18n/fmSelfTranslate.h"
-#include "support/fmConverterFirstNotice.h"
 #endif
 
 #include <QDir>
@@ -76,9 +86,7 @@ public:
         PinStore(CompanyStorage());
         Pin(TheApp(), TMyApp(TheApp()));
 #ifdef FENWRAY_TEST_REACHES_RECOGNIZE
-        TDateHelperState dates = TDateHelperState::StartUp();
-        dates.PreferredDateFormat = QStringLiteral("m/d/y");
-        Pin(TDateHelper::State(), dates);
+        Pin(TFileDateOrderTexts::Current(), TFileDateOrderTexts());
 #endif
 #ifdef FENWRAY_TEST_REACHES_FORMATS
         Pin(TOFXWriter::WriterSettings(), TOFXWriterSettings());
@@ -87,23 +95,35 @@ public:
         Pin(TParsedTransactionView::Settings(), TParsedTransactionView::TSettings());
         Pin<bool>(SetupCopyFailed, SetSetupCopyFailed, false);
         Pin(TConversionWorkflow::Texts(), TConversionWorkflow::TTexts());
+#endif
         // Translated texts that outlive a window go back to English, and the
         // next window reads its language afresh.
+#ifdef FENWRAY_TEST_REACHES_I18N
         AtRestore([] {
             FreeTranslator();
             SetUserLocaleOverride(QString());
-            THintHelper::ResetHintTexts();
         });
+#endif
+#ifdef FENWRAY_TEST_REACHES_APP
+        AtRestore(THintHelper::ResetHintTexts);
+#endif
         // Settings taken from the build or the environment: what a test
         // changes goes back.
+#ifdef FENWRAY_TEST_REACHES_UPDATE
         Pin(TUpdateSettings::Current(), TUpdateSettings(TUpdateSettings::Current()));
+#endif
+#ifdef FENWRAY_TEST_REACHES_FIDIR
         AtRestore(TMyFileSearcher::ResetSettings);
 #endif
-#ifdef FENWRAY_TEST_REACHES_GUI
+#ifdef FENWRAY_TEST_REACHES_GUI_APP
         Pin(TfmMain::Texts(), TfmMain::TTexts());
         Pin(TTransactionGrid::Texts(), TTransactionGrid::TTexts());
         Pin(UpdateCheckTexts(), TUpdateCheckTexts());
+#endif
+#ifdef FENWRAY_TEST_REACHES_GUI_I18N
         PinSelfTranslate();
+#endif
+#ifdef FENWRAY_TEST_REACHES_GUI_SUPPORT
         PinWidgetSeams();
 #endif
     }
@@ -219,7 +239,7 @@ private:
         AtRestore([&store, snapshot = store.Snapshot()] { store.Restore(snapshot); });
     }
 
-#ifdef FENWRAY_TEST_REACHES_GUI
+#ifdef FENWRAY_TEST_REACHES_GUI_SUPPORT
     // The widgets' seams keep no getter: they go back to the desktop's
     // dialogs and no look-up. Every test is a first start; its notice
     // closes at once.
@@ -227,7 +247,9 @@ private:
     {
         const auto reset = [] {
             TFileDialogs::Reset();
+#ifdef FENWRAY_TEST_REACHES_GUI_APP
             TfmMain::SetIntuBidLookup({});
+#endif
         };
         reset();
         TConverterFirstNotice::SetShowHandler([](QDialog *) {});
@@ -237,6 +259,8 @@ private:
         });
     }
 
+#endif
+#ifdef FENWRAY_TEST_REACHES_GUI_I18N
     // The translation editor starts in English with the usual send timeout.
     void PinSelfTranslate()
     {

@@ -158,8 +158,9 @@ const std::vector<TOptionRow> &CommandLineOptions()
          Text(&TOutputSettings::BranchID), {}},
         {QStringLiteral("encoding"), {}, QStringLiteral("NAME"),
          QStringLiteral("encoding of the output: Western, Unicode, Hebrew or Japanese"),
-         OneOf(&TOutputSettings::Encodings, [](TRunSettings &r, const QString &v) { r.Main.Output.Encoding = v; }), {},
-         &TOutputSettings::Encodings},
+         OneOf(&TOutputSettings::Encodings,
+               [](TRunSettings &r, const QString &v) { r.Main.Output.Encoding = *OutputEncodingNamed(v); }),
+         {}, &TOutputSettings::Encodings},
         {QStringLiteral("target"), {}, QStringLiteral("NAME"),
          QStringLiteral("program the file is made for, a name of the target list"),
          OneOf(&TOutputSettings::Targets, [](TRunSettings &r, const QString &v) { r.Main.Output.Target = v; }), {},
@@ -284,9 +285,47 @@ TCommandLine UsageError(TCommandLine result, const QString &error)
     return result;
 }
 
+TCommandLine ParseOptions(const QStringList &args);
+
+// INPUT... OUTPUT.qfx, with a profile name first when the profiles folder
+// has one of that name. A profile only shifts where the files begin;
+// profiles configure an import this program does not offer.
+void SplitConversionFiles(TCommandLine &request, const QString &profilesFolder)
+{
+    const QStringList &files = request.Files;
+    qsizetype first = 0;
+    qsizetype last = files.size() - 1;
+    if (!profilesFolder.isEmpty() && !files.first().isEmpty()
+        && QFileInfo::exists(profilesFolder + files.first() + QStringLiteral(".csvmap"))) {
+        request.Profile = files.first();
+        first = 1;
+    }
+    if (first < last)
+        request.Output = files.at(last--);
+    for (qsizetype i = first; i <= last; ++i)
+        request.Inputs << files.at(i);
+}
+
 } // namespace
 
-TCommandLine ParseCommandLine(const QStringList &args)
+TCommandLine ParseCommandLine(const QStringList &args, const QString &profilesFolder)
+{
+    TCommandLine result = ParseOptions(args);
+    if (result.Action == TCommandLine::TAction::Convert)
+        SplitConversionFiles(result, profilesFolder);
+    else if (result.Action != TCommandLine::TAction::UsageError)
+        result.Inputs = result.Files;
+    return result;
+}
+
+TCommandLine ParseProgramArguments(const QStringList &args, const QString &profilesFolder)
+{
+    return ParseCommandLine(SetupCopyFailed() ? QStringList() : args, profilesFolder);
+}
+
+namespace {
+
+TCommandLine ParseOptions(const QStringList &args)
 {
     TCommandLine result;
     bool optionsEnded = false;
@@ -366,6 +405,8 @@ TCommandLine ParseCommandLine(const QStringList &args)
     return UsageError(result, QStringLiteral("expected INPUT... OUTPUT.qfx, the last argument naming the .qfx file "
                                              "to write (to open files in the window: fenwray --open FILE...)"));
 }
+
+} // namespace
 
 QString VersionText()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/ConversionWorkflow.h"
+#include "app/AccountRecipes.h"
+#include "app/MainSettings.h"
 
 #include <QList>
 #include <QPair>
@@ -54,7 +55,9 @@ const std::vector<TOptionRow> &CommandLineOptions();
 // Exit statuses of the program.
 enum TExitStatus : int { esOK = 0, esFailed = 1, esUsage = 2 };
 
-// A command line taken apart: what to do, the files, the options given.
+// A command line taken apart, once: what the run is asked to do (the
+// mode), the files, the options given. The quiet conversion, --open and
+// the window's start-up all take it as it is.
 struct TCommandLine
 {
     enum class TAction {
@@ -69,6 +72,13 @@ struct TCommandLine
     QStringList Files;                                // the arguments that are not options
     QList<QPair<const TOptionRow *, QString>> Given;  // every option given, in order, with its value
     const TOptionRow *Command = nullptr;              // the first stand-alone command given
+    // The files split up. For a conversion: the profile named first (when
+    // the profiles folder has it), the statements to read, and the .qfx to
+    // write, which is empty when nothing is left to read after the profile.
+    // For the window and --open every file is an input.
+    QString Profile;
+    QStringList Inputs;
+    QString Output;
 
     bool Has(const QString &name) const;
     QString Value(const QString &name) const; // the last value given, empty when none
@@ -77,8 +87,12 @@ struct TCommandLine
     void ApplyTo(TRunSettings &run) const;
 };
 
-// args: the arguments without the program's own path.
-TCommandLine ParseCommandLine(const QStringList &args);
+// args: the arguments without the program's own path. profilesFolder,
+// with its trailing separator, is where a profile named first would be
+// ("<name>.csvmap"); empty: no profile is looked for.
+TCommandLine ParseCommandLine(const QStringList &args, const QString &profilesFolder = QString());
+// The program's own arguments: after a failed setup step they count as none.
+TCommandLine ParseProgramArguments(const QStringList &args, const QString &profilesFolder);
 
 // The --help text; settingsFile is the path of the settings file it names.
 QString HelpText(const QString &settingsFile);

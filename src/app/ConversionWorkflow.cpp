@@ -15,10 +15,7 @@ TConversionWorkflow::TTexts &TConversionWorkflow::Texts()
     return texts;
 }
 
-TConversionWorkflow::TConversionWorkflow()
-    : FSystemDecimalSeparator(LocaleFacts().DecimalSeparator)
-{
-}
+TConversionWorkflow::TConversionWorkflow() = default;
 
 TConversionWorkflow::~TConversionWorkflow()
 {
@@ -34,6 +31,8 @@ void TConversionWorkflow::AddTransactionCallback(TParsedTransaction *T)
 void TConversionWorkflow::ClearListView()
 {
     DestroyTransactions();
+    FFileDates.clear();
+    FFileOfAccount.clear();
     ReleaseFreedMemory();
 }
 
@@ -109,26 +108,44 @@ void TConversionWorkflow::NegateAmount(int row)
 
 void TConversionWorkflow::SetYear(int year)
 {
-    TDateHelper::SetCurrentYear(year);
+    FDates.CurrentYear = year;
     AdjustYear(year);
 }
 
 void TConversionWorkflow::AdjustYear(int year)
 {
+    FDates.DefaultYear = year;
+    bool movedAny = false;
     for (TParsedTransaction *T : FTransactions) {
-        const TDate d = T->Date();
-        const QDate day = DateUtil::ToQDate(d);
-        if (!day.isValid())
-            continue; // no date to give a year to
-        QDate moved(year, day.month(), day.day());
-        // 29 February into a year without one: the last day of that February.
-        if (!moved.isValid())
-            moved = QDate(year, day.month(), 28);
-        if (!moved.isValid())
+        // Only a date written without a year takes the box's: whether it
+        // had one is asked of its text, read with a leap year so that 29
+        // February is a day.
+        TDate scratch = 0;
+        TDateFit fit;
+        const TFileDateOrder *order = DateOrderOf(T);
+        const QString &format = order ? order->Order : FDates.PreferredDateFormat;
+        if (!TDateHelper::ConvertDate(FDates, T->RawDate(), scratch, format, 2000, &fit) || fit.YearWritten)
             continue;
-        T->SetDate(DateUtil::FromQDate(moved) + (d - double(DateUtil::DayOf(d))));
+        // The day and month as written, in the new year; 29 February into
+        // a year without one is the last day of that February.
+        const QDate written = DateUtil::ToQDate(scratch);
+        QDate moved(year, written.month(), written.day());
+        if (!moved.isValid())
+            moved = QDate(year, written.month(), 28);
+        const TDate d = T->Date();
+        if (!moved.isValid() || DateUtil::ToQDate(d) == moved)
+            continue;
+        // The time of day stays.
+        const double time = d != 0 ? d - double(DateUtil::DayOf(d)) : 13.0 / 24.0;
+        SetDateWithParts(T, DateUtil::FromQDate(moved) + time);
+        movedAny = true;
     }
-    TDateHelper::SetDefaultYear(year);
+    if (!movedAny)
+        return;
     RefreshAccountDateRanges();
-    UpdateTransactionsView();
+    if (FMeasureColumns) {
+        FWidest.Clear();
+        for (const TRow &r : FRows)
+            FWidest.Add(r.T);
+    }
 }

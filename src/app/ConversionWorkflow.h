@@ -19,12 +19,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QIODevice;
 class TParsedAccount;
 class TParsedTransaction;
 class TTextPieces;
+struct TCommandLine;
 struct TStatementReader;
 
 enum class TSortDirection { None, Ascending, Descending };
@@ -64,8 +66,27 @@ public:
     // Loads every file in one load session, as a conversion does, and hands
     // each result on; the rows are rebuilt at the end.
     void LoadFiles(const QStringList &fileNames, const std::function<void(const TLoadResult &)> &each);
-    // Loads fileName again from scratch (the "Dates:" selector changed).
+    // Loads fileName again from scratch.
     TLoadResult ReloadFile(const QString &fileName);
+
+    // Dates. Each file's day/month order is decided from all its dates
+    // when it is read; a file whose dates do not decide it takes the
+    // preferred order of DateSettings(). The state between loads: the
+    // preferred order, the year box's years.
+    const TDateHelperState &DateSettings() const { return FDates; }
+    void SetDateSettings(const TDateHelperState &dates) { FDates = dates; }
+    // The preferred order changed (the "Dates:" box): the dates of every
+    // loaded file whose own dates did not decide its order are read again
+    // under it. Rows, their order and check marks stay. Returns how many
+    // files were read again.
+    int SetDateOrder(const QString &order);
+    // How the order of the file T came from was settled, and the text that
+    // says so (a tooltip); none for a transaction no file was read for.
+    const TFileDateOrder *DateOrderOf(const TParsedTransaction *T) const;
+    QString DateOrderReason(const TParsedTransaction *T) const;
+    // The warning of every loaded file whose dates did not settle its
+    // order, in load order (the status line after the Dates box changed).
+    QStringList DateWarnings() const;
     // The file being read, for progress reports.
     const QString &LoadingFileName() const { return FLoadingFileName; }
     // The accounts the kept loads made that still exist.
@@ -157,7 +178,9 @@ public:
     // Editing.
     void ChangeAmountSign();          // every row, split parts too
     void NegateAmount(int row);       // one row's amount; split parts stay
-    // The year box changed: the recogniser's year and every date's year.
+    // The year box changed: the year two-digit years are judged against and
+    // the year of every date written without one. Dates written with a
+    // year, rows, their order and check marks stay.
     void SetYear(int year);
     void AdjustYear(int year);
 
@@ -169,9 +192,8 @@ public:
     TAccountRecipes &AccountRecipes() { return FAccountRecipes; }
     std::vector<TAccountOutput> PrepareAccounts();
 
-    // Conversion.
-    void ApplyOutputSettings();
-    void RestoreDecimalSeparator();
+    // Conversion. Numbers are written with "." whatever the locale, so the
+    // conversion changes no process-wide separator.
     // Writes beside the target and renames over it at the end: a failed
     // save leaves an existing file as it was. The writer stores cleaned
     // check numbers back into the transactions.
@@ -180,22 +202,21 @@ public:
     TSaveResult SaveOFXFile(QIODevice &device, const QString &fileName);
     // The document of the checked rows, as SaveOFXFile writes it.
     QStringList BuildDocument();
-    // Apply the settings, save, restore the separator.
+    // Saves the document of the checked rows.
     TSaveResult Convert(const QString &fileName);
     // The first maxLines lines of the document Convert would write, with
     // the count of the lines after them in moreLines; nothing when no row
-    // is checked. Applies the output settings and restores the separator;
-    // the whole document is formatted, but only those lines are kept.
+    // is checked. The whole document is formatted, but only those lines
+    // are kept.
     QStringList PreviewDocument(int maxLines, qsizetype &moreLines);
     // "file1.qfx" for an empty file box, else the box's name with ".qfx".
     static QString ProposedSaveName(const QString &fileBoxText);
     static QString ForceQfxExtension(const QString &fileName);
 
-    // The command line, with the program's own path left out.
-    // A conversion writes nothing when an input could not be read or when
-    // no input held a transaction.
-    using TCommandLineRules = TConversionRules;
-    struct TCommandLine
+    // What a conversion asked for on the command line came to. It writes
+    // nothing when an input could not be read or when no input held a
+    // transaction.
+    struct TConversionOutcome
     {
         bool Converted = false;  // a conversion was asked for
         bool Saved = false;      // and the output file was written
@@ -203,8 +224,6 @@ public:
         bool HeldBack = false;   // a cut input or rows that could not be read stopped the writing
         bool NothingLeft = false; // every row was left out as one that cannot be read
         int EncodingLoss = 0;    // payees and memos the chosen encoding cannot hold
-        QString Profile;         // the profile named first, if any
-        QString FileBoxText;     // the last argument that names an existing file
         QString OutputFile;
         std::vector<TLoadResult> Inputs; // one per input named, in order
         TSaveResult Save;
@@ -212,8 +231,12 @@ public:
         // Dated transactions read from all inputs.
         int TransactionsRead() const;
     };
-    TCommandLine LoadFromCommandLine(const QStringList &args, const QString &profilesFolder,
-                                     const TCommandLineRules &rules = {});
+    // Reads every input of the request in one load and writes its output;
+    // a request without an output converts nothing.
+    TConversionOutcome ConvertRequest(const TCommandLine &request, const TConversionRules &rules = {});
+    // The last input of the request that names an existing file, for the
+    // file box; empty when none does.
+    static QString FileBoxText(const TCommandLine &request);
     // Payees and memos of the checked rows that the output encoding cannot
     // hold, each text counted once.
     int CountEncodingLoss() const;
@@ -248,7 +271,8 @@ private:
     // the whole text is one piece, kept for the view as well.
     bool ReadSource(const QString &fileName, const TStatementReader &reader, std::unique_ptr<TTextPieces> &pieces,
                     QString &error);
-    void RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces);
+    void RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces,
+                   TFileDateReader &dates);
     // Counts the transactions from the index from on into result.
     void CountAdded(size_t from, TLoadResult &result) const;
     // LoadFile's work, inside a load session.
@@ -257,8 +281,8 @@ private:
     // marked (from the list index from on): a file not of its format is
     // dropped, a cut one and its rows that could not be read are named.
     void TakeReaderVerdicts(size_t from, TLoadResult &result);
-    // A load session starts from the recogniser's state; closed with keep,
-    // what it learned becomes the state and its accounts the workflow's.
+    // A load session starts from the date settings; closed with keep, its
+    // accounts become the workflow's.
     void OpenSession();
     void CloseSession(bool keep);
     // Opens a load session unless one is open, and closes the one it
@@ -275,8 +299,16 @@ private:
         TConversionWorkflow &FWorkflow;
         bool FOwn;
     };
-    void RescanDates();
+    // Decides the order of the file whose transactions start at from,
+    // reads its dates again where the first reading took another, and
+    // keeps the order for its accounts.
+    TFileDateOrder SettleDateOrder(const TFileDateReader &dates, size_t from);
+    // Reads T's date again under order; whether it changed.
+    bool RereadDate(TParsedTransaction *T, const QString &order, int yearToUse = 0);
+    // T's date, and its split parts' too.
+    static void SetDateWithParts(TParsedTransaction *T, TDate d);
     void RefreshAccountDateRanges();
+    void IndexFileDates();
 
     TMainSettings FSettings;
     // The accounts of the loads kept, which own the transactions of the
@@ -299,8 +331,18 @@ private:
     size_t FLoadStart = 0;
     std::vector<TParsedTransaction *> FSetAside;
     TSourceLines FSourceBefore;
-    // What the load in progress learns; null between loads.
+    // What the load in progress makes; null between loads.
     std::unique_ptr<TLoadSession> FLoadSession;
-    QChar FSystemDecimalSeparator;
+    TDateHelperState FDates = TDateHelperState::StartUp();
+    // The order of each file read, with its accounts, in load order.
+    struct TFileDates
+    {
+        QString FileName;
+        TFileDateOrder Order;
+        std::vector<const TParsedAccount *> Accounts;
+    };
+    std::vector<TFileDates> FFileDates;
+    size_t FFileDatesStart = 0;
+    std::unordered_map<const TParsedAccount *, size_t> FFileOfAccount;
     QString FLoadingFileName;
 };

@@ -1,65 +1,39 @@
 #include "app/ConversionWorkflow.h"
 
+#include "app/CommandLine.h"
 #include "app/FileNames.h"
-#include "app/RunMode.h"
-
 #include "formats/OFXWriter.h"
 #include "model/ParsedTransaction.h"
 
-#include <QFileInfo>
+#include <QFile>
 
 #include <sys/stat.h>
 
 #include <algorithm>
 
-TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const QStringList &args,
-                                                                           const QString &profilesFolder,
-                                                                           const TCommandLineRules &rules)
+TConversionWorkflow::TConversionOutcome TConversionWorkflow::ConvertRequest(const TCommandLine &request,
+                                                                            const TConversionRules &rules)
 {
-    TCommandLine result;
-    // After a failed setup step the command line counts as empty.
-    if (SetupCopyFailed() || args.isEmpty())
+    TConversionOutcome result;
+    if (request.Output.isEmpty())
         return result;
-    qsizetype first = 0;
-    qsizetype last = args.size() - 1;
-    // A profile name only shifts where the files begin; profiles configure
-    // an import this program does not offer.
-    if (!profilesFolder.isEmpty() && !args.first().isEmpty()
-        && QFileInfo::exists(profilesFolder + args.first() + QStringLiteral(".csvmap"))) {
-        result.Profile = args.first();
-        first = 1;
-    }
-    bool convert = false;
-    if (first < last && QFileInfo(args.at(last)).suffix().compare(u"qfx", Qt::CaseInsensitive) == 0) {
-        result.OutputFile = args.at(last);
-        --last;
-        convert = true;
-    }
-    if (convert) {
-        // Writing the output would destroy the input it is read from.
-        for (qsizetype i = first; i <= last; ++i) {
-            if (IsSameFile(args.at(i), result.OutputFile)) {
-                result.SameAsInput = args.at(i);
-                return result;
-            }
+    result.OutputFile = request.Output;
+    // Writing the output would destroy the input it is read from.
+    for (const QString &input : request.Inputs) {
+        if (IsSameFile(input, result.OutputFile)) {
+            result.SameAsInput = input;
+            return result;
         }
-        ClearListView();
     }
+    ClearListView();
     {
         // One load of all the inputs: what the first teaches the date
         // recogniser reads the next.
         const TSessionScope session(*this);
-        for (qsizetype i = first; i <= last; ++i) {
-            const QString &arg = args.at(i);
-            if (IsExistingFile(arg))
-                result.FileBoxText = arg;
-            // Every input is tried, so that one run names every file that failed.
-            if (convert)
-                result.Inputs.push_back(LoadStatementFile(arg));
-        }
+        // Every input is tried, so that one run names every file that failed.
+        for (const QString &input : request.Inputs)
+            result.Inputs.push_back(LoadStatementFile(input));
     }
-    if (!convert)
-        return result;
     result.Converted = true;
     if (result.InputFailed() || result.TransactionsRead() == 0)
         return result;
@@ -80,6 +54,15 @@ TConversionWorkflow::TCommandLine TConversionWorkflow::LoadFromCommandLine(const
     return result;
 }
 
+QString TConversionWorkflow::FileBoxText(const TCommandLine &request)
+{
+    for (qsizetype i = request.Inputs.size() - 1; i >= 0; --i) {
+        if (IsExistingFile(request.Inputs.at(i)))
+            return request.Inputs.at(i);
+    }
+    return QString();
+}
+
 void TConversionWorkflow::LoadFiles(const QStringList &fileNames, const std::function<void(const TLoadResult &)> &each)
 {
     const TSessionScope session(*this);
@@ -87,12 +70,12 @@ void TConversionWorkflow::LoadFiles(const QStringList &fileNames, const std::fun
         each(LoadStatementFile(fileName));
 }
 
-bool TConversionWorkflow::TCommandLine::InputFailed() const
+bool TConversionWorkflow::TConversionOutcome::InputFailed() const
 {
     return std::any_of(Inputs.begin(), Inputs.end(), [](const TLoadResult &r) { return !r.Ok(); });
 }
 
-int TConversionWorkflow::TCommandLine::TransactionsRead() const
+int TConversionWorkflow::TConversionOutcome::TransactionsRead() const
 {
     int n = 0;
     for (const TLoadResult &r : Inputs)
@@ -111,7 +94,7 @@ bool TConversionWorkflow::IsSameFile(const QString &a, const QString &b)
 
 int TConversionWorkflow::CountEncodingLoss() const
 {
-    const QString &encoding = FSettings.Output.Encoding;
+    const TOutputEncoding encoding = FSettings.Output.Encoding;
     int lost = 0;
     for (const TParsedTransaction *T : PrepareTransactionList()) {
         for (const QString *text : {&T->MappedPayee(), &T->Memo()}) {

@@ -1,15 +1,18 @@
 #include "app/ConversionWorkflow.h"
 
 #include "app/FileNames.h"
+#include "formats/ReadContext.h"
 #include "formats/StatementReaders.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
+#include "model/TextRules.h"
 #include "recognize/DateHelper.h"
 #include "support/platform/Memory.h"
 #include "text/LineSource.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
 #include <unordered_set>
 #include <utility>
@@ -103,15 +106,19 @@ void TConversionWorkflow::BeginLoad(bool replace)
     if (replace)
         FSetAside = std::exchange(FTransactions, {});
     FLoadStart = FTransactions.size();
+    FFileDatesStart = FFileDates.size();
 }
 
 void TConversionWorkflow::EndLoad(bool keep)
 {
     if (keep) {
         CloseSession(true);
+        if (FLoadReplaces)
+            FFileDates.erase(FFileDates.begin(), FFileDates.begin() + std::ptrdiff_t(FFileDatesStart));
         UpdateTransactionsView();
         DestroyList(FSetAside);
     } else {
+        FFileDates.resize(FFileDatesStart);
         std::vector<TParsedTransaction *> read(FTransactions.begin() + std::ptrdiff_t(FLoadStart), FTransactions.end());
         FTransactions.resize(FLoadStart);
         DestroyList(read);
@@ -121,6 +128,7 @@ void TConversionWorkflow::EndLoad(bool keep)
             FTransactions = std::exchange(FSetAside, {});
         FSourceLines = FSourceBefore;
     }
+    IndexFileDates();
     FSetAside.clear();
     FSourceBefore = TSourceLines();
     FStopLoading = false;
@@ -131,24 +139,21 @@ void TConversionWorkflow::EndLoad(bool keep)
 void TConversionWorkflow::OpenSession()
 {
     // A session left open still owns the accounts of transactions in the
-    // list; what it learned goes.
+    // list.
     if (FLoadSession) {
         FAccounts.TakeFrom(FLoadSession->Accounts());
         FLoadSession.reset();
     }
-    FLoadSession = std::make_unique<TLoadSession>(TDateHelper::State());
+    FLoadSession = std::make_unique<TLoadSession>(FDates);
 }
 
 void TConversionWorkflow::CloseSession(bool keep)
 {
     if (!FLoadSession)
         return;
-    const TDateHelperState learned = FLoadSession->Dates();
     if (keep)
         FAccounts.TakeFrom(FLoadSession->Accounts());
     FLoadSession.reset();
-    if (keep)
-        TDateHelper::State() = learned;
 }
 
 TConversionWorkflow::TSessionScope::TSessionScope(TConversionWorkflow &workflow)
@@ -234,7 +239,8 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
         result.Status = TLoadResult::TStatus::Unreadable;
         return result;
     }
-    RunReader(fileName, *reader, *pieces);
+    TFileDateReader dates(FLoadSession->Dates());
+    RunReader(fileName, *reader, *pieces, dates);
     // A disk that fails part way through is a file that could not be read,
     // not a shorter statement.
     result.SystemError = TStatementText::ReadFailure(*pieces);
@@ -242,7 +248,7 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
         result.Status = TLoadResult::TStatus::Unreadable;
         return result;
     }
-    RescanDates();
+    result.DateOrder = SettleDateOrder(dates, before);
     CountAdded(before, result);
     return result;
 }
@@ -267,14 +273,21 @@ bool TConversionWorkflow::ReadSource(const QString &fileName, const TStatementRe
     return true;
 }
 
-void TConversionWorkflow::RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces)
+void TConversionWorkflow::RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces,
+                                    TFileDateReader &dates)
 {
-    TReaderCalls calls;
-    calls.Progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
-    calls.Add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
-    // The reader's reset request only ever means "drop what you have".
-    calls.Reset = [this] { ClearListView(); };
-    reader.Read(pieces, fileName, calls);
+    TReaderDiagnostics notes(fileName);
+    TReadContext context{&pieces, fileName, dates, notes, FLoadSession->Accounts()};
+    context.Progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
+    context.Add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
+    // What a reader noted is kept even when it gave up.
+    struct TReport
+    {
+        TLoadSession &Session;
+        const TReaderDiagnostics &Notes;
+        ~TReport() { Session.Report(Notes); }
+    } report{*FLoadSession, notes};
+    reader.Read(context);
 }
 
 void TConversionWorkflow::CountAdded(size_t from, TLoadResult &result) const
@@ -295,17 +308,130 @@ TLoadResult TConversionWorkflow::ReloadFile(const QString &fileName)
     return result;
 }
 
-void TConversionWorkflow::RescanDates()
+bool TConversionWorkflow::RereadDate(TParsedTransaction *T, const QString &order, int yearToUse)
 {
-    if (!TDateHelper::RescanNeeded())
-        return;
-    TDateHelper::SetConfirmedAsPreferredDateFormat();
+    TDate d = 0;
+    if (!TDateHelper::ConvertDate(FDates, T->RawDate(), d, order, yearToUse) || d == 0 || d == T->Date())
+        return false;
+    SetDateWithParts(T, d);
+    return true;
+}
+
+void TConversionWorkflow::SetDateWithParts(TParsedTransaction *T, TDate d)
+{
+    T->SetDate(d);
+    // Split parts stand in their account's list with their parent's date:
+    // the statement's date range counts them too.
+    if (T->SplitParent()) {
+        for (TParsedTransaction *part : std::as_const(*T).Split())
+            part->SetDate(d);
+    }
+}
+
+TFileDateOrder TConversionWorkflow::SettleDateOrder(const TFileDateReader &dates, size_t from)
+{
+    const TFileDateOrder order = dates.Decide();
+    // The first reading took the preferred order; the rows are built only
+    // after the whole file is read, so no date is shown before it is settled.
+    bool moved = false;
+    if (DateOrderIndex(order.Order) != DateOrderIndex(FDates.PreferredDateFormat)) {
+        for (size_t i = from; i < FTransactions.size(); ++i)
+            moved = RereadDate(FTransactions[i], order.Order) || moved;
+    }
+    TFileDates file;
+    file.FileName = FLoadingFileName;
+    file.Order = order;
+    const TParsedAccount *previous = nullptr;
+    for (size_t i = from; i < FTransactions.size(); ++i) {
+        const TParsedAccount *A = FTransactions[i]->Account();
+        if (A && A != previous && std::find(file.Accounts.begin(), file.Accounts.end(), A) == file.Accounts.end())
+            file.Accounts.push_back(A);
+        previous = A;
+    }
+    FFileDates.push_back(std::move(file));
+    IndexFileDates();
+    if (moved)
+        RefreshAccountDateRanges();
+    return order;
+}
+
+void TConversionWorkflow::IndexFileDates()
+{
+    FFileOfAccount.clear();
+    for (size_t i = 0; i < FFileDates.size(); ++i) {
+        for (const TParsedAccount *A : FFileDates[i].Accounts)
+            FFileOfAccount[A] = i;
+    }
+}
+
+const TFileDateOrder *TConversionWorkflow::DateOrderOf(const TParsedTransaction *T) const
+{
+    if (!T)
+        return nullptr;
+    const auto it = FFileOfAccount.find(T->Account());
+    return it == FFileOfAccount.end() ? nullptr : &FFileDates[it->second].Order;
+}
+
+QString TConversionWorkflow::DateOrderReason(const TParsedTransaction *T) const
+{
+    if (!T)
+        return QString();
+    const auto it = FFileOfAccount.find(T->Account());
+    if (it == FFileOfAccount.end())
+        return QString();
+    const TFileDates &file = FFileDates[it->second];
+    return TFileDateOrderTexts::Current().Reason(QFileInfo(file.FileName).fileName(), file.Order);
+}
+
+QStringList TConversionWorkflow::DateWarnings() const
+{
+    QStringList warnings;
+    for (const TFileDates &file : FFileDates) {
+        const QString warning = TFileDateOrderTexts::Current().Warning(QFileInfo(file.FileName).fileName(), file.Order);
+        if (!warning.isEmpty())
+            warnings << warning;
+    }
+    return warnings;
+}
+
+int TConversionWorkflow::SetDateOrder(const QString &order)
+{
+    const int index = DateOrderIndex(TextRules::Trim(QStringView(order)));
+    if (index < 0)
+        return 0;
+    const QString wanted = TDateHelper::GetDateFormatByIndex(index);
+    FDates.PreferredDateFormat = wanted;
+    // The files whose dates left the order open follow the box, each within
+    // the orders its dates allow.
+    std::unordered_set<size_t> moved;
+    for (TFileDates &file : FFileDates) {
+        if (file.Order.Basis != TFileDateOrder::TBasis::Undecided)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const int o = (index + k) % 3;
+            if (file.Order.Open & (1u << o)) {
+                if (o != DateOrderIndex(file.Order.Order)) {
+                    file.Order.Order = TDateHelper::GetDateFormatByIndex(o);
+                    moved.insert(size_t(&file - FFileDates.data()));
+                }
+                break;
+            }
+        }
+    }
+    if (moved.empty())
+        return 0;
     for (TParsedTransaction *T : FTransactions) {
-        TDate d = 0;
-        if (TDateHelper::ConvertDate(T->RawDate(), d, 0))
-            T->SetDate(d);
+        const auto it = FFileOfAccount.find(T->Account());
+        if (it != FFileOfAccount.end() && moved.count(it->second))
+            RereadDate(T, FFileDates[it->second].Order.Order);
     }
     RefreshAccountDateRanges();
+    if (FMeasureColumns) {
+        FWidest.Clear();
+        for (const TRow &r : FRows)
+            FWidest.Add(r.T);
+    }
+    return int(moved.size());
 }
 
 void TConversionWorkflow::RefreshAccountDateRanges()

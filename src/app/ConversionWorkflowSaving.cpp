@@ -4,15 +4,9 @@
 #include "formats/OFXDocumentWriter.h"
 #include "formats/OFXSink.h"
 #include "model/TextRules.h"
-#include "support/platform/LocaleFacts.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
-
-void TConversionWorkflow::ApplyOutputSettings()
-{
-    LocaleFacts().DecimalSeparator = QLatin1Char('.');
-}
 
 TOFXWriterSettings TConversionWorkflow::WriterSettings() const
 {
@@ -34,6 +28,7 @@ TOFXWriterSettings TConversionWorkflow::WriterSettings() const
     w.DefaultBankingINTUBID = o.IntuBid;
     w.DefaultCreditCardINTUBID = o.IntuBid;
     w.StandardInvestments = o.StandardInvestments;
+    w.DateYear = FDates.CurrentYear;
     return w;
 }
 
@@ -47,11 +42,6 @@ TOFXTransactionSource TConversionWorkflow::CheckedTransactions() const
     };
 }
 
-void TConversionWorkflow::RestoreDecimalSeparator()
-{
-    LocaleFacts().DecimalSeparator = FSystemDecimalSeparator;
-}
-
 std::vector<TAccountOutput> TConversionWorkflow::PrepareAccounts()
 {
     return ApplyAccountRecipes(FAccounts.Accounts(), FAccountRecipes, WriterSettings());
@@ -60,10 +50,7 @@ std::vector<TAccountOutput> TConversionWorkflow::PrepareAccounts()
 TSaveResult TConversionWorkflow::Convert(const QString &fileName)
 {
     PrepareAccounts();
-    ApplyOutputSettings();
-    const TSaveResult saved = SaveOFXFile(fileName);
-    RestoreDecimalSeparator();
-    return saved;
+    return SaveOFXFile(fileName);
 }
 
 QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLines)
@@ -72,14 +59,12 @@ QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLi
     if (FCheckedCount == 0)
         return {};
     PrepareAccounts();
-    ApplyOutputSettings();
     // UTF-8 bytes hold every text of every encoding.
     TDocumentHeadDevice head(maxLines);
-    TOFXSink sink(head, QStringLiteral("Unicode"));
+    TOFXSink sink(head, TOutputEncoding::Unicode);
     TOFXDocumentWriter writer(WriterSettings(), &sink);
     writer.WriteDocument(CheckedTransactions());
     sink.Finish();
-    RestoreDecimalSeparator();
     moreLines = head.MoreLines();
     return head.Lines();
 }

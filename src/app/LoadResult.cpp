@@ -1,5 +1,10 @@
 #include "app/LoadResult.h"
 
+QString TLoadResult::DateWarning() const
+{
+    return TFileDateOrderTexts().Warning(FileName, DateOrder);
+}
+
 QString TLoadResult::Reason() const
 {
     switch (Status) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recognize/FileDateOrder.h"
 #include "recognize/ReaderDiagnostics.h"
 
 #include <QList>
@@ -35,6 +36,9 @@ struct TLoadResult
     // What the reader passed over in the file, or could not finish; said
     // only where asked for (the command line's --verbose).
     QList<TReaderDiagnostic> Diagnostics;
+    // How the file's day/month order was settled; a warning when its own
+    // dates did not decide it (DateWarning(), "a.qif: no date decides ...").
+    TFileDateOrder DateOrder;
     // The file ends in the middle of a record or a tag: what was read before
     // is kept, and TruncatedAt says where ("line 12, inside a tag").
     bool Truncated = false;
@@ -48,6 +52,9 @@ struct TLoadResult
 
     bool Ok() const { return Status == TStatus::Read; }
     explicit operator bool() const { return Ok(); }
+    // The line that says the file's dates did not decide their order, in
+    // English for the command line; empty when they did.
+    QString DateWarning() const;
     // Why the file was not read, in English for the command line.
     QString Reason() const;
     // "12 transactions read; the file ends at line 40 inside a tag", for

@@ -7,8 +7,7 @@
 
 QStringList TOutputSettings::Encodings()
 {
-    return {QStringLiteral("Western"), QStringLiteral("Unicode"), QStringLiteral("Hebrew"),
-            QStringLiteral("Japanese")};
+    return OutputEncodingNames();
 }
 
 QStringList TOutputSettings::AccountTypes()
@@ -31,7 +30,7 @@ int TOutputSettings::TargetIndex() const
 
 void TOutputSettings::SetUS()
 {
-    Currency = QStringLiteral("USD");
+    Currency = DefaultCurrency();
     IntuBid = QStringLiteral("3000");
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "formats/OutputEncoding.h"
+#include "support/CurrencyList.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,11 +15,11 @@ struct TOutputSettings
     QStringList IntuBidHistory;     // most recent first, at most 10
     QString AccountType = QStringLiteral("CHECKING");
     QString AccountNumber = QStringLiteral("10000001");
-    QString Currency = QStringLiteral("USD");
+    QString Currency = DefaultCurrency();
     double Balance = 0.0;           // end balance; not persisted
     QString BankID;
     QString BranchID;
-    QString Encoding = QStringLiteral("Western");
+    TOutputEncoding Encoding = TOutputEncoding::Western;
     bool PayeeMemoDuplicate = true;
     bool DeterministicReference = false;
     bool StandardInvestments = false;  // investment aggregates instead of STMTTRN
@@ -30,7 +33,7 @@ struct TOutputSettings
     // Position of Target in Targets(); 0 when it is not there.
     int TargetIndex() const;
 
-    void SetUS();     // currency USD, INTU.BID 3000
+    void SetUS();     // the default currency, INTU.BID 3000
     void SetCanada(); // currency CAD, INTU.BID 2
     // Canada for the country "ca", else US.
     void ApplyCountryRule(const QString &country);

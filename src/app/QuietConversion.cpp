@@ -4,7 +4,6 @@
 #include "app/ConversionWorkflow.h"
 #include "app/OutputChecks.h"
 #include "app/StartUpFiles.h"
-#include "formats/OFXParser.h"
 #include "recognize/DateHelper.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
@@ -72,13 +71,11 @@ private:
 // Room for the heap of a big conversion: sixteen times what its inputs hold.
 // It is address space only; what is not used is never made. Small inputs
 // get none: their heap is made faster than a helper thread starts.
-size_t HeapRoomFor(const QStringList &files)
+size_t HeapRoomFor(const QStringList &inputs)
 {
-    // The last file is the output, which an earlier run may have written.
-    const qsizetype inputs = files.size() - 1;
     qint64 bytes = 0;
-    for (qsizetype i = 0; i < inputs; ++i)
-        bytes += std::max<qint64>(0, QFileInfo(files.at(i)).size());
+    for (const QString &input : inputs)
+        bytes += std::max<qint64>(0, QFileInfo(input).size());
     if (bytes < 16 * 1024 * 1024)
         return 0;
     return size_t(256) * 1024 * 1024 + size_t(bytes) * 16;
@@ -87,7 +84,7 @@ size_t HeapRoomFor(const QStringList &files)
 // A cut input and rows that cannot be read stop the conversion unless the
 // option that lets them through was given; then each is a warning. A file of
 // many such rows names the first few dozen.
-void PrintReaderVerdicts(const TLoadResult &input, const TConversionWorkflow::TCommandLineRules &rules)
+void PrintReaderVerdicts(const TLoadResult &input, const TConversionRules &rules)
 {
     if (input.Truncated) {
         if (rules.AllowTruncated)
@@ -139,12 +136,12 @@ TRunSettings PrepareRun(const TCommandLine &commandLine, TConversionWorkflow &wo
     for (const auto &account : std::as_const(run.Accounts))
         workflow.AccountRecipes().SetForRun(account.first, account.second);
 
-    TOFXParser::SetSwitchPayeeDescription(false);
-    TOFXParser::SetOFXVersion();
-    TDateHelper::InitCurrentYear();
-    TDateHelper::SetDefaultYear(run.Year != 0 ? run.Year : TDateHelper::CurrentYear());
-    if (!run.DateOrder.isEmpty())
-        TDateHelper::SetPreferredDateFormat(run.DateOrder);
+    // A file whose dates do not decide their order takes --date-order, else
+    // the stored order, else the locale's.
+    TDateHelperState dates = TDateHelperState::StartUp(run.Main.InputDateFormat);
+    if (run.Year != 0)
+        dates.DefaultYear = run.Year;
+    workflow.SetDateSettings(dates);
     return run;
 }
 
@@ -182,7 +179,6 @@ int RunQuietConversion(const TCommandLine &commandLine)
     TheApp(); // fills the application record and the message caption
     InitStorages(TheApp().Name());
     RecordFirstStart(AppStorage());
-    const QString profiles = MakerProfilesFolder();
 
     TConversionWorkflow workflow;
     const TRunSettings run = PrepareRun(commandLine, workflow);
@@ -195,12 +191,11 @@ int RunQuietConversion(const TCommandLine &commandLine)
     for (const QString &line : TOutputChecks::CommandLineLines(workflow.Settings().Output))
         std::fprintf(stderr, "%s\n", qUtf8Printable(line));
 
-    const TMemoryWarmer warmer(HeapRoomFor(commandLine.Files));
-    TConversionWorkflow::TCommandLineRules rules;
+    const TMemoryWarmer warmer(HeapRoomFor(commandLine.Inputs));
+    TConversionRules rules;
     rules.AllowTruncated = run.AllowTruncated;
     rules.SkipInvalid = run.SkipInvalid;
-    const TConversionWorkflow::TCommandLine result =
-        workflow.LoadFromCommandLine(commandLine.Files, profiles, rules);
+    const TConversionWorkflow::TConversionOutcome result = workflow.ConvertRequest(commandLine, rules);
     // Accounts the target would merge: said, and written all the same.
     const QStringList merged = result.Saved ? AccountMergeWarnings(workflow.PrepareAccounts()) : QStringList();
     workflow.LeaveToProcessEnd();
@@ -224,10 +219,16 @@ int RunQuietConversion(const TCommandLine &commandLine)
             PrintLine(QStringLiteral("cannot read %1: %2").arg(input.FileName, input.Reason()));
         else if (input.Dated == 0)
             PrintLine(QStringLiteral("warning: %1: %2").arg(input.FileName, input.Reason()));
+        if (input.Ok() && !input.DateWarning().isEmpty())
+            PrintLine(QStringLiteral("warning: ") + input.DateWarning());
         // What the readers passed over is said only when asked for.
         if (commandLine.Verbose()) {
             for (const TReaderDiagnostic &note : input.Diagnostics)
                 PrintLine(QStringLiteral("note: ") + note.Describe());
+            // The order its own dates decided; one they did not is warned about above.
+            if (input.DateOrder.Basis == TFileDateOrder::TBasis::Decided)
+                PrintLine(QStringLiteral("note: %1: %2")
+                              .arg(input.FileName, TFileDateOrderTexts().Reason(input.FileName, input.DateOrder)));
         }
     }
     if (result.InputFailed() || none)
@@ -243,7 +244,7 @@ int RunQuietConversion(const TCommandLine &commandLine)
         return esFailed;
     }
     if (result.EncodingLoss > 0) {
-        const QString &encoding = workflow.Settings().Output.Encoding;
+        const QString encoding = OutputEncodingName(workflow.Settings().Output.Encoding);
         PrintLine(QStringLiteral("warning: %1 payees and memos contain characters that %2 cannot hold; they are "
                                  "written as \"?\" (--encoding Unicode keeps them)")
                       .arg(result.EncodingLoss)

@@ -6,6 +6,8 @@
 #include "support/platform/Clock.h"
 #include "support/platform/KnownFolders.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 bool RecordFirstStart(TStorage &store)
@@ -30,4 +32,12 @@ QString MakeMakerFolders()
     const QString base = CompanyStorage().StorageFolder();
     MakeDataFolder(TheApp().Name(), QString(), base);
     return MakeDataFolder(QStringLiteral("CSV Mappings"), QString(), base);
+}
+
+QString ProfilesFolder()
+{
+    const QString company = CompanyIniFilePath();
+    if (company.isEmpty())
+        return QString();
+    return WithTrailingSeparator(QFileInfo(company).absolutePath()) + QStringLiteral("CSV Mappings/");
 }

@@ -17,7 +17,9 @@ bool RecordFirstStart(TStorage &store);
 // files folder and the mapping profiles folder. Returns the profiles
 // folder, with a trailing separator.
 QString MakeMakerFolders();
-
 // Where MakeMakerFolders puts the profiles folder, without making anything;
 // empty when there is no settings folder.
 QString MakerProfilesFolder();
+// The same before the stores have their files (InitStorages): found from
+// the settings folder, for the command line taken apart first thing.
+QString ProfilesFolder();

@@ -9,9 +9,7 @@
 #include "app/fmRawView.h"
 #include "app/fmTransactionGrid.h"
 #include "app/fmTransactionModel.h"
-#include "formats/OFXParser.h"
 #include "i18n/OstrelTranslator.h"
-#include "recognize/DateHelper.h"
 #include "support/CurrencyList.h"
 #include "support/MyApp.h"
 #include "support/Storage.h"
@@ -49,7 +47,7 @@ TfmMain::TTexts &TfmMain::Texts()
     return texts;
 }
 
-TfmMain::TfmMain(const QStringList &args, QWidget *parent) : QMainWindow(parent)
+TfmMain::TfmMain(const TCommandLine &request, QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("fmMain"));
     TAccessibleComboBox::Install();
@@ -59,7 +57,7 @@ TfmMain::TfmMain(const QStringList &args, QWidget *parent) : QMainWindow(parent)
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &TfmMain::FocusChanged);
     FWorkflow.SetProgressHandler([this](int mode, int progress) { LoadingProgress(mode, progress); });
-    FormCreate(args);
+    FormCreate(request);
 }
 
 TfmMain::~TfmMain()
@@ -75,7 +73,7 @@ TfmMain::~TfmMain()
     FModel = nullptr;
 }
 
-void TfmMain::FormCreate(const QStringList &args)
+void TfmMain::FormCreate(const TCommandLine &request)
 {
     FFirstTime = false;
     FFirstTimeRun = false;
@@ -103,10 +101,7 @@ void TfmMain::FormCreate(const QStringList &args)
     ForgetMissingProfile();
     edFileNameExit();
 
-    if (RunCommandLine(args)) {
-        QTimer::singleShot(0, this, &QWidget::close);
-        return;
-    }
+    TakeRequest(request);
     NameControlsAfterLabels();
     OrderTabChain();
     RestoreGeometry();
@@ -139,8 +134,6 @@ void TfmMain::RestoreSettings()
     }
     PayeeMapping->SetLines(settings.PayeeMapping);
     FAppliedPayeeMapping = settings.PayeeMapping;
-    TOFXParser::SetSwitchPayeeDescription(false);
-    TOFXParser::SetOFXVersion();
     cbTarget->addItems(TOutputSettings::Targets());
     if (cbTarget->count() < 10)
         cbTarget->setMaxVisibleItems(cbTarget->count());
@@ -151,7 +144,7 @@ void TfmMain::StartYearBox()
 {
     const int year = Clock::Now().date().year();
     edYear->setRange(1900, year + 100);
-    TDateHelper::SetDefaultYear(year);
+    FWorkflow.SetDateOrder(cbInputDateFormat->currentText());
     if (edYear->value() == year)
         edYearChange(year);
     else
@@ -182,18 +175,19 @@ void TfmMain::ForgetMissingProfile()
         profile.clear();
 }
 
-bool TfmMain::RunCommandLine(const QStringList &args)
+void TfmMain::TakeRequest(const TCommandLine &request)
 {
-    const TConversionWorkflow::TCommandLine command = FWorkflow.LoadFromCommandLine(args, FProfilesFolder);
-    if (!command.Profile.isEmpty())
-        FWorkflow.Settings().CurrentProfile = command.Profile;
-    if (!command.FileBoxText.isEmpty()) {
+    if (!request.Profile.isEmpty())
+        FWorkflow.Settings().CurrentProfile = request.Profile;
+    // --open loads its files once the window stands; a plain start only
+    // puts a named file into the box.
+    if (request.Action == TCommandLine::TAction::Open)
+        return;
+    const QString fileBox = TConversionWorkflow::FileBoxText(request);
+    if (!fileBox.isEmpty()) {
         edFileNameEnter();
-        edFileName->setText(command.FileBoxText);
+        edFileName->setText(fileBox);
     }
-    if (command.Converted)
-        ShowRows();
-    return command.Converted;
 }
 
 void TfmMain::RestoreGeometry()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandLine.h"
 #include "app/ConversionWorkflow.h"
 #include "i18n/Translatable.h"
 
@@ -45,10 +46,10 @@ class TfmMain : public QMainWindow, public ITranslatable
 {
     Q_OBJECT
 public:
-    // args: the command line without the program's own path; empty after
-    // a failed setup step. Construction restores the settings and runs the
-    // command-line step.
-    explicit TfmMain(const QStringList &args = QStringList(), QWidget *parent = nullptr);
+    // request: the program's command line, taken apart. Construction
+    // restores the settings and takes the request's profile and file for
+    // the file box.
+    explicit TfmMain(const TCommandLine &request = TCommandLine(), QWidget *parent = nullptr);
     ~TfmMain() override;
 
     TConversionWorkflow &Workflow() { return FWorkflow; }
@@ -187,14 +188,13 @@ private:
     void mnAboutClick();
 
     void OrderTabChain();
-    void FormCreate(const QStringList &args);
+    void FormCreate(const TCommandLine &request);
     // The steps of the start, in their order.
     void RestoreSettings();
     void StartYearBox();
     void TranslateAtStart();
     void ForgetMissingProfile();
-    // A conversion asked for on the command line ran when this answers true.
-    bool RunCommandLine(const QStringList &args);
+    void TakeRequest(const TCommandLine &request);
     void FormCloseQuery();
     void RestoreGeometry();
 
@@ -228,6 +228,8 @@ private:
     QStringList FRefused;
     int FUnreadableRows = 0;
     int FSplitRemainders = 0;
+    // The files of the last load whose own dates did not settle their order.
+    QStringList FDateWarnings;
     // The status line after a load that was not cancelled.
     void ShowLoadOutcome(const QStringList &read, int count, const QString &error);
     void ShowLoadingControls(bool loading);

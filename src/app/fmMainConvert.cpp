@@ -57,9 +57,7 @@ void TfmMain::btSaveClick()
     TakeOutputSettings();
     if (!AskAboutEncodingLoss())
         return;
-    FWorkflow.ApplyOutputSettings();
     const TSaveResult saved = FWorkflow.SaveOFXFile(fileName);
-    FWorkflow.RestoreDecimalSeparator();
     if (!saved)
         ShowMessageBox(TConversionWorkflow::Texts().CannotSave, mbOK, TMsgIcon::Error);
     else if (ckOpenAfterSave->isChecked())
@@ -83,13 +81,13 @@ bool TfmMain::AskAboutEncodingLoss()
     const int lost = FWorkflow.CountEncodingLoss();
     if (lost == 0)
         return true;
-    const QString encoding = FWorkflow.Settings().Output.Encoding;
+    const QString encoding = OutputEncodingName(FWorkflow.Settings().Output.Encoding);
     const TScopedButtonLabels labels({{mbYes, Texts().ConvertAsUnicode}, {mbNo, Texts().ConvertAnyway}});
     const int answer = ShowMessageBox(Texts().EncodingLoss.arg(lost).arg(encoding), mbYesNoCancel, TMsgIcon::Question);
     if (answer == mbCancel)
         return false;
     if (answer == mbYes) {
-        cbOFXEncoding->setCurrentText(QStringLiteral("Unicode"));
+        cbOFXEncoding->setCurrentText(OutputEncodingName(TOutputEncoding::Unicode));
         TakeOutputSettings();
     }
     return true;

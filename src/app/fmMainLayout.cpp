@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -62,6 +63,24 @@ protected:
             left -= widths[i];
         }
         return QSize(std::min(natural.width(), cap), natural.height());
+    }
+};
+
+// The status line: a long outcome (a load with notes on its dates) gives
+// way with an ellipsis instead of widening the window; the whole text is
+// its tooltip, and a screen reader reads it whole.
+class TGivingLabel : public QLabel
+{
+public:
+    TGivingLabel() { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); }
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        painter.drawText(room, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
     }
 };
 
@@ -131,7 +150,7 @@ void TfmMain::BuildStatusBar()
 {
     // Loading and the outcome of every load and Convert are told here: a
     // label, so a screen reader finds the text.
-    laStatus = Named(new QLabel, "laStatus");
+    laStatus = Named(new TGivingLabel, "laStatus");
     FProgress = Named(new QProgressBar, "pbLoading");
     FProgress->setRange(0, 0);
     FProgress->setMaximumWidth(200);

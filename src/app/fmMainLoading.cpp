@@ -4,9 +4,11 @@
 #include "app/fmRawView.h"
 #include "app/fmTransactionGrid.h"
 #include "app/fmTransactionModel.h"
+#include "recognize/FileDateOrder.h"
 #include "support/Dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -63,6 +65,7 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
     FWorkflow.BeginLoad(replace);
     const int before = FWorkflow.TransactionCount();
     QStringList read;
+    FDateWarnings.clear();
     FReadWarnings.clear();
     FRefused.clear();
     FUnreadableRows = 0;
@@ -152,6 +155,9 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
                 FReadWarnings << Texts().CutShort.arg(QFileInfo(file).fileName()).arg(result.Transactions).arg(result.TruncatedLine);
             FUnreadableRows += int(result.InvalidRows.size());
             FSplitRemainders += result.SplitRemainders;
+            const QString warning = TFileDateOrderTexts::Current().Warning(FLoadingName, result.DateOrder);
+            if (!warning.isEmpty())
+                FDateWarnings << warning;
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());
         } catch (...) {
@@ -181,16 +187,23 @@ void TfmMain::ShowLoadOutcome(const QStringList &read, int count, const QString 
         SetStatus([count, files] {
             return Counted(Texts().LoadedMany, count).arg(GroupedCount(count), GroupedCount(int(files)));
         });
+    // Files whose own dates did not settle their order say so after the outcome.
+    if (error.isEmpty() && count > 0 && !FDateWarnings.isEmpty()) {
+        const std::function<QString()> outcome = FStatusText;
+        SetStatus([outcome, warnings = FDateWarnings] {
+            return (QStringList(outcome ? outcome() : QString()) + warnings).join(QStringLiteral("; "));
+        });
+    }
 }
 
 void TfmMain::cbInputDateFormatChange()
 {
-    // Only a file that is there is read again: with no file loaded, the
-    // selector has nothing to reload, and the box may hold its hint text.
-    const QString name = edFileName->text();
-    if (!IsExistingFile(name))
-        return;
-    LoadFiles({name}, true);
+    // The files whose dates decided their order keep it; the others follow
+    // the box at once, rows and check marks as they were.
+    if (FWorkflow.SetDateOrder(cbInputDateFormat->currentText()) > 0) {
+        FModel->TextsChanged();
+        SetStatus([warnings = FWorkflow.DateWarnings()] { return warnings.join(QStringLiteral("; ")); });
+    }
 }
 
 void TfmMain::ClearListView()

@@ -211,7 +211,7 @@ void TfmMain::ShowOutputSettings()
     const TMainSettings &settings = FWorkflow.Settings();
     const TOutputSettings &o = settings.Output;
     SelectItemOrFirst(cbInputDateFormat, settings.InputDateFormat);
-    SelectItemOrFirst(cbOFXEncoding, o.Encoding);
+    SelectItemOrFirst(cbOFXEncoding, OutputEncodingName(o.Encoding));
     cbOFXAccountType->setCurrentText(o.AccountType);
     edOFXBankID->setCurrentText(o.BankID);
     edOFXAccountNumber->setCurrentText(o.AccountNumber);
@@ -240,7 +240,7 @@ void TfmMain::TakeOutputSettings()
     o.Balance = edOFXBalance->value();
     o.BankID = edOFXBankID->currentText();
     o.BranchID = cbBranchID->currentText();
-    o.Encoding = cbOFXEncoding->currentText();
+    o.Encoding = OutputEncodingNamed(cbOFXEncoding->currentText()).value_or(TOutputEncoding::Western);
     o.PayeeMemoDuplicate = ckPayeeMemoDuplicate->isChecked();
     o.DeterministicReference = ckDeterministicReference->isChecked();
     o.StandardInvestments = ckStandardInvestments->isChecked();
@@ -279,7 +279,7 @@ void TfmMain::OutputChanged()
 
 void TfmMain::btSetUSINTUBIDClick()
 {
-    edOFXCurrency->setCurrentIndex(edOFXCurrency->findText(QStringLiteral("USD")));
+    edOFXCurrency->setCurrentIndex(edOFXCurrency->findText(DefaultCurrency()));
     edINTUBID->setCurrentText(QStringLiteral("3000"));
 }
 

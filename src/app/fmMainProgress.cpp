@@ -50,6 +50,7 @@ void TfmMain::SetStatus(std::function<QString()> text)
 {
     FStatusText = std::move(text);
     laStatus->setText(FStatusText ? FStatusText() : QString());
+    laStatus->setToolTip(laStatus->text());
 }
 
 QString TfmMain::Counted(const QString &forms, qint64 n)

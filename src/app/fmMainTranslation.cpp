@@ -5,6 +5,7 @@
 #include "app/ParsedTransactionView.h"
 #include "app/fmPreview.h"
 #include "app/fmTransactionGrid.h"
+#include "recognize/FileDateOrder.h"
 #include "update/fmSelfUpdate.h"
 
 #include <QAbstractButton>
@@ -97,6 +98,15 @@ const QHash<quint16, QString TfmMain::TTexts::*> &KeptTexts()
     return texts;
 }
 
+// What the status line and the date cells say of a file's date order,
+// 10590 on; null for other keys.
+QString *DateOrderTextOf(quint16 key)
+{
+    TFileDateOrderTexts &t = TFileDateOrderTexts::Current();
+    QString *const texts[] = {&t.Undecided, &t.Contradicted, &t.Decided, &t.And};
+    return key >= 10590 && key < 10590 + std::size(texts) ? texts[key - 10590] : nullptr;
+}
+
 // The preview's note or output check's warning of a key, 10552 on; null
 // for other keys.
 QString *OutputNoteOf(quint16 key)
@@ -153,6 +163,8 @@ void TfmMain::TranslateKeptText(quint16 key, const QString &value)
         Texts().*(*text) = value;
     else if (key == 10063)
         TConversionWorkflow::Texts().CannotSave = value;
+    else if (QString *dates = DateOrderTextOf(key))
+        *dates = value;
     else if (key >= 10710 && key <= 10713) {
         TUpdateCheckTexts &update = UpdateCheckTexts();
         QString *const texts[] = {&update.Checking, &update.Unreachable, &update.UpToDate, &update.NotAvailable};
@@ -228,7 +240,7 @@ void TfmMain::PostTranslate()
     PopulateColumnHeader();
     // The status line speaks the new language too.
     if (FStatusText)
-        laStatus->setText(FStatusText());
+        SetStatus(FStatusText);
     SetHint(QString(), false);
     NameControlsAfterLabels();
     WidenOutputPanelForLabels();

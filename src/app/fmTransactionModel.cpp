@@ -71,9 +71,18 @@ QVariant TTransactionModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return int((FRightAligned[size_t(index.column())] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::ToolTipRole: {
-        // A row the reader could not read whole says why.
-        const QString &problem = FWorkflow.RowTransaction(index.row())->Problem();
-        return problem.isEmpty() ? QVariant() : QVariant(problem);
+        // A row the reader could not read whole says why; a date cell says
+        // why its date reads as it does: its file's dates, or the Dates box.
+        const TParsedTransaction *T = FWorkflow.RowTransaction(index.row());
+        QStringList tips;
+        if (!T->Problem().isEmpty())
+            tips << T->Problem();
+        if (index.column() == TParsedTransactionView::ColumnOfKind(TParsedTransactionView::ckDate)) {
+            const QString reason = FWorkflow.DateOrderReason(T);
+            if (!reason.isEmpty())
+                tips << reason;
+        }
+        return tips.isEmpty() ? QVariant() : QVariant(tips.join(QLatin1Char('\n')));
     }
     case Qt::DecorationRole:
         if (index.column() == 0 && !FWorkflow.RowTransaction(index.row())->Problem().isEmpty())

@@ -1,34 +1,19 @@
 #include "app/CommandLine.h"
 #include "app/QuietConversion.h"
 #include "app/RunMode.h"
-#include "app/fmDesktopHandlers.h"
-#include "app/fmMain.h"
-#include "fidir/fmFiDir.h"
+#include "app/StartUpFiles.h"
+#include "app/WindowProgram.h"
 #include "support/platform/Memory.h"
 #include "update/SelfUpdater.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QIcon>
 #include <QStringList>
 
 #include <cstdio>
 
-namespace {
-
-// Without one of these Qt has no display to open a window on, and would
-// abort with its own advice about reinstalling.
-bool HasDisplay()
-{
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        if (!qEnvironmentVariableIsEmpty(name))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
+// The program of the command line: converts, runs the stand-alone commands
+// and the setup step of an update, all on QtCore alone. The window is a
+// second program beside this one, started in its place.
 int main(int argc, char *argv[])
 {
     QStringList args;
@@ -40,7 +25,7 @@ int main(int argc, char *argv[])
     if (mode == TRunMode::Setup)
         return 0;
     // After a failed setup step the command line is ignored.
-    const TCommandLine commandLine = ParseCommandLine(SetupCopyFailed() ? QStringList() : args);
+    const TCommandLine commandLine = ParseProgramArguments(args, ProfilesFolder());
 
     // Everything but the window is decided and run without a display.
     using A = TCommandLine::TAction;
@@ -68,20 +53,7 @@ int main(int argc, char *argv[])
                      qUtf8Printable(self));
         return esUsage;
     }
-    TuneAllocator(TMemoryUse::Reloads);
-    QApplication app(argc, argv);
-    // The menu entry's id: desktops match the window to the entry and its icon.
-    QApplication::setDesktopFileName(QStringLiteral("example.brinmoor.Fenwray"));
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/fenwray-%1.png").arg(size));
-    QApplication::setWindowIcon(icon);
-    InstallDesktopHandlers();
-    TfmMain::SetIntuBidLookup(&TfmFiDir::LookupINTUBID);
-    TfmMain window(commandLine.Action == A::Window ? commandLine.Files : QStringList());
-    if (commandLine.Action == A::Open)
-        window.OpenFiles(commandLine.Files);
-    window.show();
-    app.exec();
-    return esOK;
+    const QString error = StartWindowProgram(self, commandLine);
+    std::fprintf(stderr, "fenwray: %s\n", qUtf8Printable(error));
+    return esFailed;
 }

@@ -16,7 +16,7 @@ bool IsAscii(QStringView text)
 
 } // namespace
 
-TOFXDocumentBytes::TOFXDocumentBytes(const QString &encoding) : FUtf8(encoding == u"Unicode")
+TOFXDocumentBytes::TOFXDocumentBytes(TOutputEncoding encoding) : FUtf8(encoding == TOutputEncoding::Unicode)
 {
     if (FUtf8)
         FBytes.append("\xEF\xBB\xBF", 3);

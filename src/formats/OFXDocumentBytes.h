@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/OutputEncoding.h"
+
 #include <QByteArray>
 #include <QLatin1StringView>
 #include <QString>
@@ -12,14 +14,14 @@ class TCodePageEncoder;
 
 // The bytes of a QFX document as it is written, for documents too large to
 // keep as a line list: the encoding's bytes with CR LF after every line, a
-// byte-order mark first for "Unicode" (UTF-8), code page 1255 for "Hebrew",
-// 932 for "Japanese" and 1252 for anything else. The writer formats its
+// byte-order mark first for Unicode (UTF-8), code page 1255 for Hebrew,
+// 932 for Japanese and 1252 for Western. The writer formats its
 // transaction blocks straight into it; the caller takes the bytes in
 // pieces with Bytes() and empties it with Clear().
 class TOFXDocumentBytes
 {
 public:
-    explicit TOFXDocumentBytes(const QString &encoding);
+    explicit TOFXDocumentBytes(TOutputEncoding encoding);
     ~TOFXDocumentBytes();
     TOFXDocumentBytes(const TOFXDocumentBytes &) = delete;
     TOFXDocumentBytes &operator=(const TOFXDocumentBytes &) = delete;

@@ -3,8 +3,9 @@
 #include "formats/OFXTokenizer.h"
 #include "support/platform/LocaleFacts.h"
 
-TOFXReadState::TOFXReadState(const QString &fileName, TReaderDiagnostics &notes)
-    : FFileName(fileName), FDecimalSeparator(LocaleFacts().DecimalSeparator), FRows(TagRows()), FNotes(notes)
+TOFXReadState::TOFXReadState(const QString &fileName, TReaderDiagnostics &notes, TAccountOwner &accounts)
+    : FFileName(fileName), FDecimalSeparator(LocaleFacts().DecimalSeparator), FRows(TagRows()), FNotes(notes),
+      FAccountOwner(accounts)
 {
 }
 

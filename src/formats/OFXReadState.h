@@ -8,6 +8,8 @@
 #include "recognize/ReaderDiagnostics.h"
 #include "text/TextPool.h"
 
+class TAccountOwner;
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -29,7 +31,8 @@ class TOFXReadState
 {
 public:
     // Unknown tags are noted in notes.
-    TOFXReadState(const QString &fileName, TReaderDiagnostics &notes);
+    // The accounts read are made for accounts.
+    TOFXReadState(const QString &fileName, TReaderDiagnostics &notes, TAccountOwner &accounts);
 
     TOFXReadState(const TOFXReadState &) = delete;
     TOFXReadState &operator=(const TOFXReadState &) = delete;
@@ -203,6 +206,7 @@ private:
     // The rows of remembered unknown tags; the Field is the note's index.
     std::deque<TTagRow> FUnknownRows;
     TReaderDiagnostics &FNotes;
+    TAccountOwner &FAccountOwner;
 
     bool FInStatement = false;
     bool FCardStatement = false;

@@ -3,12 +3,12 @@
 #include "formats/OFXDate.h"
 #include "formats/OFXReadState.h"
 #include "formats/OFXTokenizer.h"
+#include "formats/ReadContext.h"
 #include "text/LineSource.h"
 
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "model/TextRules.h"
-#include "recognize/LoadSession.h"
 #include "recognize/MemoEnhancement.h"
 #include "support/platform/LocaleFacts.h"
 
@@ -145,44 +145,59 @@ void Deliver(TOFXReadState &state, const TLoadCallback &loadCallback, const TImp
 }
 
 // Reads one file's lines, from a list or from the decoded text.
-int Parse(TLineSource &&lines, const QString &fileName, const TLoadCallback &loadCallback,
-          const TImportItemCallback &viewCallback)
+int Parse(TLineSource &&lines, TReadContext &context)
 {
+    const TLoadCallback &loadCallback = context.Progress;
     if (loadCallback)
         loadCallback(0, 0);
     const TEndReport endReport(loadCallback);
 
-    TReaderDiagnostics notes(fileName);
-    TOFXReadState state(TextRules::FileNamePart(fileName), notes);
+    TReaderDiagnostics &notes = context.Notes;
+    TOFXReadState state(TextRules::FileNamePart(context.FileName), notes, context.Accounts);
     if (!StartsAsText(lines)) {
         notes.Note(TReaderDiagnostic::TKind::NotOfFormat, u"OFX");
-        TLoadSession::Report(notes);
         return 0;
     }
     ReadTags(lines, state, loadCallback, notes);
-    TLoadSession::Report(notes);
-    Deliver(state, loadCallback, viewCallback);
+    Deliver(state, loadCallback, context.Add);
     return state.Finished();
+}
+
+int ParseAlone(TLineSource &&lines, const QString &fileName, const TLoadCallback &loadCallback,
+               const TImportItemCallback &viewCallback)
+{
+    TStandaloneReading alone(fileName);
+    TReadContext context = alone.Context();
+    context.Progress = loadCallback;
+    context.Add = viewCallback;
+    return Parse(std::move(lines), context);
 }
 
 } // namespace
 
+TReadResult TOFXReader::Read(TReadContext &context)
+{
+    TReadResult result;
+    result.Records = Parse(TLineSource(*context.Text), context);
+    return result;
+}
+
 int TOFXReader::ParseStrings(const QStringList &lines, const QString &fileName,
                              const TLoadCallback &loadCallback, const TImportItemCallback &viewCallback)
 {
-    return Parse(TLineSource(lines), fileName, loadCallback, viewCallback);
+    return ParseAlone(TLineSource(lines), fileName, loadCallback, viewCallback);
 }
 
 int TOFXReader::ParseText(const QString &text, const QString &fileName, const TLoadCallback &loadCallback,
                           const TImportItemCallback &viewCallback)
 {
-    return Parse(TLineSource(text), fileName, loadCallback, viewCallback);
+    return ParseAlone(TLineSource(text), fileName, loadCallback, viewCallback);
 }
 
 int TOFXReader::ParsePieces(TTextPieces &pieces, const QString &fileName, const TLoadCallback &loadCallback,
                             const TImportItemCallback &viewCallback)
 {
-    return Parse(TLineSource(pieces), fileName, loadCallback, viewCallback);
+    return ParseAlone(TLineSource(pieces), fileName, loadCallback, viewCallback);
 }
 
 TDate TOFXReader::OFXStrToDate(const QString &s)

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 class TTextPieces;
+struct TReadContext;
+struct TReadResult;
 
 // Reading half of the OFX class: turns downloaded OFX statements (OFX 1.x
 // SGML or OFX 2.x XML; QFX and QBO files are OFX with vendor tags) into
@@ -16,6 +18,12 @@ class TTextPieces;
 class TOFXReader
 {
 public:
+    // Reads the text of one file as the context gives it, the accounts made
+    // for its owner and the diagnostics into its notes; its Progress and Add
+    // are called as loadCallback and viewCallback below.
+    static TReadResult Read(TReadContext &context);
+
+    // The same for a file read outside any load (TStandaloneReading).
     // Reads the decoded lines of one file; only the name part of fileName is
     // kept, as the FileName of every account read. loadCallback(0, 0) comes
     // first; loadCallback(1, transactions read so far) before each tag, where

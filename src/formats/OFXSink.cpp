@@ -9,7 +9,7 @@ constexpr qsizetype kWriteBytes = 1 << 20;
 
 } // namespace
 
-TOFXSink::TOFXSink(QIODevice &device, const QString &encoding) : FDevice(&device)
+TOFXSink::TOFXSink(QIODevice &device, TOutputEncoding encoding) : FDevice(&device)
 {
     FBytes.emplace(encoding);
     FSync.emplace(device);

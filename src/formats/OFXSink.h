@@ -25,7 +25,7 @@ class TOFXSink
 {
 public:
     explicit TOFXSink(QStringList &lines) : FLines(&lines) {}
-    TOFXSink(QIODevice &device, const QString &encoding);
+    TOFXSink(QIODevice &device, TOutputEncoding encoding);
     TOFXSink(const TOFXSink &) = delete;
     TOFXSink &operator=(const TOFXSink &) = delete;
 

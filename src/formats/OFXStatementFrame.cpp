@@ -57,14 +57,14 @@ void WriteStatusOK(TOFXSink &out)
     out.Line(QLatin1StringView("</STATUS>"));
 }
 
-QLatin1StringView CharsetLine(const QString &encoding)
+QLatin1StringView CharsetLine(TOutputEncoding encoding)
 {
-    if (encoding == QLatin1String("Japanese"))
-        return QLatin1StringView("CHARSET:932");
-    if (encoding == QLatin1String("Hebrew"))
-        return QLatin1StringView("CHARSET:1255");
-    if (encoding == QLatin1String("Unicode"))
-        return QLatin1StringView("CHARSET:CSUNICODE");
+    switch (encoding) {
+    case TOutputEncoding::Japanese: return QLatin1StringView("CHARSET:932");
+    case TOutputEncoding::Hebrew: return QLatin1StringView("CHARSET:1255");
+    case TOutputEncoding::Unicode: return QLatin1StringView("CHARSET:CSUNICODE");
+    case TOutputEncoding::Western: break;
+    }
     return QLatin1StringView("CHARSET:1252");
 }
 
@@ -117,7 +117,7 @@ void TOFXDocumentWriter::AddOFXHeader(const QString &intuBid)
     FDocument = TOFXDocumentState();
     FDocument.Moment.Start();
     TOFXSink &out = Out();
-    const bool unicode = FSettings.Encoding == QLatin1String("Unicode");
+    const bool unicode = FSettings.Encoding == TOutputEncoding::Unicode;
     for (const char *line : {"OFXHEADER:100", "DATA:OFXSGML", "VERSION:102", "SECURITY:NONE"})
         out.Line(QLatin1StringView(line));
     out.Line(unicode ? QLatin1StringView("ENCODING:UTF-8") : QLatin1StringView("ENCODING:USASCII"));

@@ -151,7 +151,7 @@ void TOFXReadState::OpenStatement(TStatementKind kind)
 {
     if (FInStatement)
         CloseStatement();
-    auto *account = new TParsedAccount(FFileName);
+    auto *account = new TParsedAccount(FFileName, &FAccountOwner);
     FAccounts.append(account);
     FCurrent = account;
     FInStatement = true;
@@ -224,7 +224,7 @@ void TOFXReadState::SwitchCardNumber(const QString &card)
     }
     if (FCurrent->SubAccountID() == card)
         return;
-    auto *next = new TParsedAccount(FFileName);
+    auto *next = new TParsedAccount(FFileName, &FAccountOwner);
     next->SetAccountID(FCurrent->AccountID());
     next->SetAccountName(FCurrent->AccountName());
     next->SetAccountRawType(FCurrent->AccountRawType());

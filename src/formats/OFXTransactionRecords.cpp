@@ -60,7 +60,7 @@ QString Limited(const TOFXWriterSettings &settings, const QString &s, qsizetype 
 void PayeeAndMemo(const TOFXWriterSettings &settings, const TParsedTransaction *T, const QString &givenPayee,
                   const QString &givenMemo, TOFXBlockTexts &b)
 {
-    const bool western = settings.Encoding == QLatin1String("Western");
+    const bool western = settings.Encoding == TOutputEncoding::Western;
     const bool isCheck = b.IsCheck;
     QString &payee = b.PayeeText;
     QString &memo = b.MemoText;
@@ -85,7 +85,7 @@ void PayeeAndMemo(const TOFXWriterSettings &settings, const TParsedTransaction *
         if (western)
             m = LeftView(m, 255);
         if (settings.PayeeMemoDuplicate && !isCheck)
-            payee = CleanPayee(m.toString());
+            payee = CleanPayee(m.toString(), settings.DateYear);
         b.Payee = LeftView(Trim(QStringView(payee)), settings.NameLimit());
         b.Memo = LeftView(Trim(m), settings.MemoLimit);
         return;
@@ -106,7 +106,7 @@ void PayeeAndMemo(const TOFXWriterSettings &settings, const TParsedTransaction *
         else if (memo.isEmpty() && !isCheck)
             memo = payee;
         else if (payee.isEmpty() && !isCheck)
-            payee = CleanPayee(memo);
+            payee = CleanPayee(memo, settings.DateYear);
     }
 
     payee = Limited(settings, payee, settings.NameLimit());

@@ -49,7 +49,7 @@ void TOFXReadState::StartTransaction()
 void TOFXReadState::FinishTransaction()
 {
     if (!FCurrent) {
-        FCurrent = new TParsedAccount(FFileName);
+        FCurrent = new TParsedAccount(FFileName, &FAccountOwner);
         FAccounts.append(FCurrent);
     }
     auto t = std::make_unique<TParsedTransaction>();

@@ -42,7 +42,7 @@ TOFXWriterSettings &TOFXWriter::WriterSettings()
     return DefaultWriter().Settings();
 }
 
-void TOFXWriter::SetEncoding(const QString &encoding) { WriterSettings().Encoding = encoding; }
+void TOFXWriter::SetEncoding(TOutputEncoding encoding) { WriterSettings().Encoding = encoding; }
 void TOFXWriter::SetQFXVersion(int index) { WriterSettings().QFXVersion = index; }
 void TOFXWriter::SetDefaultCurrency(const QString &currency) { WriterSettings().DefaultCurrency = currency; }
 
@@ -187,31 +187,31 @@ quint64 TOFXWriter::ReferenceCounter()
     return DefaultWriter().Document().ReferenceCounter;
 }
 
-bool TOFXWriter::CanHold(const QString &text, const QString &encoding)
+bool TOFXWriter::CanHold(const QString &text, TOutputEncoding encoding)
 {
-    if (encoding == QLatin1String("Unicode"))
+    if (encoding == TOutputEncoding::Unicode)
         return true;
     if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
         return true;
     const qsizetype marks = text.count(QLatin1Char('?'));
-    if (encoding == QLatin1String("Western"))
+    if (encoding == TOutputEncoding::Western)
         return ReduceToAscii(text).count(QLatin1Char('?')) == marks;
     return EncodeToCodePage(text, CodePageOfEncoding(encoding)).count('?') == marks;
 }
 
-int TOFXWriter::CodePageOfEncoding(const QString &encoding)
+int TOFXWriter::CodePageOfEncoding(TOutputEncoding encoding)
 {
-    if (encoding == QLatin1String("Japanese"))
-        return 932;
-    if (encoding == QLatin1String("Hebrew"))
-        return 1255;
-    if (encoding == QLatin1String("Unicode"))
-        return 65001;
+    switch (encoding) {
+    case TOutputEncoding::Japanese: return 932;
+    case TOutputEncoding::Hebrew: return 1255;
+    case TOutputEncoding::Unicode: return 65001;
+    case TOutputEncoding::Western: break;
+    }
     // Western: the code page the header declares, whatever the machine's is.
     return 1252;
 }
 
-QByteArray TOFXWriter::EncodeDocument(const QStringList &lines, const QString &encoding)
+QByteArray TOFXWriter::EncodeDocument(const QStringList &lines, TOutputEncoding encoding)
 {
     TOFXDocumentBytes bytes(encoding);
     bytes.AppendLines(lines);

@@ -24,7 +24,7 @@ public:
     static TOFXWriterSettings &WriterSettings();
 
     // Setters named as the Convert step calls them.
-    static void SetEncoding(const QString &encoding);
+    static void SetEncoding(TOutputEncoding encoding);
     static void SetQFXVersion(int index);
     static void SetDefaultCurrency(const QString &currency);
     static void SetDefaultBankID(const QString &bankID);       // trimmed; empty gives 122000661
@@ -87,14 +87,14 @@ public:
     static quint64 ReferenceCounter();
 
     // The bytes stored for a finished line list: CR LF after every line.
-    // "Unicode" is UTF-8 with a byte-order mark, "Hebrew" code page 1255,
-    // "Japanese" code page 932, anything else the 1252 the header declares.
-    static QByteArray EncodeDocument(const QStringList &lines, const QString &encoding);
-    // Whether text written in the encoding ("Western", "Hebrew", ...) keeps
-    // every character: Western writes ASCII, and what it cannot spell in
-    // ASCII ("שלום", "Москва") becomes "?".
-    static bool CanHold(const QString &text, const QString &encoding);
-    static int CodePageOfEncoding(const QString &encoding);
+    // Unicode is UTF-8 with a byte-order mark, Hebrew code page 1255,
+    // Japanese code page 932, Western the 1252 the header declares.
+    static QByteArray EncodeDocument(const QStringList &lines, TOutputEncoding encoding);
+    // Whether text written in the encoding keeps every character: Western
+    // writes ASCII, and what it cannot spell in ASCII ("שלום", "Москва")
+    // becomes "?".
+    static bool CanHold(const QString &text, TOutputEncoding encoding);
+    static int CodePageOfEncoding(TOutputEncoding encoding);
 
 private:
     static TOFXDocumentWriter &DefaultWriter();

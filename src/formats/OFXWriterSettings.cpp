@@ -30,7 +30,7 @@ int TOFXWriterSettings::NameLimit() const
 
 QString TOFXWriterSettings::NormalizeASCII(const QString &s) const
 {
-    if (Encoding != QLatin1String("Western"))
+    if (Encoding != TOutputEncoding::Western)
         return s;
     return ReduceToAscii(s);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "formats/OutputEncoding.h"
+#include "support/CurrencyList.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,13 +11,12 @@
 // TOFXWriter change the one the class-level operations use.
 struct TOFXWriterSettings
 {
-    // "Western", "Unicode", "Hebrew" or "Japanese", compared exactly: the
-    // header's ENCODING and CHARSET, the ASCII reduction of payee and memo,
-    // and the bytes of the stored file.
-    QString Encoding = QStringLiteral("Western");
+    // The header's ENCODING and CHARSET, the ASCII reduction of payee and
+    // memo, and the bytes of the stored file.
+    TOutputEncoding Encoding = TOutputEncoding::Western;
     // Index into the list FillQFXVersions fills; -1 when none is chosen.
     int QFXVersion = -1;
-    QString DefaultCurrency = QStringLiteral("USD");
+    QString DefaultCurrency = ::DefaultCurrency();
     QString DefaultBankID = QStringLiteral("122000661");
     QString DefaultAccountID = QStringLiteral("10000001");
     // Account-type text whose kind replaces an undetermined account kind.
@@ -40,6 +42,10 @@ struct TOFXWriterSettings
     // OFX target without payee/memo exchange.
     bool RegularOFXTarget = true;
     bool SwitchPayeeDescription = false;
+    // The year that two-digit years are judged against where the payee
+    // clean-up looks for a date in a memo (the year box's); 0 accepts
+    // four-digit years only.
+    int DateYear = 0;
 
     void Reset() { *this = TOFXWriterSettings(); }
 

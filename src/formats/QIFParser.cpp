@@ -1,5 +1,6 @@
 #include "formats/QIFParser.h"
 
+#include "formats/ReadContext.h"
 #include "model/Date.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedCategory.h"
@@ -7,9 +8,6 @@
 #include "model/Security.h"
 #include "model/TextRules.h"
 #include "recognize/AmountHelper.h"
-#include "recognize/DateHelper.h"
-#include "recognize/LoadSession.h"
-#include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
 #include "text/LineSource.h"
 #include "text/TextPool.h"
@@ -125,13 +123,11 @@ enum class TSection { Transactions, AccountBlock, Categories, Securities, Memori
 class TQIFReader
 {
 public:
-    TQIFReader(TLineSource &lines, const QString &fileName, const TLoadCallback &load,
-               const TImportItemCallback &view, const TImportCategoryItemCallback &viewCategory,
-               const TImportMemorizedItemCallback &viewMemorized, const QString &dateFormat,
-               const QString &currency)
-        : FLines(lines), FFileName(TextRules::FileNamePart(fileName)), FLoad(load), FView(view),
-          FViewCategory(viewCategory), FViewMemorized(viewMemorized), FDateFormat(dateFormat),
-          FCurrency(currency), FNotes(fileName)
+    TQIFReader(TLineSource &lines, TReadContext &context)
+        : FLines(lines), FContext(context), FFileName(TextRules::FileNamePart(context.FileName)),
+          FLoad(context.Progress), FView(context.Add), FViewCategory(context.AddCategory),
+          FViewMemorized(context.AddMemorized), FDateFormat(context.DateFormat), FCurrency(context.Currency),
+          FNotes(context.Notes)
     {
     }
 
@@ -299,7 +295,7 @@ private:
 
     TParsedAccount *NewAccount(const QString &fileName)
     {
-        auto *account = new TParsedAccount(fileName);
+        auto *account = new TParsedAccount(fileName, &FContext.Accounts);
         account->SetCurrency(FCurrency);
         return account;
     }
@@ -481,7 +477,7 @@ private:
     {
         QString raw = FDates.Get(tv.Value);
         TDate date = 0;
-        if (!TDateHelper::ConvertDate(WithoutBlanks(raw), date, FDateFormat, 0) || date == 0) {
+        if (!FContext.Dates.Read(WithoutBlanks(raw), date, FDateFormat, FLine) || date == 0) {
             // A second date line that is no date ("DSome Rubbish That ain't
             // a date at all") must not undo the date read before it. A date
             // that cannot be read stays unset: the record end says so.
@@ -802,11 +798,11 @@ private:
                 *account = nullptr;
             }
         }
-        TLoadSession::Report(FNotes);
         Progress(2, 0);
     }
 
     TLineSource &FLines;
+    TReadContext &FContext;
     const QString FFileName;
     const TLoadCallback &FLoad;
     const TImportItemCallback &FView;
@@ -842,7 +838,7 @@ private:
     QString FSecurityName;
     QString FSecuritySymbol;
     QString FSecurityType;
-    TReaderDiagnostics FNotes;
+    TReaderDiagnostics &FNotes;
     qint64 FLine = 0;       // of the line being read, from 1
     qint64 FRecordLine = 0; // where the open transaction record began
     QString FProblem;       // what of the open record could not be read
@@ -864,6 +860,40 @@ TQIFParser::TagValue TQIFParser::GetTagValue(const QString &s)
     return tv;
 }
 
+TReadResult TQIFParser::Read(TReadContext &context)
+{
+    // The reader holds a view of no line but the one it reads and, peeking,
+    // the next: the pieces need no drop handler.
+    TLineSource lines(*context.Text);
+    TQIFReader reader(lines, context);
+    TReadResult result;
+    result.Records = reader.Run();
+    return result;
+}
+
+namespace {
+
+// A reading outside any load: the accounts go into the registry, the
+// dates are read from the start-up state, the diagnostics go.
+int ReadAlone(TLineSource &lines, const QString &fileName, const TLoadCallback &LoadCallback,
+              const TImportItemCallback &ViewCallback, const TImportCategoryItemCallback &ViewCategoryCallback,
+              const TImportMemorizedItemCallback &ViewMemorizedCallback, const QString &aDateFormat,
+              const QString &aCurrency)
+{
+    TStandaloneReading alone(fileName);
+    TReadContext context = alone.Context();
+    context.Progress = LoadCallback;
+    context.Add = ViewCallback;
+    context.AddCategory = ViewCategoryCallback;
+    context.AddMemorized = ViewMemorizedCallback;
+    context.DateFormat = aDateFormat;
+    context.Currency = aCurrency;
+    TQIFReader reader(lines, context);
+    return reader.Run();
+}
+
+} // namespace
+
 int TQIFParser::ParseStrings(const QStringList &list, const QString &fileName,
                              const TLoadCallback &LoadCallback, const TImportItemCallback &ViewCallback,
                              const TImportCategoryItemCallback &ViewCategoryCallback,
@@ -872,9 +902,8 @@ int TQIFParser::ParseStrings(const QStringList &list, const QString &fileName,
                              const QString &aCurrency)
 {
     TLineSource lines(list);
-    TQIFReader reader(lines, fileName, LoadCallback, ViewCallback, ViewCategoryCallback,
-                      ViewMemorizedCallback, aDateFormat, aCurrency);
-    return reader.Run();
+    return ReadAlone(lines, fileName, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback,
+                     aDateFormat, aCurrency);
 }
 
 int TQIFParser::ParseText(const QString &text, const QString &fileName,
@@ -885,9 +914,8 @@ int TQIFParser::ParseText(const QString &text, const QString &fileName,
                           const QString &aCurrency)
 {
     TLineSource lines{QStringView(text)};
-    TQIFReader reader(lines, fileName, LoadCallback, ViewCallback, ViewCategoryCallback,
-                      ViewMemorizedCallback, aDateFormat, aCurrency);
-    return reader.Run();
+    return ReadAlone(lines, fileName, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback,
+                     aDateFormat, aCurrency);
 }
 
 int TQIFParser::ParsePieces(TTextPieces &pieces, const QString &fileName,
@@ -897,10 +925,7 @@ int TQIFParser::ParsePieces(TTextPieces &pieces, const QString &fileName,
                             const TImportResetCallback &, const QString &aDateFormat,
                             const QString &aCurrency)
 {
-    // The reader holds a view of no line but the one it reads and, peeking,
-    // the next: the pieces need no drop handler.
     TLineSource lines(pieces);
-    TQIFReader reader(lines, fileName, LoadCallback, ViewCallback, ViewCategoryCallback,
-                      ViewMemorizedCallback, aDateFormat, aCurrency);
-    return reader.Run();
+    return ReadAlone(lines, fileName, LoadCallback, ViewCallback, ViewCategoryCallback, ViewMemorizedCallback,
+                     aDateFormat, aCurrency);
 }

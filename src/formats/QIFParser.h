@@ -6,6 +6,8 @@
 #include <QStringList>
 
 class TTextPieces;
+struct TReadContext;
+struct TReadResult;
 
 // Reader of QIF files (Quicken Interchange Format): bank, card, cash, asset
 // and investment records, the security and category lists and memorized
@@ -27,10 +29,17 @@ public:
         QString FullValue;
     };
 
+    // Reads the text of one file as the context gives it: accounts made for
+    // its owner, dates read by its recogniser, diagnostics into its notes,
+    // every finished transaction handed to its Add (which owns it from
+    // then on). Never throws on bad input.
+    static TReadResult Read(TReadContext &context);
+
     // Splits one line. A line wrapped in double quotes loses them.
     static TagValue GetTagValue(const QString &s);
 
-    // Reads the lines of one file and hands every finished transaction to
+    // The same for one file read outside any load (TStandaloneReading):
+    // reads the lines of one file and hands every finished transaction to
     // ViewCallback (which owns it from then on). fileName gives the accounts'
     // FileName (without its folder); aDateFormat goes to the date recogniser
     // unchanged and aCurrency becomes the Currency of every account read.

@@ -20,16 +20,6 @@ int CountQifRecords(const QString &text)
     return int(text.count(u"\n^") + (text.startsWith(u'^') ? 1 : 0));
 }
 
-void ReadOfx(TTextPieces &pieces, const QString &fileName, const TReaderCalls &calls)
-{
-    TOFXParser::ParsePieces(pieces, fileName, calls.Progress, calls.Add);
-}
-
-void ReadQif(TTextPieces &pieces, const QString &fileName, const TReaderCalls &calls)
-{
-    TQIFParser::ParsePieces(pieces, fileName, calls.Progress, calls.Add, {}, {}, calls.Reset, QString(), QString());
-}
-
 QString Extension(const QString &fileName)
 {
     return QFileInfo(fileName).suffix().toUpper();
@@ -71,9 +61,9 @@ const std::vector<TStatementReader> &StatementReaders()
     // pieces as well.
     static const std::vector<TStatementReader> readers = {
         {QStringLiteral("QIF"), {QStringLiteral("QIF")}, {}, TStatementText::TCuts::LineFeeds, &CountQifRecords,
-         &ReadQif},
+         &TQIFParser::Read},
         {QStringLiteral("OFX"), {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("QBO")}, {},
-         TStatementText::TCuts::LineFeedsAndTags, &CountOfxRecords, &ReadOfx},
+         TStatementText::TCuts::LineFeedsAndTags, &CountOfxRecords, &TOFXReader::Read},
     };
     return readers;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Callbacks.h"
+#include "formats/ReadContext.h"
 #include "text/StatementText.h"
 
 #include <QByteArrayView>
@@ -11,15 +11,6 @@
 #include <vector>
 
 class TTextPieces;
-
-// What a reader hands back while it reads: progress, each transaction, and
-// "drop what you have" when it starts over.
-struct TReaderCalls
-{
-    TLoadCallback Progress;
-    TImportItemCallback Add;
-    TImportResetCallback Reset;
-};
 
 // One format the program reads: the file names it takes, how its text is
 // cut into pieces, how its records are counted ahead for the progress bar,
@@ -34,7 +25,10 @@ struct TStatementReader
     std::function<bool(QByteArrayView head)> Recognizes;
     TStatementText::TCuts Cuts = TStatementText::TCuts::LineFeeds;
     int (*CountRecords)(const QString &text) = nullptr;
-    void (*Read)(TTextPieces &pieces, const QString &fileName, const TReaderCalls &calls) = nullptr;
+    // Reads the text of the context (TReadContext: the text, the file's date
+    // recogniser, diagnostics, the owner of the accounts it makes, where
+    // its results go).
+    TReadResult (*Read)(TReadContext &context) = nullptr;
 };
 
 // Every reader, in the order the open dialog lists their extensions.

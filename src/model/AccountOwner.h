@@ -7,10 +7,10 @@
 class TParsedAccount;
 
 // Accounts owned together, in the order they were made, and destroyed with
-// their owner, the last first. An account made while an owner is collecting
-// goes into it; outside any, into the process-wide AccountRegistry(). A load
-// collects the accounts it reads, so that a cancelled load takes them with
-// it and a kept one hands them on.
+// their owner, the last first. An account is made for an owner (a load's,
+// handed to its readers); one made for none goes into the process-wide
+// AccountRegistry(). A load owns the accounts it reads, so that a cancelled
+// load takes them with it and a kept one hands them on.
 class TAccountOwner
 {
 public:
@@ -25,16 +25,10 @@ public:
     // Takes over every account of other, after its own.
     void TakeFrom(TAccountOwner &other);
 
-    // The owner new accounts go into; null for the registry.
-    static TAccountOwner *Collecting() { return FCollecting; }
-    // Returns the owner that collected before.
-    static TAccountOwner *SetCollecting(TAccountOwner *owner) { return std::exchange(FCollecting, owner); }
-
 private:
     friend class TParsedAccount;
     void Add(TParsedAccount *account);
     void Remove(TParsedAccount *account);
 
     QList<TParsedAccount *> FAccounts;
-    static inline TAccountOwner *FCollecting = nullptr;
 };

@@ -47,6 +47,11 @@ const QList<TParsedAccount *> &AccountRegistry()
     return RegistryHolder().Accounts->Accounts();
 }
 
+TAccountOwner &RegistryAccounts()
+{
+    return *RegistryHolder().Accounts;
+}
+
 void LeaveAccountsToProcessEnd()
 {
     RegistryHolder().LeftToProcessEnd = true;
@@ -57,9 +62,9 @@ void ClearAccountRegistry()
     RegistryHolder().Accounts->Clear();
 }
 
-TParsedAccount::TParsedAccount(const QString &AFileName) : FFileName(AFileName)
+TParsedAccount::TParsedAccount(const QString &AFileName, TAccountOwner *owner) : FFileName(AFileName)
 {
-    if (TAccountOwner *owner = TAccountOwner::Collecting())
+    if (owner)
         owner->Add(this);
     else if (!gAccountRegistryGone)
         RegistryHolder().Accounts->Add(this);

@@ -10,12 +10,12 @@ class TParsedTransaction;
 
 // One account of a statement file. It owns the transactions in its list and
 // keeps the earliest and latest of their dates. Every account is listed in
-// its owner (TAccountOwner) from construction to destruction: the one
-// collecting when it was made, else AccountRegistry().
+// its owner (TAccountOwner) from construction to destruction: the one it
+// is made for (a load's), else AccountRegistry().
 class TParsedAccount
 {
 public:
-    explicit TParsedAccount(const QString &AFileName);
+    explicit TParsedAccount(const QString &AFileName, TAccountOwner *owner = nullptr);
     // Destroys the transactions still in the list, the last first.
     virtual ~TParsedAccount();
 
@@ -157,6 +157,8 @@ private:
 // Every account made outside a collecting owner, in creation order. At the
 // end of the process the accounts still listed are destroyed, the last first.
 const QList<TParsedAccount *> &AccountRegistry();
+// The registry as an owner, for accounts read outside any load.
+TAccountOwner &RegistryAccounts();
 
 // The accounts still listed at process end are left to the system with
 // their transactions, instead of being destroyed one by one: for a program

@@ -68,58 +68,65 @@ int FullYear(int written)
 }
 
 // The month part as a number or a month name; below 1 when it is neither.
-int MonthOf(QStringView part)
+int MonthOf(QStringView part, bool &named)
 {
     const QStringView month = TextRules::Trim(part);
     const int number = month.isEmpty() ? -1 : WholeNumberOr(month, 0);
-    return number == 0 ? LocateMonthName(month.toString()) : number;
+    named = number == 0;
+    return named ? LocateMonthName(month.toString()) : number;
 }
 
-// Whether a date with a day over 12 confirms its order: not when it is a
-// digit run that had to be split, nor when its year is too odd to trust.
-bool ConfirmsOrder(int day, int yearWritten, QStringView t, const QString &s)
+// Whether order reads the parts as a real day; the date when it does.
+bool ReadsAsDay(const std::array<QStringView, 3> &parts, int order, int currentYear, double &aDate, bool &named)
 {
-    if (day < 13 || day > 31 || WholeNumberOr(t, 0) != 0)
+    const TOrderPositions &pos = OrderPositions[order];
+    const int day = DayOf(parts.at(pos.Day));
+    if (day < 1)
         return false;
-    const bool separated = s.contains(QLatin1Char('/')) || s.contains(QLatin1Char('.')) || s.contains(QLatin1Char('-'));
-    if (separated && yearWritten > 100)
-        return true;
-    const int thisYear = ThisCalendarYear();
-    if (!separated && !(yearWritten > 2000 && qint64(yearWritten) < qint64(thisYear) + 100))
+    const int yearWritten = WrittenYearOf(parts.at(pos.Year), currentYear);
+    if (yearWritten < 0)
         return false;
-    return yearWritten > 100 || yearWritten == thisYear % 100;
+    const int year = FullYear(yearWritten);
+    const int month = MonthOf(parts.at(pos.Month), named);
+    if (month < 1)
+        return false;
+    // An order that gives a day the calendar does not have (29 February
+    // 2023, 31 April) does not fit; another order may.
+    if (year > 9999 || !IsCalendarDay(year, month, day))
+        return false;
+    aDate = DayNumberAtOnePm(year, month, day);
+    return true;
 }
 
 // Tries the three orders from the format's one on: the first that gives a
-// real calendar day wins, and a day over 12 confirms that order.
-bool PickDateOrder(const std::array<QStringView, 3> &parts, QStringView t, const QString &s, const QString &format,
-                   double &aDate)
+// real calendar day wins. With fit, every order is tried, to say which fit.
+bool PickDateOrder(const std::array<QStringView, 3> &parts, int currentYear, const QString &format, double &aDate,
+                   TDateFit *fit)
 {
-    TDateHelperState &state = TDateHelper::State();
     const int start = std::max(DateOrderIndex(format), 0);
+    bool found = false;
     for (int k = 0; k < 3; ++k) {
         const int order = (start + k) % 3;
-        const TOrderPositions &pos = OrderPositions[order];
-        const int day = DayOf(parts.at(pos.Day));
-        if (day < 1)
+        double date = 0;
+        bool named = false;
+        if (!ReadsAsDay(parts, order, currentYear, date, named))
             continue;
-        const int yearWritten = WrittenYearOf(parts.at(pos.Year), state.CurrentYear);
-        if (yearWritten < 0)
+        if (!found) {
+            aDate = date;
+            if (fit)
+                fit->MonthNamed = named;
+        }
+        found = true;
+        if (!fit)
+            return true;
+        // Files that put the year first write it with four digits: "15/8/13"
+        // is a day first, not 13 August 2015, unless year first is the
+        // order asked for.
+        if (order == 2 && start != 2 && TextRules::Trim(parts.at(OrderPositions[order].Year)).size() < 3)
             continue;
-        const int year = FullYear(yearWritten);
-        const int month = MonthOf(parts.at(pos.Month));
-        if (month < 1)
-            continue;
-        // An order that gives a day the calendar does not have (29 February
-        // 2023, 31 April) does not fit; another order may.
-        if (year > 9999 || !IsCalendarDay(year, month, day))
-            continue;
-        if (ConfirmsOrder(day, yearWritten, t, s))
-            state.ConfirmedDateFormat = TDateHelper::GetDefaultDateFormats().at(order);
-        aDate = DayNumberAtOnePm(year, month, day);
-        return true;
+        fit->Orders |= quint8(1u << order);
     }
-    return false;
+    return found;
 }
 
 // "1/15/2024", the form nearly every QIF date has: digits and two slashes,
@@ -177,27 +184,34 @@ QString TDateHelper::NormalizeDateFormat(const QString &s)
     return result;
 }
 
-bool TDateHelper::IsDate(const QString &s, bool ignorealphas)
+bool TDateHelper::IsDate(const QString &s, int currentYear)
 {
-    Q_UNUSED(ignorealphas);
+    TDateHelperState state;
+    state.PreferredDateFormat = GetDefaultDateFormats().at(0);
+    state.CurrentYear = currentYear;
+    state.DefaultYear = currentYear;
     double scratch = 0;
-    return ConvertDate(s, scratch, 0);
+    return ConvertDate(state, s, scratch);
 }
 
-bool TDateHelper::ConvertDate(const QString &s, double &aDate, int YearToUse)
+QString TDateHelper::DisplayDateFormat(const QString &order)
 {
-    return ConvertDate(s, aDate, GetCurrentDateFormat(), YearToUse);
+    return GetDateFormatByIndex(GetDateFormatIndex(order)).toUpper();
 }
 
-bool TDateHelper::ConvertDate(const QString &s, double &aDate, const QString &aDateFormat, int YearToUse)
+bool TDateHelper::ConvertDate(const TDateHelperState &state, const QString &s, double &aDate,
+                              const QString &aDateFormat, int YearToUse, TDateFit *fit)
 {
     aDate = 0;
-    const TDateHelperState &state = State();
+    if (fit)
+        *fit = TDateFit();
     const QString &format = aDateFormat.isEmpty() ? state.PreferredDateFormat : aDateFormat;
     if (std::array<QStringView, 3> plain; IsPlainSlashedDate(s, plain))
-        return PickDateOrder(plain, s, s, format, aDate);
+        return PickDateOrder(plain, state.CurrentYear, format, aDate, fit);
     TWrittenDate written;
-    if (!SplitWrittenDate(s, YearToUse == 0 ? state.DefaultYear : YearToUse, written))
+    if (!SplitWrittenDate(s, YearToUse == 0 ? state.DefaultYear : YearToUse, state.DotsAsSeparators, written))
         return false;
-    return PickDateOrder(written.Parts, written.Text, s, format, aDate);
+    if (fit)
+        fit->YearWritten = written.AppendedYear.isEmpty();
+    return PickDateOrder(written.Parts, state.CurrentYear, format, aDate, fit);
 }

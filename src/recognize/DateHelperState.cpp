@@ -2,7 +2,6 @@
 
 #include "model/TextRules.h"
 #include "recognize/DateHelper.h"
-#include "recognize/LoadSession.h"
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
 
@@ -19,32 +18,38 @@ int DateOrderIndex(QStringView format)
     return -1;
 }
 
-int ThisCalendarYear()
+QString SystemDateOrder()
 {
-    return Clock::Now().date().year();
+    const QString system = LocaleFacts().ShortDateFormat;
+    // A system order that starts with the year ("yyyy-MM-dd") gives no hint
+    // for the numeric day/month dates of bank files; month first is likeliest.
+    const QString wanted = system.startsWith(QLatin1Char('y'), Qt::CaseInsensitive) ? QStringLiteral("M/D/Y") : system;
+    return TDateHelper::GetDateFormatByIndex(DateOrderIndex(wanted));
+}
+
+void TDateHelperState::ReadClock(bool years)
+{
+    Today = Clock::Now().date();
+    if (years) {
+        CurrentYear = Today.year();
+        DefaultYear = Today.year();
+    }
 }
 
 TDateHelperState TDateHelperState::StartUp()
 {
     TDateHelperState s;
-    const int year = ThisCalendarYear();
-    s.CurrentYear = year;
-    s.DefaultYear = year;
-    const QString system = LocaleFacts().ShortDateFormat;
-    // A system order that starts with the year ("yyyy-MM-dd") gives no hint
-    // for the numeric day/month dates of bank files; month first is likeliest.
-    const QString wanted = system.startsWith(QLatin1Char('y'), Qt::CaseInsensitive) ? QStringLiteral("M/D/Y") : system;
-    s.PreferredDateFormat = TDateHelper::GetDateFormatByIndex(DateOrderIndex(wanted));
-    s.ConfirmedDateFormat = s.PreferredDateFormat;
+    s.ReadClock(true);
+    s.PreferredDateFormat = SystemDateOrder();
     return s;
 }
 
-TDateHelperState &TDateHelper::State()
+TDateHelperState TDateHelperState::StartUp(const QString &order)
 {
-    if (TLoadSession *session = TLoadSession::Current())
-        return session->Dates();
-    static TDateHelperState state = TDateHelperState::StartUp();
-    return state;
+    TDateHelperState s = StartUp();
+    if (DateOrderIndex(TextRules::Trim(QStringView(order))) >= 0)
+        s.PreferredDateFormat = TDateHelper::GetDateFormatByIndex(DateOrderIndex(TextRules::Trim(QStringView(order))));
+    return s;
 }
 
 const QStringList &TDateHelper::GetDefaultDateFormats()
@@ -53,25 +58,17 @@ const QStringList &TDateHelper::GetDefaultDateFormats()
     return orders;
 }
 
-QStringList TDateHelper::GetDateSeparators()
+QStringList TDateHelper::GetDateSeparators(bool dots)
 {
     QStringList result;
-    for (QChar c : DateSeparatorChars())
+    for (QChar c : DateSeparatorChars(dots))
         result << QString(c);
     return result;
 }
 
-QString TDateHelper::GetCurrentDateFormat()
-{
-    const int i = DateOrderIndex(State().PreferredDateFormat);
-    return GetDefaultDateFormats().at(i < 0 ? 0 : i);
-}
-
 int TDateHelper::GetDateFormatIndex(const QString &aShortDateFormat)
 {
-    if (aShortDateFormat.isEmpty())
-        return DateOrderIndex(TextRules::Trim(QStringView(State().PreferredDateFormat)));
-    return DateOrderIndex(aShortDateFormat);
+    return DateOrderIndex(TextRules::Trim(QStringView(aShortDateFormat)));
 }
 
 QString TDateHelper::GetDateFormatByIndex(int i, const QStringList &list)
@@ -82,71 +79,15 @@ QString TDateHelper::GetDateFormatByIndex(int i, const QStringList &list)
     return i < from.size() ? from.at(i) : QString();
 }
 
-QString TDateHelper::PreferredDateFormat()
-{
-    return State().PreferredDateFormat;
-}
-
-QString TDateHelper::ConfirmedDateFormat()
-{
-    return State().ConfirmedDateFormat;
-}
-
-void TDateHelper::SetPreferredDateFormat(const QString &s)
-{
-    State().PreferredDateFormat = GetDateFormatByIndex(GetDateFormatIndex(s));
-    State().ConfirmedDateFormat = State().PreferredDateFormat;
-}
-
-void TDateHelper::SetConfirmedDateFormat(const QString &s)
-{
-    State().ConfirmedDateFormat = s;
-}
-
-void TDateHelper::SetConfirmedAsPreferredDateFormat()
-{
-    State().PreferredDateFormat = State().ConfirmedDateFormat;
-}
-
-bool TDateHelper::RescanNeeded()
-{
-    return GetDateFormatIndex(State().PreferredDateFormat) != GetDateFormatIndex(State().ConfirmedDateFormat);
-}
-
-int TDateHelper::CurrentYear()
-{
-    return State().CurrentYear;
-}
-
-void TDateHelper::SetCurrentYear(int y)
-{
-    State().CurrentYear = y;
-}
-
-void TDateHelper::InitCurrentYear()
-{
-    State().CurrentYear = ThisCalendarYear();
-}
-
-int TDateHelper::DefaultYear()
-{
-    return State().DefaultYear;
-}
-
-void TDateHelper::SetDefaultYear(int y)
-{
-    State().DefaultYear = y;
-}
-
-// Rebuilt when the system separator or the dot rule changes.
-const QList<QChar> &DateSeparatorChars()
+// Rebuilt when the system separator or the dot rule changes. The list is a
+// fact of the system's locale, the same for every reading.
+const QList<QChar> &DateSeparatorChars(bool dots)
 {
     static QList<QChar> list;
     static bool built = false;
     static QChar builtFor;
     static bool builtWithDots = true;
     const QChar system = LocaleFacts().DateSeparator;
-    const bool dots = TDateHelper::State().DotsAsSeparators;
     if (built && builtFor == system && builtWithDots == dots)
         return list;
 
@@ -166,4 +107,3 @@ const QList<QChar> &DateSeparatorChars()
     builtWithDots = dots;
     return list;
 }
-

@@ -2,43 +2,35 @@
 
 #include "model/AccountOwner.h"
 #include "recognize/DateHelperState.h"
+#include "recognize/FileDateOrder.h"
 #include "recognize/ReaderDiagnostics.h"
 
 #include <QList>
 
 // What one load of statement files makes and learns while it is read: the
-// accounts the readers make (with their transactions), the date recogniser's
-// state, starting from the state before the load, and what the readers
-// passed over. While a session lives it is the current one: TDateHelper's
-// statics read and learn into it and new accounts go into it; a session made
-// while another one lives stands in for it until it ends. What was made and
-// learned is lost with the session unless the caller takes it over
-// (Accounts(), Dates()), so a cancelled load leaves no trace.
+// accounts the readers make (with their transactions), the date
+// recogniser's state for its files (today read once, when the session
+// starts), and what the readers passed over. The session is handed to the
+// readers through their read context, file by file; nothing of it is
+// reached from anywhere else. What was made is lost with the session unless
+// the caller takes it over (Accounts()), so a cancelled load leaves no trace.
 class TLoadSession
 {
 public:
     explicit TLoadSession(const TDateHelperState &dates);
-    ~TLoadSession();
     TLoadSession(const TLoadSession &) = delete;
     TLoadSession &operator=(const TLoadSession &) = delete;
 
-    TDateHelperState &Dates() { return FDates; }
+    const TDateHelperState &Dates() const { return FDates; }
     TAccountOwner &Accounts() { return FAccounts; }
 
     // The readers' diagnostics, file after file in the order read.
     const QList<TReaderDiagnostic> &Diagnostics() const { return FDiagnostics; }
-    // A reader hands over what it noted in one file; outside a session
-    // nobody asked, and the notes go.
-    static void Report(const TReaderDiagnostics &notes);
-
-    // The session the recognisers work for; null outside a load.
-    static TLoadSession *Current() { return FCurrent; }
+    // A reader's notes of one file, once it is read.
+    void Report(const TReaderDiagnostics &notes) { FDiagnostics.append(notes.List()); }
 
 private:
     TAccountOwner FAccounts;
-    TAccountOwner *FOuterAccounts;
     TDateHelperState FDates;
     QList<TReaderDiagnostic> FDiagnostics;
-    TLoadSession *FOuter;
-    static inline TLoadSession *FCurrent = nullptr;
 };

@@ -127,7 +127,7 @@ QString MapPayee(const QString &Payee, const QStringList &Lines)
     return Payee;
 }
 
-QString CleanPayee(const QString &s)
+QString CleanPayee(const QString &s, int currentYear)
 {
     // Phrases banks put in front of the payee's name, taken out in this order.
     static const QStringList phrases = {
@@ -157,12 +157,12 @@ QString CleanPayee(const QString &s)
 
     // "01/15/2024 ACME STORE"
     const qsizetype blank = t.indexOf(QLatin1Char(' '));
-    if (blank >= 8 && TDateHelper::IsDate(t.left(blank)))
+    if (blank >= 8 && TDateHelper::IsDate(t.left(blank), currentYear))
         t = t.mid(blank + 1);
 
     // "ACME STORE 01/15/2024"
     const qsizetype n = t.size();
-    if (s.size() > 11 && n > 10 && t.at(n - 11) == QLatin1Char(' ') && TDateHelper::IsDate(t.right(10)))
+    if (s.size() > 11 && n > 10 && t.at(n - 11) == QLatin1Char(' ') && TDateHelper::IsDate(t.right(10), currentYear))
         t.chop(11);
 
     return TextRules::Trim(t);

@@ -12,5 +12,7 @@
 QString MapPayee(const QString &Payee, const QStringList &Lines);
 
 // A payee made from a memo: without the bank phrases in front of the name
-// ("DIRECT DEBIT PAYMENT TO") and without a date before or after it.
-QString CleanPayee(const QString &s);
+// ("DIRECT DEBIT PAYMENT TO") and without a date before or after it, two-
+// digit years judged against currentYear. Only asks whether a text is a
+// date: nothing is learned from it.
+QString CleanPayee(const QString &s, int currentYear);

@@ -1,6 +1,5 @@
 #include "recognize/WrittenDate.h"
 
-#include "recognize/DateHelper.h"
 #include "recognize/DateHelperState.h"
 #include "recognize/LetterMask.h"
 #include "recognize/MonthNames.h"
@@ -267,11 +266,11 @@ void SplitLettersFromDigits(QString &t)
 
 // "JAN.15.2024", "15.01.2024": dots after a month name or after two digits.
 // False when dots may not separate the parts of a date.
-bool DotsToSlashes(QString &t)
+bool DotsToSlashes(QString &t, bool dots)
 {
     if (!t.contains(QLatin1Char('.')))
         return true;
-    if (!TDateHelper::State().DotsAsSeparators)
+    if (!dots)
         return false;
     const qsizetype first = t.indexOf(QLatin1Char('.'));
     if (LocateMonthName(t.left(first)) > 0)
@@ -282,13 +281,13 @@ bool DotsToSlashes(QString &t)
 }
 
 // "JAN,15,2024", and the system's and the other date separators.
-void SeparatorsToSlashes(QString &t)
+void SeparatorsToSlashes(QString &t, bool dots)
 {
     if (t.contains(QLatin1Char(','))) {
         t.replace(QStringLiteral(", "), QStringLiteral("/"));
         t.replace(QLatin1Char(','), QLatin1Char('/'));
     }
-    for (QChar sep : DateSeparatorChars()) {
+    for (QChar sep : DateSeparatorChars(dots)) {
         if (sep != QLatin1Char('/'))
             t.replace(sep, QLatin1Char('/'));
     }
@@ -327,7 +326,7 @@ bool CutIntoParts(int yearToUse, TWrittenDate &date)
 
 } // namespace
 
-bool SplitWrittenDate(const QString &s, int yearToUse, TWrittenDate &date)
+bool SplitWrittenDate(const QString &s, int yearToUse, bool dots, TWrittenDate &date)
 {
     QString &t = date.Text;
     t = s.toUpper();
@@ -357,9 +356,9 @@ bool SplitWrittenDate(const QString &s, int yearToUse, TWrittenDate &date)
 
     t = MonthNamesToEnglish(t);
     SplitLettersFromDigits(t);
-    if (!DotsToSlashes(t))
+    if (!DotsToSlashes(t, dots))
         return false;
-    SeparatorsToSlashes(t);
+    SeparatorsToSlashes(t, dots);
     YearFirstDigitRunToSlashes(t);
     return CutIntoParts(yearToUse, date);
 }

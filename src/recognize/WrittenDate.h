@@ -22,9 +22,9 @@ struct TWrittenDate
 
 // Cleans s (any form but the plain "1/15/2024") and cuts it into parts.
 // False when s is no date: a balance line, money, a text of no three parts,
-// a day and month alone when yearToUse is below 1, or a dotted date while
+// a day and month alone when yearToUse is below 1, or a dotted date when
 // dots are no separators.
-bool SplitWrittenDate(const QString &s, int yearToUse, TWrittenDate &date);
+bool SplitWrittenDate(const QString &s, int yearToUse, bool dots, TWrittenDate &date);
 
 // x read as a whole decimal number (leading blanks and a sign allowed), or
 // def when x is not one or does not fit 32 bits.

@@ -10,7 +10,8 @@ struct TCurrencyRow
     const char16_t *Description;
 };
 
-// Offered first, ahead of the alphabetical list where they come again.
+// Offered first, ahead of the alphabetical list where they come again. The
+// first is the default currency.
 const char16_t *const CommonCodes[] = {u"USD", u"GBP", u"EUR", u"AUD", u"CAD", u"NZD", u"BRL"};
 
 const TCurrencyRow AllCurrencies[] = {
@@ -228,4 +229,9 @@ QString TCurrencyList::GetDescription(const QString &currency)
 const QStringList &TCurrencyList::BoxCodes()
 {
     return Data().BoxCodes;
+}
+
+QString DefaultCurrency()
+{
+    return QString::fromUtf16(CommonCodes[0]);
 }

@@ -24,3 +24,7 @@ public:
     // all codes alphabetically, so those seven appear twice.
     static const QStringList &BoxCodes();
 };
+
+// The currency of settings and statements that name none, and of the US
+// settings: the first entry of the currency box ("USD").
+QString DefaultCurrency();

@@ -758,6 +758,12 @@ QString AppIniFilePath(const QString &productCode)
     return root.isEmpty() ? QString() : IniFilePath(root, productCode + QStringLiteral(".ini"));
 }
 
+QString CompanyIniFilePath()
+{
+    const QString root = RoamingAppDataFolder();
+    return root.isEmpty() ? QString() : IniFilePath(root, QStringLiteral("brinmoor.ini"));
+}
+
 void InitStorages(const QString &productCode)
 {
     const QString root = RoamingAppDataFolder();

@@ -152,3 +152,5 @@ void InitStorages(const QString &productCode);
 // The application file InitStorages would assign, found without creating
 // any folder (--help names it).
 QString AppIniFilePath(const QString &productCode);
+// The same for the file the maker's programs share.
+QString CompanyIniFilePath();

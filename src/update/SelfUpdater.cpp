@@ -87,6 +87,31 @@ bool OwnedByPackage(const QString &path)
     return dpkg.exitStatus() == QProcess::NormalExit && dpkg.exitCode() == 0;
 }
 
+// A version of one program only took the update's program out of the
+// archive and started it; the window program is still in the archive beside
+// it, which that version had checked (the folder is the user's own, mode
+// 0700, as for the program being run from it).
+bool ExtractWindowFromArchiveBeside(const QString &program, const QString &window)
+{
+    const QFileInfo info(program);
+    const QString archive = info.absolutePath() + QLatin1Char('/') + info.fileName() + QStringLiteral(".zip");
+    if (!QFileInfo::exists(archive))
+        return false;
+    try {
+        TZipArchive zip;
+        zip.OpenArchive(archive);
+        const QString entryName = QFileInfo(window).fileName();
+        std::unique_ptr<QIODevice> entry = zip.OpenFile(entryName);
+        const TZipEntry *found = entry ? zip.ZipEntries().Find(entryName) : nullptr;
+        if (!found || found->Central.UnCompressedSize == 0
+            || found->Central.UnCompressedSize > TUpdateSettings::Current().MaxArchiveSize)
+            return false;
+        return CopyEntry(*entry, window, found->Central.UnCompressedSize, found->Central.Crc32).isEmpty();
+    } catch (const EZipError &) {
+        return false;
+    }
+}
+
 } // namespace
 
 TSelfUpdater::TSelfUpdater(QObject *parent)
@@ -192,10 +217,13 @@ QString TSelfUpdater::VerifyAndExtract(const QString &signatureBase64)
     const TUpdateSettings &settings = TUpdateSettings::Current();
     const QString archive = ArchivePath();
     const QString program = NewProgramPath();
+    const QString window = WindowProgramOf(program);
     QFile::remove(program);
+    QFile::remove(window);
     auto failed = [&](const QString &why) {
         QFile::remove(archive);
         QFile::remove(program);
+        QFile::remove(window);
         return why;
     };
     if (settings.PublicKey.isEmpty())
@@ -207,17 +235,21 @@ QString TSelfUpdater::VerifyAndExtract(const QString &signatureBase64)
     try {
         TZipArchive zip;
         zip.OpenArchive(archive);
+        // The program and its window program, both or neither.
         const QString entryName = QFileInfo(FSetupName).completeBaseName();
-        std::unique_ptr<QIODevice> entry = zip.OpenFile(entryName);
-        if (!entry)
-            return failed(QStringLiteral("the update archive holds no program \"%1\"").arg(entryName));
-        const TZipEntry *info = zip.ZipEntries().Find(entryName);
-        const qint64 size = info->Central.UnCompressedSize;
-        if (size == 0 || size > settings.MaxArchiveSize)
-            return failed(QStringLiteral("the update archive's program has an impossible size (%1 bytes)").arg(size));
-        const QString copyError = CopyEntry(*entry, program, size, info->Central.Crc32);
-        if (!copyError.isEmpty())
-            return failed(copyError);
+        for (const auto &[name, path] : {std::pair{entryName, program}, std::pair{WindowProgramOf(entryName), window}}) {
+            std::unique_ptr<QIODevice> entry = zip.OpenFile(name);
+            if (!entry)
+                return failed(QStringLiteral("the update archive holds no program \"%1\"").arg(name));
+            const TZipEntry *info = zip.ZipEntries().Find(name);
+            const qint64 size = info->Central.UnCompressedSize;
+            if (size == 0 || size > settings.MaxArchiveSize)
+                return failed(
+                    QStringLiteral("the update archive's program has an impossible size (%1 bytes)").arg(size));
+            const QString copyError = CopyEntry(*entry, path, size, info->Central.Crc32);
+            if (!copyError.isEmpty())
+                return failed(copyError);
+        }
     } catch (const EZipError &e) {
         return failed(QStringLiteral("the update archive cannot be read: %1").arg(QString::fromUtf8(e.what())));
     }
@@ -258,19 +290,48 @@ QString TSelfUpdater::BackupPath(const QString &installed)
         + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
 }
 
+QString TSelfUpdater::WindowProgramOf(const QString &program)
+{
+    return program + QStringLiteral("-window");
+}
+
+QString TSelfUpdater::ProgramOf(const QString &eitherProgram)
+{
+    const QString suffix = QStringLiteral("-window");
+    return eitherProgram.endsWith(suffix) ? eitherProgram.chopped(suffix.size()) : eitherProgram;
+}
+
 bool TSelfUpdater::CopyMe(const QString &source, const QString &dest)
 {
+    const QString sourceWindow = WindowProgramOf(source);
+    const QString destWindow = WindowProgramOf(dest);
     if (!QFileInfo::exists(source) || !CanReplace(dest))
+        return false;
+    if (!QFileInfo::exists(sourceWindow) && !ExtractWindowFromArchiveBeside(source, sourceWindow))
         return false;
     const TUpdateSettings &settings = TUpdateSettings::Current();
     const QString backup = BackupPath(dest);
+    const QString windowBackup = BackupPath(destWindow);
+    const bool hadWindow = QFileInfo::exists(destWindow);
     for (int attempt = 0; attempt < settings.CopyAttempts; ++attempt) {
         // The old program may still be ending.
         QThread::msleep(ulong(settings.CopyRetryDelayMs));
         QFile::remove(backup);
         QFile::copy(dest, backup);
+        QFile::remove(windowBackup);
+        if (hadWindow)
+            QFile::copy(destWindow, windowBackup);
+        // The window program first: a program left without its new window
+        // program would start the old window.
+        if (!ReplaceFile(sourceWindow, destWindow))
+            continue;
         if (ReplaceFile(source, dest))
             return true;
+        // The old pair stays together.
+        if (hadWindow)
+            ReplaceFile(windowBackup, destWindow);
+        else
+            QFile::remove(destWindow);
     }
     return false;
 }

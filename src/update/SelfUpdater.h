@@ -26,7 +26,8 @@ public:
     ~TSelfUpdater() override;
 
     // setupName: local name of the archive ("Fenwray.zip"); the archive's
-    // entry named like it without the extension is the program.
+    // entry named like it without the extension is the program, and that
+    // name with "-window" its window program.
     // installedProgram: the program the new one replaces, passed to it as
     // "setup <path>".
     void SetTarget(const QString &setupName, const QString &installedProgram);
@@ -45,7 +46,7 @@ public:
     QString NewProgramPath() const;
 
     // Checks the signature of the downloaded archive and writes its program
-    // entry to NewProgramPath() with mode 0755. Empty when done, else why
+    // entry to NewProgramPath() and its window program beside it, with mode 0755. Empty when done, else why
     // not; on failure the archive and any partial program are deleted.
     QString VerifyAndExtract(const QString &signatureBase64);
 
@@ -58,10 +59,19 @@ public:
     // "fenwray" -> "fenwray_previous", "app.bin" -> "app_previous.bin".
     static QString BackupPath(const QString &installed);
 
-    // Setup run mode, step 1: keeps the installed program as its backup and
-    // puts `source` in its place (written beside it, mode 0755, renamed
-    // over it: a running program's file cannot be written into). Retries
-    // while the old program may still be ending.
+    // The window program beside a program ("fenwray" -> "fenwray-window"),
+    // and the program of either of them.
+    static QString WindowProgramOf(const QString &program);
+    static QString ProgramOf(const QString &eitherProgram);
+
+    // Setup run mode, step 1: keeps the installed program and its window
+    // program as their backups and puts `source` and its window program in
+    // their place (each written beside its file, mode 0755, renamed over
+    // it: a running program's file cannot be written into). Retries while
+    // the old program may still be ending; false, with the old pair in
+    // place, when the pair could not be replaced. Started by a version of
+    // one program, which took only the program out of the archive, it
+    // takes the window program from the archive beside `source`.
     static bool CopyMe(const QString &source, const QString &dest);
     // Setup run mode, step 2: starts the installed program.
     static bool StartMe(const QString &location);

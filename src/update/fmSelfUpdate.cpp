@@ -188,7 +188,8 @@ void RunUpdateCheck(QWidget *parent, bool quiet, std::function<void()> finished)
                 ShowMessageBox(UpdateCheckTexts().UpToDate);
             return;
         }
-        const QString program = ExecutablePath();
+        // The window runs as the program's window program; the update replaces both.
+        const QString program = TSelfUpdater::ProgramOf(ExecutablePath());
         const bool canInstall = !TUpdateSettings::Current().PublicKey.isEmpty()
             && !result.File.Signature.isEmpty() && TSelfUpdater::CanReplace(program);
         TSelfUpdater updater;

@@ -156,9 +156,9 @@ private slots:
     void mergedAccountsWarned()
     {
         const QString second = FWork.filePath(QStringLiteral("other.qif"));
-        QVERIFY(WriteBytes(second, "!Type:Bank\nD02/01/2024\nT-5.00\nPBakery\n^\n"));
+        QVERIFY(WriteBytes(second, "!Type:Bank\nD02/13/2024\nT-5.00\nPBakery\n^\n"));
         const QString single = FWork.filePath(QStringLiteral("single.qif"));
-        QVERIFY(WriteBytes(single, "!Type:Bank\nD02/02/2024\nT-6.00\nPButcher\n^\n"));
+        QVERIFY(WriteBytes(single, "!Type:Bank\nD02/14/2024\nT-6.00\nPButcher\n^\n"));
         const QString out = FWork.filePath(QStringLiteral("out.qfx"));
         const TRun run = Program({QStringLiteral("--account-number=4444"), second, single, out});
         QCOMPARE(run.ExitCode, 0);

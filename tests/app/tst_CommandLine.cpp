@@ -94,6 +94,44 @@ private slots:
         }
     }
 
+    // The files of a request split once: a profile first only when the
+    // profiles folder has it, the output only after at least one input.
+    void requestSplitsItsFiles_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QStringList>("inputs");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("inputs and output") << QStringList{"a.qif", "b.ofx", "out.qfx"} << ""
+                                           << QStringList{"a.qif", "b.ofx"} << "out.qfx";
+        QTest::newRow("profile first") << QStringList{"P", "a.qif", "out.qfx"} << "P" << QStringList{"a.qif"}
+                                       << "out.qfx";
+        QTest::newRow("not a profile") << QStringList{"Q", "a.qif", "out.qfx"} << "" << QStringList{"Q", "a.qif"}
+                                       << "out.qfx";
+        QTest::newRow("profile and output only") << QStringList{"P", "out.qfx"} << "P" << QStringList{"out.qfx"}
+                                                 << "";
+        QTest::newRow("options between files") << QStringList{"a.qif", "--year=2020", "out.qfx"} << ""
+                                               << QStringList{"a.qif"} << "out.qfx";
+        QTest::newRow("open takes every file") << QStringList{"--open", "P", "a.qif", "b.qfx"} << ""
+                                               << QStringList{"P", "a.qif", "b.qfx"} << "";
+        QTest::newRow("window with a file") << QStringList{"b.qfx"} << "" << QStringList{"b.qfx"} << "";
+    }
+    void requestSplitsItsFiles()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, profile);
+        QFETCH(QStringList, inputs);
+        QFETCH(QString, output);
+        QTemporaryDir dir;
+        QFile map(dir.filePath(QStringLiteral("P.csvmap")));
+        QVERIFY(map.open(QIODevice::WriteOnly));
+        map.close();
+        const TCommandLine c = ParseCommandLine(args, dir.path() + QLatin1Char('/'));
+        QCOMPARE(c.Profile, profile);
+        QCOMPARE(c.Inputs, inputs);
+        QCOMPARE(c.Output, output);
+    }
+
     void optionsChangeOnlyWhatTheyName()
     {
         const TCommandLine c = ParseCommandLine(
@@ -111,7 +149,7 @@ private slots:
         QCOMPARE(o.IntuBid, QStringLiteral("1234"));
         QCOMPARE(o.BankID, QStringLiteral("021000021"));
         QCOMPARE(o.BranchID, QStringLiteral("77"));
-        QCOMPARE(o.Encoding, QStringLiteral("Unicode"));
+        QCOMPARE(o.Encoding, TOutputEncoding::Unicode);
         QCOMPARE(run.DateOrder, QStringLiteral("D/M/Y"));
         QCOMPARE(run.Year, 2019);
         QVERIFY(o.DeterministicReference);

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/ConversionWorkflow.h"
 #include "app/ParsedTransactionView.h"
 #include "app/RunMode.h"
@@ -23,7 +24,6 @@ TDateHelperState MonthFirst2024()
 {
     TDateHelperState s = TDateHelperState::StartUp();
     s.PreferredDateFormat = QStringLiteral("m/d/y");
-    s.ConfirmedDateFormat = QStringLiteral("m/d/y");
     s.CurrentYear = 2024;
     s.DefaultYear = 2024;
     return s;
@@ -274,7 +274,6 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(bool, accepted);
         QFETCH(QString, payee);
-        TScopedDateHelperState dates(MonthFirst2024());
         QTemporaryDir dir;
         const QString path = WriteFile(dir, name, content);
         TConversionWorkflow w;
@@ -329,7 +328,6 @@ private slots:
     // unchecked, and the result names them; a cut file says where it ends.
     void readerVerdictsReachTheResult()
     {
-        TScopedDateHelperState dates(MonthFirst2024());
         QTemporaryDir dir;
         const QString qif = WriteFile(dir, QStringLiteral("s.qif"),
                                       "!Type:Bank\nD03/05/2024\nT-1\nPA\n^\nD13/45/2024\nT-2\nPB\n^\nD03/06/2024\nTNaN\nPC\n^\n"
@@ -375,7 +373,6 @@ private slots:
     {
         QFETCH(QString, encoding);
         QFETCH(int, lost);
-        TScopedDateHelperState dates(MonthFirst2024());
         QTemporaryDir dir;
         // Cyrillic, Hebrew, a question mark of its own, accents Western
         // spells in ASCII, and Chinese in a memo.
@@ -385,7 +382,7 @@ private slots:
                                       "D03/05/2024\nT-1\nPCaf\xC3\xA9\nM\xE4\xB8\xAD\n^\n");
         TConversionWorkflow w;
         QVERIFY(w.LoadStatementFile(qif).Ok());
-        w.Settings().Output.Encoding = encoding;
+        w.Settings().Output.Encoding = *OutputEncodingNamed(encoding);
         QCOMPARE(w.CountEncodingLoss(), lost);
         w.SetRowChecked(0, false);
         QTEST(w.CountEncodingLoss(), "lostWithoutFirst");
@@ -406,7 +403,6 @@ private slots:
 
     void ansiFileKeepsAccentedLetters()
     {
-        TScopedDateHelperState dates(MonthFirst2024());
         TScopedLocaleFacts facts(TLocaleFacts::EnglishUS());
         QTemporaryDir dir;
         const QString path =
@@ -418,7 +414,6 @@ private slots:
 
     void filesAccumulateUntilCleared()
     {
-        TScopedDateHelperState dates(MonthFirst2024());
         QTemporaryDir dir;
         const QString a = WriteFile(dir, QStringLiteral("a.qif"), kOneBankQif);
         const QString b = WriteFile(dir, QStringLiteral("b.ofx"), kOneOfx);
@@ -438,7 +433,6 @@ private slots:
 
     void clearingReleasesAccounts()
     {
-        TScopedDateHelperState dates(MonthFirst2024());
         TConversionWorkflow w;
         const int before = w.AccountCount();
         const QString path = kData + QStringLiteral("bank-and-card-with-split.qif");
@@ -469,7 +463,6 @@ private slots:
     void loadOwnsItsAccountsUntilKept()
     {
         QFETCH(bool, replace);
-        TScopedDateHelperState dates(MonthFirst2024());
         const QString first = kData + QStringLiteral("bank-and-card-with-split.qif");
         const QString second = kData + QStringLiteral("investment-actions.qif");
         int secondAccounts = 0;
@@ -501,28 +494,152 @@ private slots:
 
     void datesReadAgainWhenFileIsDayFirst()
     {
-        TScopedDateHelperState dates(MonthFirst2024());
         QTemporaryDir dir;
-        // Loaded first, ambiguous on its own: read month first.
+        // Loaded first, ambiguous on its own: read month first, as the
+        // preferred order says, and so it stays.
         const QString earlier = WriteFile(dir, QStringLiteral("earlier.qif"), "!Type:Bank\nD02/01/2024\nT-1.00\nPEarlier\n^\n");
         TConversionWorkflow w;
-        QVERIFY(w.LoadStatementFile(earlier));
+        w.SetDateSettings(MonthFirst2024());
+        const TLoadResult first = w.LoadStatementFile(earlier);
+        QCOMPARE(int(first.DateOrder.Basis), int(TFileDateOrder::TBasis::Undecided));
+        QCOMPARE(first.DateWarning(), earlier + QStringLiteral(": no date decides between D/M/Y and M/D/Y; read as M/D/Y"));
         QCOMPARE(DateUtil::ToQDate(w.RowTransaction(0)->Date()), QDate(2024, 2, 1));
 
-        QVERIFY(w.LoadStatementFile(kData + QStringLiteral("day-first-late.qif")));
+        // Day first only by its last date: every date of it is read so.
+        const TLoadResult second = w.LoadStatementFile(kData + QStringLiteral("day-first-late.qif"));
+        QCOMPARE(int(second.DateOrder.Basis), int(TFileDateOrder::TBasis::Decided));
+        QCOMPARE(second.DateOrder.Line, 6);
+        QVERIFY(second.DateWarning().isEmpty());
         QCOMPARE(w.RowCount(), 3);
-        QCOMPARE(DateUtil::ToQDate(w.RowTransaction(0)->Date()), QDate(2024, 1, 2));
+        QCOMPARE(DateUtil::ToQDate(w.RowTransaction(0)->Date()), QDate(2024, 2, 1));
         QCOMPARE(DateUtil::ToQDate(w.RowTransaction(1)->Date()), QDate(2024, 4, 3));
         QCOMPARE(DateUtil::ToQDate(w.RowTransaction(2)->Date()), QDate(2024, 4, 15));
         // The account's date range follows the dates as they are now.
         QCOMPARE(DateUtil::ToQDate(w.RowTransaction(1)->Account()->MinDate()), QDate(2024, 4, 3));
-        QCOMPARE(TDateHelper::PreferredDateFormat().left(1), QStringLiteral("d"));
+        // A file read later starts from the preferred order again.
+        QCOMPARE(w.DateSettings().PreferredDateFormat, QStringLiteral("m/d/y"));
+        QCOMPARE(w.DateOrderReason(w.RowTransaction(2)),
+                 QStringLiteral("Dates read as D/M/Y: line 6 (15/04/2024) can be read only that way"));
+        QCOMPARE(w.DateOrderReason(w.RowTransaction(0)),
+                 QStringLiteral("earlier.qif: no date decides between D/M/Y and M/D/Y; read as M/D/Y"));
+
+        // The Dates box: the undecided file follows it at once, the decided
+        // one keeps its order; rows and check marks stay.
+        w.SetRowChecked(0, false);
+        QCOMPARE(w.SetDateOrder(QStringLiteral("D/M/Y")), 1);
+        QCOMPARE(DateUtil::ToQDate(w.RowTransaction(0)->Date()), QDate(2024, 1, 2));
+        QCOMPARE(DateUtil::ToQDate(w.RowTransaction(1)->Date()), QDate(2024, 4, 3));
+        QVERIFY(!w.IsRowChecked(0));
+        QCOMPARE(w.CheckedCount(), 2);
+        // Not an order its dates allow: the first after it that they do.
+        QCOMPARE(w.SetDateOrder(QStringLiteral("Y/M/D")), 1);
+        QCOMPARE(DateUtil::ToQDate(w.RowTransaction(0)->Date()), QDate(2024, 2, 1));
+        QCOMPARE(w.SetDateOrder(QStringLiteral("M/D/Y")), 0);
+        QCOMPARE(DateUtil::ToQDate(w.RowTransaction(0)->Account()->MaxDate()), QDate(2024, 2, 1));
+    }
+
+    // Split parts stand in their account with their parent's date: when the
+    // parent's date is read again or given a year, the statement's date
+    // range follows the parts too.
+    void splitPartsFollowTheirParentsDate()
+    {
+        QTemporaryDir dir;
+        TConversionWorkflow w;
+        w.SetDateSettings(MonthFirst2024());
+        const QString dayFirst = WriteFile(dir, QStringLiteral("split.qif"),
+                                           "!Type:Bank\nD03/04/2024\nT-10\nSA\n$-4\nSB\n$-6\n^\nD15/04/2024\nT-1\n^\n");
+        QVERIFY(w.LoadStatementFile(dayFirst));
+        const TParsedAccount *A = w.RowTransaction(0)->Account();
+        QCOMPARE(DateUtil::ToQDate(A->MinDate()), QDate(2024, 4, 3));
+
+        const QString yearless = WriteFile(dir, QStringLiteral("yearless.qif"),
+                                           "!Type:Bank\nD3/4\nT-10\nSA\n$-4\nSB\n$-6\n^\nD3/5\nT-1\n^\n");
+        QVERIFY(w.LoadStatementFile(yearless));
+        const TParsedAccount *B = w.RowTransaction(2)->Account();
+        w.SetYear(2021);
+        QCOMPARE(DateUtil::ToQDate(B->MinDate()), QDate(2021, 3, 4));
+        QCOMPARE(DateUtil::ToQDate(B->MaxDate()), QDate(2021, 3, 5));
+        QCOMPARE(DateUtil::ToQDate(A->MinDate()), QDate(2024, 4, 3));
+    }
+
+    // A real export with two-digit years, month first: its own dates decide
+    // the order, whatever the machine's locale says.
+    void twoDigitYearsDecideOnEveryLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char *name : {"en_US", "en_GB", "de_DE", "fr_FR", "C"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void twoDigitYearsDecideOnEveryLocale()
+    {
+        QFETCH(QString, locale);
+        const QString path = QStringLiteral(FENWRAY_CORPUS_DIR "/gnucash/cbb-export.qif");
+        if (!QFileInfo::exists(path))
+            QSKIP("corpus not present");
+        const QLocale system = locale == u"C" ? QLocale::c() : QLocale(locale);
+        TLocaleFacts facts = TLocaleFacts::EnglishUS();
+        facts.ShortDateFormat = system.dateFormat(QLocale::ShortFormat);
+        TScopedLocaleFacts pinned(facts);
+        TConversionWorkflow w;
+        const TLoadResult loaded = w.LoadStatementFile(path);
+        QCOMPARE(int(loaded.DateOrder.Basis), int(TFileDateOrder::TBasis::Decided));
+        QCOMPARE(loaded.DateOrder.Order, QStringLiteral("m/d/y"));
+        QStringList posted;
+        for (const QString &line : w.BuildDocument()) {
+            if (line.startsWith(QLatin1String("<DTPOSTED>")))
+                posted << line.mid(10, 8);
+        }
+        QCOMPARE(posted, (QStringList{"19971011", "19971011", "19971011", "19970712", "19970920", "19970930",
+                                      "19971124", "19971027", "19970623", "19970929", "19970929"}));
+    }
+
+    // Writing asks whether a memo's words are dates and learns nothing from
+    // it: the next file's ambiguous dates take the order its own dates, or
+    // the preferred order, say.
+    void convertingTeachesNoDateOrder_data()
+    {
+        QTest::addColumn<QString>("preferred");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("month first preferred") << "M/D/Y" << QByteArray("!Type:Bank\nD03/04/2024\nT-1\n^\n")
+                                               << QDate(2024, 3, 4);
+        QTest::newRow("day first preferred") << "D/M/Y" << QByteArray("!Type:Bank\nD03/04/2024\nT-1\n^\n")
+                                             << QDate(2024, 4, 3);
+        QTest::newRow("month first by its own dates")
+            << "D/M/Y" << QByteArray("!Type:Bank\nD03/04/2024\nT-1\n^\nD04/13/2024\nT-2\n^\n") << QDate(2024, 3, 4);
+    }
+
+    void convertingTeachesNoDateOrder()
+    {
+        QFETCH(QString, preferred);
+        QFETCH(QByteArray, second);
+        QFETCH(QDate, date);
+        TScopedOFXWriterSettings writer;
+        QTemporaryDir dir;
+        const QString memo = WriteFile(
+            dir, QStringLiteral("memo.ofx"),
+            "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD"
+            "<BANKACCTFROM><BANKID>123<ACCTID>999<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>"
+            "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240305<TRNAMT>-7.25<FITID>A1<MEMO>13/01/2024 ACME</STMTTRN>"
+            "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n");
+        const QString out = dir.filePath(QStringLiteral("out.qfx"));
+        TConversionWorkflow w;
+        w.SetDateOrder(preferred);
+        QVERIFY(w.LoadStatementFile(memo));
+        QVERIFY(w.Convert(out));
+        QStringList lines;
+        QVERIFY(TConversionWorkflow::ReadLines(out, lines));
+        QVERIFY(lines.contains(QStringLiteral("<NAME>ACME"))); // the memo's date was asked about
+
+        w.ClearListView();
+        QVERIFY(w.LoadStatementFile(WriteFile(dir, QStringLiteral("second.qif"), second)));
+        QCOMPARE(DateUtil::ToQDate(w.RowTransaction(0)->Date()), date);
     }
 
     // Each file's result names what its reader passed over, whether the
     // file is loaded alone, in a load of several or from the command line;
-    // in one load, the first file's ambiguous date is read again by the
-    // order the second one shows, and the order learned outlives the load.
+    // each file's ambiguous dates are read by its own order.
     void loadResultsCarryTheirOwnNotes_data()
     {
         QTest::addColumn<QString>("how");
@@ -534,7 +651,6 @@ private slots:
     void loadResultsCarryTheirOwnNotes()
     {
         QFETCH(QString, how);
-        TScopedDateHelperState dates(MonthFirst2024());
         TScopedOFXWriterSettings writer;
         QTemporaryDir dir;
         const QString a = WriteFile(dir, QStringLiteral("a.qif"), "!Type:Bank\nD02/01/2024\nZx\nT-1.00\n^\n");
@@ -548,7 +664,7 @@ private slots:
             results = {w.LoadFile(a), w.LoadFile(b)};
             w.EndLoad(true);
         } else {
-            results = w.LoadFromCommandLine({a, b, dir.filePath(QStringLiteral("out.qfx"))}, QString()).Inputs;
+            results = w.ConvertRequest(ParseCommandLine({a, b, dir.filePath(QStringLiteral("out.qfx"))})).Inputs;
         }
         QCOMPARE(results.size(), size_t(2));
         QCOMPARE(results[0].Diagnostics.size(), 1);
@@ -556,8 +672,12 @@ private slots:
         QCOMPARE(results[1].Diagnostics.size(), 1);
         QCOMPARE(results[1].Diagnostics.first().Kind, TReaderDiagnostic::TKind::UnclosedRecord);
         QCOMPARE(results[1].Diagnostics.first().FileName, b);
-        QCOMPARE(DateUtil::ToQDate(w.Transaction(0)->Date()), QDate(2024, 1, 2));
-        QCOMPARE(TDateHelper::PreferredDateFormat().left(1), QStringLiteral("d"));
+        // Each file's dates are read by its own order: the first file's
+        // ambiguous date is not read again by the second's.
+        QCOMPARE(DateUtil::ToQDate(w.Transaction(0)->Date()), QDate(2024, 2, 1));
+        QCOMPARE(int(results[0].DateOrder.Basis), int(TFileDateOrder::TBasis::Undecided));
+        QCOMPARE(results[1].DateOrder.Order, QStringLiteral("d/m/y"));
+        QCOMPARE(w.DateSettings().PreferredDateFormat, QStringLiteral("m/d/y"));
     }
 
     // Memorized records are templates: whether the file's dates make the
@@ -575,14 +695,13 @@ private slots:
         QFETCH(QString, order);
         TDateHelperState state = MonthFirst2024();
         state.PreferredDateFormat = order;
-        state.ConfirmedDateFormat = order;
-        TScopedDateHelperState dates(state);
         TScopedOFXWriterSettings writer;
         QTemporaryDir dir;
         const QString path = WriteFile(dir, QStringLiteral("m.qif"),
                                        "!Type:Memorized\nD01/02/2020\nPRent\nT-500\n^\n!Type:Bank\nD03/25/2024\n"
                                        "T-10\nPA\n^\nD03/26/2024\nT-5\nPB\n^\n");
         TConversionWorkflow w;
+        w.SetDateSettings(state);
         QCOMPARE(w.LoadStatementFile(path).Dated, 2);
         QVERIFY(w.Convert(dir.filePath(QStringLiteral("out.qfx"))));
         QStringList lines;
@@ -669,17 +788,25 @@ private slots:
         QCOMPARE(parent->Amount(), 30.0);
         QCOMPARE(parent->GetSplitAmounts(0), -10.0); // one row's sign leaves its parts alone
 
-        TScopedDateHelperState dates(MonthFirst2024());
+        // The year box gives its year to the dates written without one, and
+        // to nothing else; the rows keep their check marks.
+        parent->SetRawDate(QStringLiteral("3/5"));
+        plain->SetRawDate(QStringLiteral("2024-Mar-06"));
         TParsedTransaction *leap = Add(w, a, 1, 1.0);
         leap->SetDate(DateUtil::AtOnePm(QDate(2024, 2, 29)));
+        leap->SetRawDate(QStringLiteral("29 Feb"));
         w.SetYear(2021);
         QCOMPARE(DateUtil::ToQDate(parent->Date()), QDate(2021, 3, 5));
         QCOMPARE(DateUtil::ToQTime(parent->Date()), QTime(13, 0)); // the time of day stays
+        QCOMPARE(DateUtil::ToQDate(plain->Date()), QDate(2024, 3, 6));
         QCOMPARE(DateUtil::ToQDate(leap->Date()), QDate(2021, 2, 28));
-        QCOMPARE(DateUtil::ToQDate(a->MaxDate()), QDate(2021, 3, 6));
-        QCOMPARE(w.CheckedCount(), 3);
-        QCOMPARE(TDateHelper::DefaultYear(), 2021);
-        QCOMPARE(TDateHelper::CurrentYear(), 2021);
+        QCOMPARE(DateUtil::ToQDate(a->MinDate()), QDate(2021, 2, 28));
+        QCOMPARE(DateUtil::ToQDate(a->MaxDate()), QDate(2024, 3, 6));
+        QVERIFY(w.IsRowChecked(0));
+        QVERIFY(!w.IsRowChecked(1));
+        QCOMPARE(w.CheckedCount(), 1);
+        QCOMPARE(w.DateSettings().DefaultYear, 2021);
+        QCOMPARE(w.DateSettings().CurrentYear, 2021);
     }
 
     void payeeMapping()
@@ -737,8 +864,6 @@ private slots:
         w.SetAllChecked(!onlyInvestment);
         w.SetRowChecked(w.RowCount() - 1, onlyInvestment); // the investment row sorts last
         w.Settings().Output.AccountType = accountType;
-        w.ApplyOutputSettings();
-        w.RestoreDecimalSeparator();
         const QStringList doc = w.BuildDocument();
         QCOMPARE(Outline(doc), outline);
         QCOMPARE(doc.count(QStringLiteral("<BANKMSGSRSV1>")), outline.contains(QLatin1String("bank")) ? 1 : 0);
@@ -772,10 +897,8 @@ private slots:
         for (int i = 0; i < transactions; ++i)
             Add(w, checking, 1 + i % 28, -1.0 - i, QStringLiteral("Café %1").arg(i));
         w.UpdateTransactionsView();
-        w.Settings().Output.Encoding = encoding;
+        w.Settings().Output.Encoding = *OutputEncodingNamed(encoding);
         w.Settings().Output.DeterministicReference = true;
-        w.ApplyOutputSettings();
-        w.RestoreDecimalSeparator();
         const QStringList doc = w.BuildDocument();
 
         qsizetype more = -1;
@@ -812,7 +935,7 @@ private slots:
         TConversionWorkflow w;
         Add(w, NewAccount(QStringLiteral("1"), 1), 1, -1.0, QStringLiteral("Café ש"));
         w.UpdateTransactionsView();
-        w.Settings().Output.Encoding = encoding;
+        w.Settings().Output.Encoding = *OutputEncodingNamed(encoding);
         QVERIFY(w.Convert(out));
         const QByteArray bytes = ReadBytes(out);
         QVERIFY(bytes.startsWith(start));
@@ -909,7 +1032,6 @@ private slots:
         QFETCH(QString, profile);
         QFETCH(QString, fileBox);
         QFETCH(QString, outline);
-        TScopedDateHelperState dates(MonthFirst2024());
         TScopedOFXWriterSettings writer;
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("profiles")));
@@ -927,12 +1049,13 @@ private slots:
             paths << (arg == u"P" ? arg : dir.filePath(arg));
 
         TConversionWorkflow w;
-        const TConversionWorkflow::TCommandLine result = w.LoadFromCommandLine(paths, profiles);
+        const TCommandLine request = ParseProgramArguments(paths, profiles);
+        const TConversionWorkflow::TConversionOutcome result = w.ConvertRequest(request);
         QCOMPARE(result.Converted, converted);
         QCOMPARE(result.Saved, saved);
         QCOMPARE(result.Save.Written, saved);
-        QCOMPARE(result.Profile, profile);
-        QCOMPARE(result.FileBoxText, fileBox.isEmpty() ? QString() : dir.filePath(fileBox));
+        QCOMPARE(request.Profile, profile);
+        QCOMPARE(TConversionWorkflow::FileBoxText(request), fileBox.isEmpty() ? QString() : dir.filePath(fileBox));
         // Every input named has its result, in order.
         QCOMPARE(qsizetype(result.Inputs.size()), converted ? args.size() - 1 - (profile.isEmpty() ? 0 : 1) : 0);
         if (saved) {
@@ -957,15 +1080,25 @@ private slots:
         QCOMPARE(fresh.Output.Currency, QStringLiteral("CAD"));
         QCOMPARE(fresh.Output.IntuBid, QStringLiteral("2"));
         QCOMPARE(fresh.Output.Target, TOutputSettings::Targets().first());
-        QCOMPARE(fresh.Output.Encoding, QStringLiteral("Western"));
+        QCOMPARE(fresh.Output.Encoding, TOutputEncoding::Western);
         QVERIFY(fresh.Output.PayeeMemoDuplicate);
         QVERIFY(!fresh.Output.OpenAfterSave);
         QVERIFY(!fresh.Output.StandardInvestments);
+        // Not stored: the order of the system's short date format.
+        QCOMPARE(fresh.InputDateFormat, QStringLiteral("M/D/Y"));
+        {
+            TLocaleFacts german = TLocaleFacts::EnglishUS();
+            german.ShortDateFormat = QStringLiteral("dd.MM.yyyy");
+            TScopedLocaleFacts facts(german);
+            TMainSettings dayFirst;
+            dayFirst.Read(store, QStringLiteral("de"));
+            QCOMPARE(dayFirst.InputDateFormat, QStringLiteral("D/M/Y"));
+        }
 
         TMainSettings s;
         s.Output.Currency = QStringLiteral("EUR");
         s.Output.IntuBid = QStringLiteral("3101");
-        s.Output.Encoding = QStringLiteral("Unicode");
+        s.Output.Encoding = TOutputEncoding::Unicode;
         s.Output.Target = TOutputSettings::Targets().at(2);
         s.Output.AccountNumber = QStringLiteral(" 12;34 = \"x\" ");
         s.Output.PayeeMemoDuplicate = false;
@@ -981,7 +1114,7 @@ private slots:
         back.Read(again, QStringLiteral("ca")); // stored values win over the country rule
         QCOMPARE(back.Output.Currency, QStringLiteral("EUR"));
         QCOMPARE(back.Output.IntuBid, QStringLiteral("3101"));
-        QCOMPARE(back.Output.Encoding, QStringLiteral("Unicode"));
+        QCOMPARE(back.Output.Encoding, TOutputEncoding::Unicode);
         QCOMPARE(back.Output.Target, TOutputSettings::Targets().at(2));
         QCOMPARE(back.Output.AccountNumber, s.Output.AccountNumber);
         QVERIFY(!back.Output.PayeeMemoDuplicate);
@@ -995,9 +1128,36 @@ private slots:
         again.WriteString(QStringLiteral("qfxversion"), QStringLiteral("Quicken 1999"));
         again.WriteString(QStringLiteral("inputdateformat"), QStringLiteral("x"));
         back.Read(again, QString());
-        QCOMPARE(back.Output.Encoding, QStringLiteral("Western"));
+        QCOMPARE(back.Output.Encoding, TOutputEncoding::Western);
         QCOMPARE(back.Output.Target, TOutputSettings::Targets().first());
         QCOMPARE(back.InputDateFormat, QStringLiteral("M/D/Y"));
+    }
+
+    // Over a file where every key holds an old value, settings with empty
+    // paths, profile and lists write each key as its row says.
+    void settingsKeysWrittenAsTheirRowsSay()
+    {
+        QTemporaryDir dir;
+        TStorage store(dir.filePath(QStringLiteral("Fenwray.ini")));
+        const QString old = QStringLiteral("old");
+        QSet<QString> names;
+        for (const TMainSettings::TKey &key : TMainSettings::Keys()) {
+            QVERIFY2(!names.contains(key.Name.toLower()), qPrintable(key.Name));
+            names.insert(key.Name.toLower());
+            store.WriteString(key.Name, old);
+        }
+        TMainSettings().Write(store);
+        using W = TMainSettings::TKey::TWritten;
+        for (const TMainSettings::TKey &key : TMainSettings::Keys()) {
+            switch (key.When) {
+            case W::WhenNotEmpty: QCOMPARE(store.ReadString(key.Name), old); break;
+            case W::RemovedWhenEmpty:
+            case W::Cleared: QVERIFY2(!store.ValueStored(key.Name), qPrintable(key.Name)); break;
+            case W::Always:
+            case W::WrittenOnly: QVERIFY2(store.ReadString(key.Name) != old, qPrintable(key.Name)); break;
+            }
+            QCOMPARE(bool(key.Read), key.When != W::Cleared && key.When != W::WrittenOnly);
+        }
     }
 
     void intuBidHistoryKeepsTenMostRecent()

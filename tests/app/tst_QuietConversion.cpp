@@ -426,7 +426,14 @@ private slots:
 
         const TRun run = RunProgram(config.path(), options + QStringList{in, out});
         QCOMPARE(run.ExitCode, 0);
-        QCOMPARE(run.Stderr, QByteArray());
+        // Its dates leave the order open, and the run says which it took.
+        const QByteArray day = lines.contains("<DTPOSTED>20240503130000.000") ? "D/M/Y" : "M/D/Y";
+        if (options.contains(QStringLiteral("--date-order=m/d/y")) || options.contains(QStringLiteral("D/M/Y")))
+            QCOMPARE(run.Stderr, "fenwray: warning: " + in.toUtf8()
+                                     + ": no date decides between D/M/Y and M/D/Y; read as " + day + "\n");
+        else
+            QVERIFY2(run.Stderr.contains(": no date decides between D/M/Y and M/D/Y; read as "), run.Stderr);
+        QCOMPARE(run.Stderr.count('\n'), 1);
         const QByteArray bytes = ReadBytes(out);
         // Lines start with these; dates go on with the time zone.
         for (const QByteArray &line : lines)
@@ -471,19 +478,24 @@ private slots:
         const QString out = work.filePath(QStringLiteral("out.qfx"));
         const QString empty = work.filePath(QStringLiteral("empty.qif"));
         QVERIFY(WriteBytes(empty, "!Type:Bank\n"));
-        const TRun run = RunProgram(config.path(), {QStringLiteral("-v"), kData + QStringLiteral("bank-and-card-with-split.qif"),
-                                                    empty, kData + QStringLiteral("accented-payee-utf8.qif"), out});
+        const QString bank = kData + QStringLiteral("bank-and-card-with-split.qif");
+        const QString accented = kData + QStringLiteral("accented-payee-utf8.qif");
+        const TRun run = RunProgram(config.path(), {QStringLiteral("-v"), QStringLiteral("--date-order=M/D/Y"), bank,
+                                                    empty, accented, out});
         QCOMPARE(run.ExitCode, 0);
-        // An empty input among good ones is a warning, not a failure. The
-        // split transaction is written as its two parts: six records. Two
-        // of the accounts name no number, so they would become one.
+        // An empty input among good ones is a warning, not a failure; so is
+        // a file whose dates leave their order open. The split transaction
+        // is written as its two parts: six records. Two of the accounts name
+        // no number, so they would become one.
         QCOMPARE(QString::fromUtf8(run.Stderr),
-                 QStringLiteral("fenwray: warning: %1: no transactions found\n"
+                 QStringLiteral("fenwray: warning: %3: no date decides between D/M/Y and M/D/Y; read as M/D/Y\n"
+                                "fenwray: warning: %1: no transactions found\n"
+                                "fenwray: note: %4: Dates read as M/D/Y: line 2 (01/15/2024) can be read only that way\n"
                                 "fenwray: warning: accounts 'Checking' and 'accented-payee-utf8.qif' are both written as "
                                 "CHECKING 10000001: the target program will merge them (give one its own number with "
                                 "--account 'accented-payee-utf8.qif=NUMBER')\n"
                                 "fenwray: wrote 5 transactions as 6 records of 3 accounts from 3 input files to %2\n")
-                     .arg(empty, out));
+                     .arg(empty, out, bank, accented));
     }
 
     // What a reader passed over is said with --verbose only; the output and
@@ -495,6 +507,8 @@ private slots:
         QTest::newRow("quiet") << QStringList{} << QString();
         QTest::newRow("--verbose") << QStringList{"--verbose"}
                                    << "fenwray: note: %1:3: unknown field letter \"Z\" passed over (2 times)\n"
+                                      "fenwray: note: %1: Dates read as M/D/Y: line 2 (03/15/2024) can be read only "
+                                      "that way\n"
                                       "fenwray: wrote 1 transaction of 1 account from 1 input file to %2\n";
     }
 
@@ -505,7 +519,7 @@ private slots:
         QTemporaryDir config;
         QTemporaryDir work;
         const QString input = work.filePath(QStringLiteral("odd.qif"));
-        QVERIFY(WriteBytes(input, "!Type:Bank\nD03/05/2024\nZone\nT-12.50\nZtwo\n^\n"));
+        QVERIFY(WriteBytes(input, "!Type:Bank\nD03/15/2024\nZone\nT-12.50\nZtwo\n^\n"));
         const QString out = work.filePath(QStringLiteral("out.qfx"));
         const TRun run = RunProgram(config.path(), options + QStringList{input, out});
         QCOMPARE(run.ExitCode, 0);
@@ -571,9 +585,10 @@ private slots:
         const TRun run = RunProgram(config.path(), {kData + QStringLiteral("bank-and-card-with-split.qif"), out});
         QCOMPARE(run.ExitCode, 0);
         const QList<QByteArray> lines = run.Stderr.trimmed().split('\n');
-        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.size(), 3);
         QVERIFY2(lines[0].startsWith("fenwray: warning: Bank ID \"123456789\": "), run.Stderr.constData());
         QVERIFY2(lines[1].startsWith("fenwray: warning: INTU.BID \"3x\": "), run.Stderr.constData());
+        QVERIFY2(lines[2].contains(": no date decides between D/M/Y and M/D/Y; read as "), run.Stderr.constData());
         const QByteArray bytes = ReadBytes(out);
         QVERIFY(bytes.contains("\r\n<BANKID>123456789\r\n"));
         QVERIFY(bytes.contains("\r\n<INTU.BID>3x\r\n"));

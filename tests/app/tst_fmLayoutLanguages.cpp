@@ -67,6 +67,9 @@ QStringList LayoutFaults(QWidget *window)
         if (auto *label = qobject_cast<QLabel *>(w)) {
             if (label->text().isEmpty() || label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text()))
                 continue;
+            // A label that gives way shows its whole text as its tooltip.
+            if (label->toolTip() == label->text())
+                continue;
             const QRect room = label->contentsRect();
             if (label->wordWrap()) {
                 if (label->heightForWidth(label->width()) > label->height() + 1)

@@ -94,14 +94,14 @@ private slots:
     void browseLoadsEveryChosenFileInOrder();
     void readerErrorEndsBrowseWithAMessage();
     void firstIdleOpensDialogOnlyWithoutAFile();
-    void datesSelectorReloadsTheFileOnce();
+    void datesBoxRereadsFilesItsDatesLeaveOpen();
     void droppedFilesLoadLikeBrowse();
     void openedFilesLoadTogether();
     void headerClicksCycleTheSort_data();
     void headerClicksCycleTheSort();
     void changeSignAndDoubleClick();
     void selectAllAndSpaceSetTheChecks();
-    void yearBoxGivesEveryDateTheYear();
+    void yearBoxGivesTheYearToDatesWithoutOne();
     void payeeMappingAppliesOnLeavingTheTable();
     void convertWritesTheCheckedRows_data();
     void convertWritesTheCheckedRows();
@@ -139,7 +139,7 @@ private slots:
     void replacingAFileIsAskedAboutTheNameWritten();
 
 private:
-    std::unique_ptr<TfmMain> NewWindow(const QStringList &args = {});
+    std::unique_ptr<TfmMain> NewWindow(const TCommandLine &request = {});
     // Shows the window, lets its first idle moment pass and focuses the file box.
     void ShowAndSettle(TfmMain &w);
     void TypePathAndEnter(TfmMain &w, const QString &path);
@@ -181,9 +181,9 @@ void tst_fmMain::cleanup()
     FEnv.reset();
 }
 
-std::unique_ptr<TfmMain> tst_fmMain::NewWindow(const QStringList &args)
+std::unique_ptr<TfmMain> tst_fmMain::NewWindow(const TCommandLine &request)
 {
-    return std::make_unique<TfmMain>(args);
+    return std::make_unique<TfmMain>(request);
 }
 
 void tst_fmMain::ShowAndSettle(TfmMain &w)
@@ -422,29 +422,58 @@ void tst_fmMain::firstIdleOpensDialogOnlyWithoutAFile()
     }
     FOpenRequests.clear();
     // A file named on the command line goes into the box, unloaded.
-    const QString file = WriteFile(FEnv->Path(QStringLiteral("named.qif")), kBankQif);
-    auto w = NewWindow({QStringLiteral("not-there.qif"), file});
+    const QString file = WriteFile(FEnv->Path(QStringLiteral("named.qfx")), kBankQif);
+    const TCommandLine request = ParseCommandLine({file});
+    QCOMPARE(int(request.Action), int(TCommandLine::TAction::Window));
+    auto w = NewWindow(request);
     QCoreApplication::processEvents();
     QVERIFY(FOpenRequests.isEmpty());
     QCOMPARE(Find<QLineEdit>(*w, "edFileName")->text(), file);
     QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 0);
 }
 
-void tst_fmMain::datesSelectorReloadsTheFileOnce()
+void tst_fmMain::datesBoxRereadsFilesItsDatesLeaveOpen()
 {
     auto empty = NewWindow();
     ShowAndSettle(*empty);
     // Nothing loaded and the hint in the box: nothing to read again, no message.
     Find<QComboBox>(*empty, "cbInputDateFormat")->setCurrentText(QStringLiteral("D/M/Y"));
     QVERIFY(FEnv->MessageTexts().isEmpty());
+    Find<QComboBox>(*empty, "cbInputDateFormat")->setCurrentText(QStringLiteral("M/D/Y"));
     empty.reset();
 
+    // Its own dates decide month first (02/29/2024): the box changes nothing,
+    // and the date cells say why.
     QString file;
     auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &file);
-    Find<QComboBox>(*w, "cbInputDateFormat")->setCurrentText(QStringLiteral("Y/M/D"));
+    Find<QComboBox>(*w, "cbInputDateFormat")->setCurrentText(QStringLiteral("D/M/Y"));
+    QCOMPARE(Column(*w, View::ckDate), QStringList({"2023-Mar-05", "2024-Feb-29", "2023-Jan-15"}));
     QCOMPARE(Column(*w, View::ckRowNumber), QStringList({"1", "2", "3"}));
     QCOMPARE(Find<TRawView>(*w, "meFileSource")->Lines().size(), 17);
+    QAbstractItemModel *model = Find<QTableView>(*w, "lvImport")->model();
+    QCOMPARE(model->index(0, View::ColumnOfKind(View::ckDate)).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("Dates read as M/D/Y: line 6 (02/29/2024) can be read only that way"));
     QVERIFY(FEnv->MessageTexts().isEmpty());
+    w.reset();
+
+    // Its dates decide nothing: the status line says so, and the box reads
+    // them again at once, check marks kept.
+    const QString open = WriteFile(FEnv->Path(QStringLiteral("open.qif")),
+                                   "!Type:Bank\nD03/04/2024\nT-1.00\nPA\n^\nD05/06/2024\nT-2.00\nPB\n^\n");
+    w = NewWindow();
+    ShowAndSettle(*w);
+    TypePathAndEnter(*w, open);
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(),
+             QStringLiteral("Loaded 2 transactions from open.qif; open.qif: no date decides between D/M/Y and M/D/Y; "
+                            "read as M/D/Y"));
+    model = Find<QTableView>(*w, "lvImport")->model();
+    model->setData(model->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    Find<QComboBox>(*w, "cbInputDateFormat")->setCurrentText(QStringLiteral("D/M/Y"));
+    QCOMPARE(Column(*w, View::ckDate), QStringList({"2024-Apr-03", "2024-Jun-05"}));
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(),
+             QStringLiteral("open.qif: no date decides between D/M/Y and M/D/Y; read as D/M/Y"));
+    QCOMPARE(w->Workflow().CheckedCount(), 1);
+    QVERIFY(!w->Workflow().IsRowChecked(1));
 }
 
 void tst_fmMain::droppedFilesLoadLikeBrowse()
@@ -612,11 +641,19 @@ void tst_fmMain::selectAllAndSpaceSetTheChecks()
     QCOMPARE(checks(), QStringLiteral("-xx"));
 }
 
-void tst_fmMain::yearBoxGivesEveryDateTheYear()
+void tst_fmMain::yearBoxGivesTheYearToDatesWithoutOne()
 {
-    QString file;
-    auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &file);
+    const QString file = WriteFile(FEnv->Path(QStringLiteral("years.qif")),
+                                   "!Type:Bank\nD3/5\nT-1.00\nPA\n^\nD2/29\nT-2.00\nPB\n^\n"
+                                   "D2024-Jan-15\nT-3.00\nPC\n^\n");
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    TypePathAndEnter(*w, file);
     auto *grid = Find<QTableView>(*w, "lvImport");
+    grid->model()->setData(grid->model()->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+    auto *all = Find<QCheckBox>(*w, "ckSelectAll");
+    QTest::mouseClick(all, Qt::LeftButton); // off: every row unchecked
+    QTest::mouseClick(all, Qt::LeftButton); // on: every row checked
     grid->model()->setData(grid->model()->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
 
     auto *year = Find<QSpinBox>(*w, "edYear");
@@ -624,10 +661,14 @@ void tst_fmMain::yearBoxGivesEveryDateTheYear()
     year->selectAll();
     QTest::keyClicks(year, QStringLiteral("2021"));
     QCOMPARE(year->value(), 2021);
-    // 29 February has no place in 2021: it becomes 28 February.
-    QCOMPARE(Column(*w, View::ckDate), QStringList({"2021-Mar-05", "2021-Feb-28", "2021-Jan-15"}));
-    QCOMPARE(w->Workflow().CheckedCount(), 3);
-    QCOMPARE(TDateHelper::DefaultYear(), 2021);
+    // 29 February has no place in 2021: it becomes 28 February. The date
+    // written with a year keeps it.
+    QCOMPARE(Column(*w, View::ckDate), QStringList({"2021-Mar-05", "2021-Feb-28", "2024-Jan-15"}));
+    QCOMPARE(w->Workflow().CheckedCount(), 2);
+    QVERIFY(!w->Workflow().IsRowChecked(0));
+    QCOMPARE(grid->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QVERIFY(all->isChecked());
+    QCOMPARE(w->Workflow().DateSettings().DefaultYear, 2021);
 
     // The wheel leaves the year alone.
     QWheelEvent wheel(QPointF(5, 5), year->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
@@ -1359,7 +1400,9 @@ void tst_fmMain::cancelKeepsTheRowsShownBefore()
     // The file loads when let be.
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(w->Workflow().TransactionCount(), 3000);
-    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("Loaded 3,000 transactions from big.qif"));
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(),
+             QStringLiteral("Loaded 3,000 transactions from big.qif; big.qif: no date decides between D/M/Y and M/D/Y; "
+                            "read as M/D/Y"));
 }
 
 void tst_fmMain::statusTellsTheOutcome()
@@ -1372,14 +1415,16 @@ void tst_fmMain::statusTellsTheOutcome()
     auto *status = Find<QLabel>(*w, "laStatus");
     FOpenAnswer = {bank, card};
     Find<QPushButton>(*w, "btReadFile")->click();
-    QCOMPARE(status->text(), QStringLiteral("Loaded 4 transactions from 2 files"));
+    // The card's one date reads either way; the bank file's decide.
+    QCOMPARE(status->text(), QStringLiteral("Loaded 4 transactions from 2 files; card.qif: no date decides between "
+                                            "D/M/Y and M/D/Y; read as M/D/Y"));
     FOpenAnswer = {notes};
     Find<QPushButton>(*w, "btReadFile")->click();
     QCOMPARE(status->text(), QStringLiteral("notes.qif is not a QIF file"));
     QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 0);
     // One transaction is not "1 transactions".
     const QString one = WriteFile(FEnv->Path(QStringLiteral("one.qif")),
-                                  "!Type:Bank\nD01/02/2024\nT-5.00\nPShop\n^\n");
+                                  "!Type:Bank\nD01/20/2024\nT-5.00\nPShop\n^\n");
     FOpenAnswer = {one};
     Find<QPushButton>(*w, "btReadFile")->click();
     QCOMPARE(status->text(), QStringLiteral("Loaded 1 transaction from one.qif"));

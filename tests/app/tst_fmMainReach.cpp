@@ -32,12 +32,13 @@ namespace {
 
 using View = TParsedTransactionView;
 
-// Three bank transactions; the split amounts order differently as text
+// Three bank transactions, their dates plainly month first; the split
+// amounts order differently as text
 // (-104.24 < -507.59 < -6.19) and as numbers.
 const QByteArray kSplitsQif = "!Type:Bank\n"
-                              "D01/05/2024\nT-110.00\nPFirst\nSFood\n$-104.24\nSHome\n$-5.76\n^\n"
-                              "D01/06/2024\nT-510.00\nPSecond\nSFood\n$-507.59\nSHome\n$-2.41\n^\n"
-                              "D01/07/2024\nT-10.00\nPThird\nSFood\n$-6.19\nSHome\n$-3.81\n^\n";
+                              "D01/15/2024\nT-110.00\nPFirst\nSFood\n$-104.24\nSHome\n$-5.76\n^\n"
+                              "D01/16/2024\nT-510.00\nPSecond\nSFood\n$-507.59\nSHome\n$-2.41\n^\n"
+                              "D01/17/2024\nT-10.00\nPThird\nSFood\n$-6.19\nSHome\n$-3.81\n^\n";
 
 const QByteArray kLongMemoQif = "!Type:Bank\n"
                                 "D01/05/2024\nT-1.00\nPShop\nMThis memo runs on and on well past what any column "

@@ -91,6 +91,7 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::newRow("program") << QStringLiteral("bin/fenwray");
+        QTest::newRow("window program") << QStringLiteral("bin/fenwray-window");
         QTest::newRow("menu entry") << QStringLiteral("share/applications/%1.desktop").arg(DesktopId);
         QTest::newRow("file types") << QStringLiteral("share/mime/packages/%1.xml").arg(DesktopId);
         QTest::newRow("metadata") << QStringLiteral("share/metainfo/%1.metainfo.xml").arg(DesktopId);
@@ -175,7 +176,7 @@ private slots:
 
         const TToolRun contents = RunTool(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), deb});
         QVERIFY2(contents.ExitCode == 0, qPrintable(contents.Output));
-        for (const QString &path : {QStringLiteral("./usr/bin/fenwray"),
+        for (const QString &path : {QStringLiteral("./usr/bin/fenwray"), QStringLiteral("./usr/bin/fenwray-window"),
                                     QStringLiteral("./usr/share/applications/%1.desktop").arg(DesktopId),
                                     QStringLiteral("./usr/share/mime/packages/%1.xml").arg(DesktopId),
                                     QStringLiteral("./usr/share/icons/hicolor/48x48/apps/%1.png").arg(DesktopId),

@@ -1,4 +1,3 @@
-#include "app/fmMain.h"
 #include "fidir/FiDirFixture.h"
 #include "fidir/FindBank.h"
 #include "fidir/MyFileSearcher.h"
@@ -224,36 +223,6 @@ private slots:
         });
         QCOMPARE(TfmFiDir::LookupINTUBID(), QString());
         QCOMPARE(TMyFileSearcher::Settings().ChosenFile, QString());
-    }
-
-    // The main window's "Look up" opens the dialog and takes the chosen
-    // Bank ID into its INTU.BID box; Close leaves the box as it was.
-    void lookUpButtonOfTheMainWindow()
-    {
-        TFileDialogs::SetOpenHandler([](QWidget *, const TFileDialogRequest &) { return QStringList(); });
-        TfmMain::SetIntuBidLookup(&TfmFiDir::LookupINTUBID);
-        TMyFileSearcher::Settings().ChosenFile = FFile;
-        {
-            TfmMain window{QStringList()};
-            window.show();
-            QVERIFY(QTest::qWaitForWindowActive(&window));
-            QCoreApplication::processEvents();
-            auto *lookUp = Find<QPushButton>(&window, "btLookUpINTUBID");
-            auto *bid = Find<QComboBox>(&window, "edINTUBID");
-            QVERIFY(lookUp->isVisible());
-            WhenOpen([](TfmFiDir *d) {
-                SelectRow(d, 2);
-                Find<QPushButton>(d, "btSelect")->click();
-            });
-            lookUp->click();
-            QCOMPARE(bid->currentText(), QStringLiteral("5520"));
-            WhenOpen([](TfmFiDir *d) {
-                SelectRow(d, 0);
-                Find<QPushButton>(d, "btClose")->click();
-            });
-            lookUp->click();
-            QCOMPARE(bid->currentText(), QStringLiteral("5520"));
-        }
     }
 
     // A long institution name and a deep folder give way: Supports stays

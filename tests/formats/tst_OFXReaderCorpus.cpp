@@ -1,5 +1,5 @@
 #include "formats/OFXReader.h"
-#include "recognize/LoadSession.h"
+#include "formats/ReadContext.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "support/platform/Clock.h"
@@ -7,6 +7,7 @@
 #include "support/platform/LocaleFacts.h"
 
 #include "TestEnvironment.h"
+#include "TextPieces.h"
 
 #include <QtTest>
 
@@ -246,9 +247,12 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList lines = DecodedLines(f.readAll());
         QList<TParsedTransaction *> received;
-        std::optional<TLoadSession> session(std::in_place, TDateHelperState());
-        const int read = TOFXReader::ParseStrings(
-            lines, file, [](int, int) { return true; }, [&received](TParsedTransaction *t) { received << t; });
+        TLinePieces pieces(lines.join(QLatin1Char('\n')));
+        TStandaloneReading reading(file);
+        TReadContext context = reading.Context(&pieces);
+        context.Progress = [](int, int) { return true; };
+        context.Add = [&received](TParsedTransaction *t) { received << t; };
+        const int read = TOFXReader::Read(context).Records;
         double total = 0;
         int unreadable = 0;
         QList<const TParsedAccount *> accounts;
@@ -269,14 +273,13 @@ private slots:
         }
         bool cut = false;
         bool refused = false;
-        for (const TReaderDiagnostic &d : session->Diagnostics()) {
+        for (const TReaderDiagnostic &d : reading.Notes().List()) {
             cut = cut || d.Kind == TReaderDiagnostic::TKind::Truncated;
             refused = refused || d.Kind == TReaderDiagnostic::TKind::NotOfFormat;
             QVERIFY2(d.Kind != TReaderDiagnostic::TKind::UnreadableBalance, qPrintable(d.Describe()));
         }
         const int delivered = int(received.size());
         qDeleteAll(received);
-        session.reset();
         const TReadVerdict *verdict = VerdictOf(file);
         QVERIFY(!refused);
         QVERIFY2(unreadable == (verdict ? verdict->UnreadableRows : 0) && cut == (verdict && verdict->Cut),

@@ -155,7 +155,7 @@ private slots:
     // builds it with the panel's usual values.
     void completeDocument()
     {
-        TOFXWriter::SetEncoding(QStringLiteral("Western"));
+        TOFXWriter::SetEncoding(TOutputEncoding::Western);
         TOFXWriter::SetBalance(0);
         TOFXWriter::SetPayeeMemoDuplicate(true);
         TOFXWriter::SetDefaultCurrency(QStringLiteral("USD"));
@@ -217,7 +217,7 @@ private slots:
         QFETCH(QString, intuBid);
         QFETCH(QStringList, lines5to6);
         QFETCH(QString, intuLine);
-        TOFXWriter::SetEncoding(encoding);
+        TOFXWriter::SetEncoding(*OutputEncodingNamed(encoding));
         QStringList lines;
         TOFXWriter::AddOFXHeader(lines, intuBid);
         TOFXWriter::AddOFXFooter(lines);
@@ -415,7 +415,7 @@ private slots:
             all << statement;
         const QStringList lines = DocumentLines(TOFXWriter::WriterSettings(), SourceOf(all));
         const QByteArray written = DocumentBytes(TOFXWriter::WriterSettings(), SourceOf(all));
-        QCOMPARE(TOFXWriter::EncodeDocument(lines, QStringLiteral("Western")), written);
+        QCOMPARE(TOFXWriter::EncodeDocument(lines, TOutputEncoding::Western), written);
         QCOMPARE(lines.count(QStringLiteral("<INVSTMTMSGSRSV1>")), 1);
 
         const QString text = lines.join(QLatin1Char('\n'));
@@ -729,7 +729,7 @@ private slots:
     void transactionBlock()
     {
         QFETCH(TCase, c);
-        TOFXWriter::SetEncoding(c.encoding);
+        TOFXWriter::SetEncoding(*OutputEncodingNamed(c.encoding));
         TOFXWriter::SetQFXVersion(c.target);
         TOFXWriter::SetPayeeMemoDuplicate(c.duplicate);
         TOFXWriter::SetNonNumericChecks(c.nonNumericChecks);
@@ -910,11 +910,11 @@ private slots:
         QFETCH(QString, encoding);
         QFETCH(QByteArray, bom);
         QFETCH(QByteArray, nameLine);
-        TOFXWriter::SetEncoding(encoding);
+        TOFXWriter::SetEncoding(*OutputEncodingNamed(encoding));
         TParsedTransaction *T = NewTransaction(1, -1, QStringLiteral(u"Café שלום 日本"), QStringLiteral("m"));
         const QStringList lines = DocumentLines(TOFXWriter::WriterSettings(), SourceOf({T}));
         const QByteArray bytes = DocumentBytes(TOFXWriter::WriterSettings(), SourceOf({T}));
-        QCOMPARE(bytes, TOFXWriter::EncodeDocument(lines, encoding));
+        QCOMPARE(bytes, TOFXWriter::EncodeDocument(lines, *OutputEncodingNamed(encoding)));
         QVERIFY(bytes.startsWith(bom + "OFXHEADER:100\r\nDATA:OFXSGML\r\n"));
         QVERIFY(bytes.contains("\r\nNEWFILEUID:NONE\r\n\r\n<OFX>\r\n"));
         QVERIFY(bytes.contains("\r\n</STMTTRN>\r\n</BANKTRANLIST>\r\n"));
@@ -930,10 +930,10 @@ private slots:
         QStringList lines;
         for (int i = 0; i < 20000; ++i)
             lines << QStringLiteral(u"<NAME>日本 %1").arg(i);
-        const QByteArray bytes = TOFXWriter::EncodeDocument(lines, QStringLiteral("Japanese"));
+        const QByteArray bytes = TOFXWriter::EncodeDocument(lines, TOutputEncoding::Japanese);
         QCOMPARE(bytes.count("\r\n"), lines.size());
         QVERIFY(bytes.endsWith(QByteArray("<NAME>\x93\xFA\x96\x7B 19999\r\n")));
-        QVERIFY(TOFXWriter::EncodeDocument({}, QStringLiteral("Unicode")) == QByteArray("\xEF\xBB\xBF"));
+        QVERIFY(TOFXWriter::EncodeDocument({}, TOutputEncoding::Unicode) == QByteArray("\xEF\xBB\xBF"));
     }
 
     // A save that fails at any point leaves the file that was there as it

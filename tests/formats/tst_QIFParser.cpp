@@ -1,5 +1,5 @@
 #include "formats/QIFParser.h"
-#include "recognize/LoadSession.h"
+#include "formats/ReadContext.h"
 #include "TextPieces.h"
 #include "model/Date.h"
 #include "model/ParsedAccount.h"
@@ -39,7 +39,7 @@ struct TRead
 // transactions leave their accounts again when the result goes.
 TRead Read(const QString &text, std::function<bool(int, int)> answer = {}, bool listReceivers = true,
            const QString &fileName = QStringLiteral("C:\\Statements\\march.qif"),
-           const QString &currency = QString())
+           const QString &currency = QString(), const QString &dateFormat = QString())
 {
     TRead r;
     const TLoadCallback progress = [&](int mode, int n) {
@@ -55,8 +55,19 @@ TRead Read(const QString &text, std::function<bool(int, int)> answer = {}, bool 
     }
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     r.Count = TQIFParser::ParseStrings(text.split(lineEnd), fileName, progress, item, category, memorized, {},
-                                       QString(), currency);
+                                       dateFormat, currency);
     return r;
+}
+
+// The notes of one reading of text, which hands its transactions to items.
+QList<TReaderDiagnostic> NotesOf(const QString &text, TItems &items)
+{
+    TLinePieces pieces(text);
+    TStandaloneReading reading(QStringLiteral("march.qif"));
+    TReadContext context = reading.Context(&pieces);
+    context.Add = [&](TParsedTransaction *t) { items.emplace_back(t); };
+    TQIFParser::Read(context);
+    return reading.Notes().List();
 }
 
 // The same through the reader that splits one text into lines itself.
@@ -113,6 +124,7 @@ private slots:
     void accountsFromHeaders_data();
     void accountsFromHeaders();
     void accountFileNameAndCurrency();
+    void readsWithItsContext();
     void emptyAccountsAreDiscarded();
     void bankRecordFields();
     void amounts_data();
@@ -155,8 +167,8 @@ void TestQIFParser::init()
 {
     FEnv.emplace();
     FEnv->PinClock(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-    // The start-up state under these facts: "m/d/y", years 2026.
-    FEnv->Pin(TDateHelper::State(), TDateHelperState::StartUp());
+    // The readers outside a load read dates from the start-up state under
+    // these facts: "m/d/y", years 2026.
 }
 
 void TestQIFParser::cleanup()
@@ -251,6 +263,28 @@ void TestQIFParser::accountFileNameAndCurrency()
         QCOMPARE(r.Items.front()->Account()->FileName(), QStringLiteral("march.qif"));
         QCOMPARE(r.Items.front()->Account()->Currency(), QStringLiteral("EUR"));
     }
+}
+
+// Everything the reader keeps or learns goes into its context: the
+// accounts into the owner given (none into the registry), what the dates
+// say into the file's recogniser.
+void TestQIFParser::readsWithItsContext()
+{
+    TLinePieces pieces(QStringLiteral("!Type:Bank\nD03/04/2024\nT-1\n^\nD15/04/2024\nT-2\n^\n"));
+    TAccountOwner owner;
+    TStandaloneReading reading(QStringLiteral("ctx.qif"), TDateHelperState::StartUp(), &owner);
+    TReadContext context = reading.Context(&pieces);
+    TItems items;
+    context.Add = [&](TParsedTransaction *t) { items.emplace_back(t); };
+    QCOMPARE(TQIFParser::Read(context).Records, 2);
+    QCOMPARE(owner.Accounts().size(), 1);
+    QVERIFY(AccountRegistry().isEmpty());
+    // The first reading takes the preferred order; the file's order is
+    // the loader's to apply.
+    QCOMPARE(DateUtil::ToQDate(items.at(0)->Date()), QDate(2024, 3, 4));
+    QCOMPARE(reading.Dates().Decide().Order, QStringLiteral("d/m/y"));
+    QCOMPARE(reading.Dates().Decide().Line, 5);
+    items.clear();
 }
 
 void TestQIFParser::emptyAccountsAreDiscarded()
@@ -414,13 +448,14 @@ void TestQIFParser::splitRemainder()
     QFETCH(QString, record);
     QFETCH(QString, parts);
     QFETCH(int, notes);
-    std::optional<TLoadSession> session(std::in_place, TDateHelper::State());
-    const TRead r = Read(QStringLiteral("!Type:Bank\nD01/15/2024\nPMart\n") + record + QStringLiteral("\n^"));
-    QCOMPARE(r.Count, 1);
-    const TParsedTransaction &t = *r.Items.front();
+    TItems items;
+    const QList<TReaderDiagnostic> notesMade =
+        NotesOf(QStringLiteral("!Type:Bank\nD01/15/2024\nPMart\n") + record + QStringLiteral("\n^"), items);
+    QCOMPARE(items.size(), size_t(1));
+    const TParsedTransaction &t = *items.front();
     QCOMPARE(Parts(t), parts);
     int said = 0;
-    for (const TReaderDiagnostic &d : session->Diagnostics())
+    for (const TReaderDiagnostic &d : notesMade)
         said += d.Kind == TReaderDiagnostic::TKind::SplitRemainder && d.Line == 2;
     QCOMPARE(said, notes);
     if (record.startsWith(u'T')) {
@@ -476,13 +511,12 @@ void TestQIFParser::unreadableFieldsMarkTheRow()
 // A picture renamed ".qif" is refused before any record of it is handed on.
 void TestQIFParser::binaryBytesAreNoRecords()
 {
-    std::optional<TLoadSession> session(std::in_place, TDateHelper::State());
     const QString jpeg = QString::fromLatin1(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\nD01/02/2024\nT-5\n^", 28));
-    const TRead r = Read(jpeg);
-    QCOMPARE(r.Count, 0);
-    QVERIFY(r.Items.empty());
-    QCOMPARE(session->Diagnostics().size(), 1);
-    QCOMPARE(session->Diagnostics().first().Text(), QStringLiteral("not a QIF file"));
+    TItems items;
+    const QList<TReaderDiagnostic> notesMade = NotesOf(jpeg, items);
+    QVERIFY(items.empty());
+    QCOMPARE(notesMade.size(), 1);
+    QCOMPARE(notesMade.first().Text(), QStringLiteral("not a QIF file"));
 }
 
 void TestQIFParser::recordBoundaries_data()
@@ -693,18 +727,12 @@ void TestQIFParser::memorizedStayOutOfDerivedValues()
 {
     QFETCH(QString, order);
     QFETCH(bool, receiver);
-    TDateHelperState state = TDateHelperState::StartUp();
-    state.PreferredDateFormat = order;
-    state.ConfirmedDateFormat = order;
-    state.CurrentYear = 2024;
-    state.DefaultYear = 2024;
-    TScopedDateHelperState dates(state);
     // Dated templates before any account and after the statement's records,
     // years away from the statement's own dates.
     const TRead r = Read(QStringLiteral("!Type:Memorized\nD01/02/2020\nPRent\nT-500\n^\n"
                                         "!Type:Bank\nD03/25/2024\nPA\nT-10\n^\nD03/26/2024\nPB\nT-5\n^\n"
                                         "!Type:Memorized\nD12/30/2030\nPLater\nT-1\n^\n"),
-                         {}, receiver);
+                         {}, receiver, QStringLiteral("C:\\Statements\\march.qif"), QString(), order);
     QCOMPARE(r.Items.size(), size_t(2));
     const TParsedAccount *account = r.Items[0]->Account();
     QCOMPARE(DateUtil::ToQDate(account->MinDate()), QDate(2024, 3, 25));

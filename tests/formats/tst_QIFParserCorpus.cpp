@@ -1,5 +1,5 @@
 #include "formats/QIFParser.h"
-#include "recognize/LoadSession.h"
+#include "formats/ReadContext.h"
 #include "model/ParsedTransaction.h"
 #include "model/Security.h"
 #include "recognize/DateHelper.h"
@@ -8,6 +8,7 @@
 #include "support/platform/LocaleFacts.h"
 
 #include "TestEnvironment.h"
+#include "TextPieces.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -116,8 +117,7 @@ void TestQIFParserCorpus::init()
 {
     FEnv.emplace();
     FEnv->PinClock(QDateTime(QDate(2026, 3, 10), QTime(9, 30)));
-    // The start-up state under this clock.
-    FEnv->Pin(TDateHelper::State(), TDateHelperState::StartUp());
+    // Dates are read from the start-up state under this clock.
 }
 
 void TestQIFParserCorpus::cleanup()
@@ -148,13 +148,16 @@ void TestQIFParserCorpus::readsEveryFile()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QStringList lines = DecodeLines(f.readAll());
 
-    // The session holds the accounts: it goes after the transactions.
-    std::optional<TLoadSession> session(std::in_place, TDateHelper::State());
+    // The owner holds the accounts: it goes after the transactions.
+    TAccountOwner accounts;
+    TLinePieces pieces(lines.join(QLatin1Char('\n')));
+    TStandaloneReading reading(corpus.filePath(file), TDateHelperState::StartUp(), &accounts);
+    TReadContext context = reading.Context(&pieces);
     std::vector<std::unique_ptr<TParsedTransaction>> items;
     int ended = 0;
-    const int count = TQIFParser::ParseStrings(
-        lines, corpus.filePath(file), [&](int mode, int) { ended += mode == 2; return true; },
-        [&](TParsedTransaction *t) { items.emplace_back(t); });
+    context.Progress = [&](int mode, int) { ended += mode == 2; return true; };
+    context.Add = [&](TParsedTransaction *t) { items.emplace_back(t); };
+    const int count = TQIFParser::Read(context).Records;
     QCOMPARE(ended, 1);
     QVERIFY(count >= int(items.size()));
     double sum = 0;
@@ -167,7 +170,7 @@ void TestQIFParserCorpus::readsEveryFile()
     }
     QCOMPARE(unreadable, UnreadableDates(file));
     QStringList said;
-    for (const TReaderDiagnostic &d : session->Diagnostics()) {
+    for (const TReaderDiagnostic &d : reading.Notes().List()) {
         if (d.Kind == TReaderDiagnostic::TKind::SplitRemainder || d.Kind == TReaderDiagnostic::TKind::Truncated
             || d.Kind == TReaderDiagnostic::TKind::NotOfFormat)
             said << d.Describe();

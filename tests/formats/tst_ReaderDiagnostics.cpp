@@ -2,10 +2,10 @@
 #include "formats/QIFParser.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
-#include "recognize/DateHelper.h"
-#include "recognize/LoadSession.h"
+#include "formats/ReadContext.h"
 
 #include "TestEnvironment.h"
+#include "TextPieces.h"
 
 #include <QTest>
 
@@ -17,19 +17,25 @@ namespace {
 
 enum class TFormat { Ofx, Qif };
 
-// Reads text as a file of the load session given, and answers the notes it
-// made, each as the command line says it.
+TReadResult ReadWith(TFormat format, TReadContext &context)
+{
+    return format == TFormat::Ofx ? TOFXReader::Read(context) : TQIFParser::Read(context);
+}
+
+// Reads text as one file, and answers the notes it made, each as the
+// command line says it.
 QStringList NotesOf(TFormat format, const QString &text, const QString &fileName, int *read = nullptr)
 {
-    TLoadSession session(TDateHelper::State());
+    TLinePieces pieces(text);
+    TStandaloneReading reading(fileName);
+    TReadContext context = reading.Context(&pieces);
     std::vector<std::unique_ptr<TParsedTransaction>> received;
-    const TImportItemCallback keep = [&](TParsedTransaction *t) { received.emplace_back(t); };
-    const int n = format == TFormat::Ofx ? TOFXReader::ParseText(text, fileName, {}, keep)
-                                         : TQIFParser::ParseText(text, fileName, {}, keep);
+    context.Add = [&](TParsedTransaction *t) { received.emplace_back(t); };
+    const int n = ReadWith(format, context).Records;
     if (read)
         *read = n;
     QStringList notes;
-    for (const TReaderDiagnostic &d : session.Diagnostics())
+    for (const TReaderDiagnostic &d : reading.Notes().List())
         notes << d.Describe();
     return notes;
 }
@@ -139,9 +145,11 @@ private slots:
         for (int i = 0; i < names; ++i)
             text += QStringLiteral("<X%1>").arg(i);
         text += QStringLiteral("</BANKTRANLIST>x").repeated(1000000);
-        TLoadSession session(TDateHelper::State());
-        TOFXReader::ParseText(text, QStringLiteral("big.ofx"), {}, {});
-        const QList<TReaderDiagnostic> &notes = session.Diagnostics();
+        TLinePieces pieces(text);
+        TStandaloneReading reading(QStringLiteral("big.ofx"));
+        TReadContext context = reading.Context(&pieces);
+        TOFXReader::Read(context);
+        const QList<TReaderDiagnostic> &notes = reading.Notes().List();
         QCOMPARE(notes.size(), TReaderDiagnostics::MaxSubjects + 2);
         QCOMPARE(notes.at(0).Subject, QStringLiteral("X0"));
         QCOMPARE(notes.at(TReaderDiagnostics::MaxSubjects).Text(), QStringLiteral("other unknown tags passed over"));
@@ -151,20 +159,16 @@ private slots:
     }
 
     // A reading stopped half-way leaves its transaction open without the
-    // file being at fault; outside a load session the notes go nowhere.
-    void stoppedOrSessionless()
+    // file being at fault.
+    void stopped()
     {
-        const QString text = QStringLiteral("<OFX><STMTRS><STMTTRN><TRNAMT>1<STMTTRN><TRNAMT>2<XFOO>");
-        {
-            TLoadSession session(TDateHelper::State());
-            int calls = 0;
-            TOFXReader::ParseText(text, QStringLiteral("f.ofx"), [&](int mode, int) { return mode != 1 || ++calls < 3; },
-                                  {});
-            QCOMPARE(session.Diagnostics().size(), 0);
-        }
-        TOFXReader::ParseText(text, QStringLiteral("f.ofx"), {}, {});
-        TLoadSession later(TDateHelper::State());
-        QCOMPARE(later.Diagnostics().size(), 0);
+        TLinePieces pieces(QStringLiteral("<OFX><STMTRS><STMTTRN><TRNAMT>1<STMTTRN><TRNAMT>2<XFOO>"));
+        TStandaloneReading reading(QStringLiteral("f.ofx"));
+        TReadContext context = reading.Context(&pieces);
+        int calls = 0;
+        context.Progress = [&](int mode, int) { return mode != 1 || ++calls < 3; };
+        TOFXReader::Read(context);
+        QCOMPARE(reading.Notes().List().size(), 0);
     }
 };
 

@@ -1,7 +1,5 @@
 #include "formats/StatementReaders.h"
 #include "model/ParsedTransaction.h"
-#include "recognize/DateHelper.h"
-#include "recognize/LoadSession.h"
 #include "text/LineSource.h"
 
 #include "TestEnvironment.h"
@@ -71,12 +69,12 @@ private slots:
         const TStatementReader *reader = ReaderFor(name, QByteArrayView());
         QVERIFY(reader);
         QCOMPARE(reader->CountRecords(text), transactions);
-        TLoadSession session(TDateHelper::State());
         std::vector<std::unique_ptr<TParsedTransaction>> read;
-        TReaderCalls calls;
-        calls.Add = [&](TParsedTransaction *t) { read.emplace_back(t); };
         std::unique_ptr<TTextPieces> pieces = TStatementText::WholeText(text);
-        reader->Read(*pieces, name, calls);
+        TStandaloneReading reading(name);
+        TReadContext context = reading.Context(pieces.get());
+        context.Add = [&](TParsedTransaction *t) { read.emplace_back(t); };
+        QCOMPARE(reader->Read(context).Records, transactions);
         QCOMPARE(int(read.size()), transactions);
     }
 

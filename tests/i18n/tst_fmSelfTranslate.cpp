@@ -1,14 +1,14 @@
-#include "app/fmDesktopHandlers.h"
-#include "app/fmMain.h"
-#include "support/fmFileDialogs.h"
 #include "i18n/MyLocaleInfo.h"
 #include "i18n/OstrelTranslator.h"
 #include "i18n/fmSelfTranslate.h"
 #include "support/Dialogs.h"
 #include "support/Storage.h"
+#include "support/fmDesktopHandlers.h"
+#include "support/fmFileDialogs.h"
 #include "support/platform/AppPaths.h"
 
 #include "TestEnvironment.h"
+#include "UploadServer.h"
 
 #include <QtNetwork>
 #include <QtTest>
@@ -52,112 +52,6 @@ void SelectLanguage(QComboBox *box, const QString &code)
     box->setCurrentIndex(index);
 }
 
-// A form-data part as the server received it.
-struct TFormPart
-{
-    QString Name;
-    QString FileName;
-    QByteArray ContentType;
-    QByteArray Body;
-};
-
-// An HTTP server on 127.0.0.1 for one request at a time: it reads the
-// request, keeps it, and answers as told (or not at all).
-class TUploadServer : public QObject
-{
-public:
-    enum TMode { Answer, Silent };
-
-    TUploadServer(TMode mode, int status, QByteArray body)
-        : FMode(mode), FStatus(status), FBody(std::move(body))
-    {
-        FServer.listen(QHostAddress::LocalHost);
-        connect(&FServer, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = FServer.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
-                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-    quint16 Port() const { return FServer.serverPort(); }
-    QString Url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(path); }
-
-    QByteArray Method, Path;
-    QList<TFormPart> Parts;
-    bool Received = false;
-
-private:
-    void Read(QTcpSocket *socket)
-    {
-        FRequest += socket->readAll();
-        const qsizetype end = FRequest.indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        const QList<QByteArray> head = FRequest.left(end).split('\n');
-        qsizetype length = 0;
-        QByteArray boundary;
-        for (const QByteArray &raw : head) {
-            const QByteArray line = raw.trimmed();
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-            if (line.toLower().startsWith("content-type:") && line.contains("boundary=")) {
-                boundary = line.mid(line.indexOf("boundary=") + 9);
-                if (boundary.startsWith('"'))
-                    boundary = boundary.mid(1, boundary.size() - 2);
-            }
-        }
-        if (FRequest.size() < end + 4 + length)
-            return;
-        const QList<QByteArray> first = head.value(0).trimmed().split(' ');
-        Method = first.value(0);
-        Path = first.value(1);
-        ParseParts(FRequest.mid(end + 4, length), boundary);
-        Received = true;
-        FRequest.clear();
-        if (FMode == Silent)
-            return;
-        socket->write("HTTP/1.1 " + QByteArray::number(FStatus) + " X\r\nContent-Type: text/html; charset=utf-8\r\n"
-                      "Content-Length: " + QByteArray::number(FBody.size()) + "\r\nConnection: close\r\n\r\n" + FBody);
-        socket->disconnectFromHost();
-    }
-
-    void ParseParts(const QByteArray &body, const QByteArray &boundary)
-    {
-        const QByteArray separator = "--" + boundary;
-        qsizetype at = body.indexOf(separator);
-        while (at >= 0) {
-            at += separator.size();
-            if (body.mid(at, 2) == "--")
-                break;
-            const qsizetype next = body.indexOf(separator, at);
-            const QByteArray chunk = body.mid(at + 2, (next < 0 ? body.size() : next) - at - 2 - 2);
-            const qsizetype split = chunk.indexOf("\r\n\r\n");
-            TFormPart part;
-            for (const QByteArray &raw : chunk.left(split).split('\n')) {
-                const QByteArray line = raw.trimmed();
-                if (line.toLower().startsWith("content-disposition:")) {
-                    const QRegularExpression name(QStringLiteral("[; ]name=\"([^\"]*)\""));
-                    const QRegularExpression file(QStringLiteral("filename=\"([^\"]*)\""));
-                    part.Name = name.match(QString::fromUtf8(line)).captured(1);
-                    part.FileName = file.match(QString::fromUtf8(line)).captured(1);
-                } else if (line.toLower().startsWith("content-type:")) {
-                    part.ContentType = line.mid(13).trimmed();
-                }
-            }
-            part.Body = chunk.mid(split + 4);
-            Parts.append(part);
-            at = next;
-        }
-    }
-
-    QTcpServer FServer;
-    TMode FMode;
-    int FStatus;
-    QByteArray FBody;
-    QByteArray FRequest;
-};
-
 } // namespace
 
 class tst_fmSelfTranslate : public QObject
@@ -182,7 +76,6 @@ private slots:
     void send();
     void answerIsShownAsPlainText();
     void everyControlHasAName();
-    void createSaveAndPickInTheMainWindow();
 
 private:
     std::unique_ptr<TfmSelfTranslate> MakeForm();
@@ -683,82 +576,6 @@ void tst_fmSelfTranslate::everyControlHasAName()
         if (b->parent() == form.get())
             QVERIFY2(!b->text().isEmpty(), qPrintable(b->objectName()));
     }
-}
-
-// A translation made in the editor becomes the window's language, shows in
-// the Language menu, can be picked there again and sent from there.
-void tst_fmSelfTranslate::createSaveAndPickInTheMainWindow()
-{
-    FreeTranslator();
-    TFileDialogs::SetOpenHandler([](QWidget *, const TFileDialogRequest &) { return QStringList(); });
-    auto w = std::make_unique<TfmMain>();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QCoreApplication::processEvents();
-    QCOMPARE(Translator().GetPathToWrite(), FDataFolder);
-    QCOMPARE(Translator().Language(), QStringLiteral("en"));
-
-    auto *menu = w->findChild<QMenu *>(QStringLiteral("mnLanguage"));
-    auto *addEdit = w->findChild<QAction *>(QStringLiteral("mnAddEditTranslation"));
-    auto *submit = w->findChild<QAction *>(QStringLiteral("Submitselectedtranslation1"));
-    QVERIFY(menu && addEdit && submit);
-    QCOMPARE(addEdit->text(), QStringLiteral("&Add/Edit Translation..."));
-    emit menu->aboutToShow();
-    QVERIFY(!submit->isEnabled()); // English is built in
-    QVERIFY(!w->findChild<QAction *>(QStringLiteral("mnLanguage_nl")));
-
-    // The editor: Dutch from English, one text translated, saved, not sent.
-    bool edited = false;
-    QTimer::singleShot(0, this, [&] {
-        auto *form = qobject_cast<TfmSelfTranslate *>(QApplication::activeModalWidget());
-        if (!form)
-            return;
-        auto *box = form->findChild<QComboBox *>(QStringLiteral("cbLanguageLocale"));
-        box->setCurrentIndex(box->findData(QStringLiteral("nl")));
-        auto *grid = form->findChild<QTableWidget *>(QStringLiteral("listTranslation"));
-        const int row = grid->findItems(QStringLiteral("Browse"), Qt::MatchExactly).at(0)->row();
-        grid->item(row, 1)->setText(QStringLiteral("Bladeren"));
-        FAnswers = {mbNo};
-        form->btSaveClick();
-        edited = true;
-    });
-    addEdit->trigger();
-    QVERIFY(edited);
-    QVERIFY(QFile::exists(FDataFolder + QStringLiteral("nl.lng")));
-    QCOMPARE(Translator().Language(), QStringLiteral("nl"));
-    auto *browse = w->findChild<QPushButton *>(QStringLiteral("btReadFile"));
-    QCOMPARE(browse->text(), QStringLiteral("Bladeren"));
-    // Made for this run: the next start keeps the saved language.
-    QVERIFY(!AppStorage().ValueStored(QStringLiteral("language")));
-
-    emit menu->aboutToShow();
-    QAction *dutch = w->findChild<QAction *>(QStringLiteral("mnLanguage_nl"));
-    QVERIFY(dutch);
-    QVERIFY(dutch->isChecked());
-    QVERIFY(submit->isEnabled());
-    QAction *english = w->findChild<QAction *>(QStringLiteral("mnLanguage_en"));
-    QVERIFY(english);
-    english->trigger();
-    QCOMPARE(browse->text(), QStringLiteral("Browse"));
-    emit menu->aboutToShow();
-    QVERIFY(!submit->isEnabled());
-    w->findChild<QAction *>(QStringLiteral("mnLanguage_nl"))->trigger();
-    QCOMPARE(browse->text(), QStringLiteral("Bladeren"));
-
-    // Sending from the menu posts the current language's file.
-    TUploadServer server(TUploadServer::Answer, 200, "ok");
-    AppStorage().WriteString(TfmSelfTranslate::UploadAddressKey(), server.Url(QStringLiteral("/up")));
-    emit menu->aboutToShow();
-    FMessages.clear();
-    submit->trigger();
-    QVERIFY(server.Received);
-    QCOMPARE(server.Parts.value(2).Body, QByteArray("nl"));
-    QCOMPARE(server.Parts.value(3).Body, ReadBytes(FDataFolder + QStringLiteral("nl.lng")));
-    QCOMPARE(FMessages.size(), 1);
-    QCOMPARE(FMessages.at(0).Text, QStringLiteral("Received response:\nok"));
-
-    w->close();
-    w.reset();
 }
 
 QTEST_MAIN(tst_fmSelfTranslate)

@@ -1,4 +1,5 @@
 #include "recognize/DateHelper.h"
+#include "recognize/FileDateOrder.h"
 #include "support/platform/Clock.h"
 #include "support/platform/LocaleFacts.h"
 
@@ -26,6 +27,7 @@ class TestDateHelper : public QObject
 
 private:
     std::optional<TTestEnvironment> FEnv;
+    TDateHelperState FState;
 
     // Locale facts, clock and recogniser state of one test: US English with
     // "/" as date separator, 15 June 2026, and the start-up state they give
@@ -34,7 +36,11 @@ private:
     {
         FEnv->Pin(LocaleFacts(), facts);
         FEnv->PinClock(now);
-        FEnv->Pin(TDateHelper::State(), TDateHelperState::StartUp());
+        FState = TDateHelperState::StartUp();
+    }
+    bool Convert(const QString &s, double &date, const QString &order = QString(), int yearToUse = 0)
+    {
+        return TDateHelper::ConvertDate(FState, s, date, order, yearToUse);
     }
 
 private slots:
@@ -42,7 +48,9 @@ private slots:
     void cleanup() { FEnv.reset(); }
     void recognise_data();
     void recognise();
-    void fileOrderIsLearned();
+    void fileOrder_data();
+    void fileOrder();
+    void yearWritten();
     void everyDayOfTheCalendar();
     void startUpOrderFromSystemFormat_data();
     void startUpOrderFromSystemFormat();
@@ -63,96 +71,94 @@ void TestDateHelper::recognise_data()
     QTest::addColumn<QString>("preferred");
     QTest::addColumn<int>("yearToUse");
     QTest::addColumn<QDate>("date");        // invalid: not a date
-    QTest::addColumn<QString>("confirms");  // order confirmed, "-" for none
 
     const QString mdy = QStringLiteral("m/d/y");
     const QString dmy = QStringLiteral("d/m/y");
     const QString ymd = QStringLiteral("y/m/d");
-    const QString nothing = QStringLiteral("-");
     const QDate none;
     const QDate jan15(2024, 1, 15);
 
     // Numeric orders: the preferred one first, then the others in turn.
-    QTest::newRow("m/d/y") << "01/15/2024" << mdy << 0 << jan15 << mdy;
-    QTest::newRow("d/m/y under m/d/y") << "15/01/2024" << mdy << 0 << jan15 << dmy;
-    QTest::newRow("ambiguous takes preferred") << "03/04/2024" << mdy << 0 << QDate(2024, 3, 4) << nothing;
-    QTest::newRow("ambiguous under d/m/y") << "03/04/2024" << dmy << 0 << QDate(2024, 4, 3) << nothing;
-    QTest::newRow("ISO wraps to y/m/d") << "2024-01-15" << mdy << 0 << jan15 << ymd;
-    QTest::newRow("y/m/d first") << "2024/01/15" << ymd << 0 << jan15 << ymd;
-    QTest::newRow("no order fits") << "13/13/2024" << mdy << 0 << none << nothing;
-    QTest::newRow("zeros") << "0/0/0000" << mdy << 0 << none << nothing;
-    QTest::newRow("dots") << "15.01.2024" << mdy << 0 << jan15 << dmy;
-    QTest::newRow("dots month first") << "1.15.2024" << mdy << 0 << jan15 << mdy;
-    QTest::newRow("blanks make a digit run") << "15 01 2024" << mdy << 0 << jan15 << nothing;
+    QTest::newRow("m/d/y") << "01/15/2024" << mdy << 0 << jan15;
+    QTest::newRow("d/m/y under m/d/y") << "15/01/2024" << mdy << 0 << jan15;
+    QTest::newRow("ambiguous takes preferred") << "03/04/2024" << mdy << 0 << QDate(2024, 3, 4);
+    QTest::newRow("ambiguous under d/m/y") << "03/04/2024" << dmy << 0 << QDate(2024, 4, 3);
+    QTest::newRow("ISO wraps to y/m/d") << "2024-01-15" << mdy << 0 << jan15;
+    QTest::newRow("y/m/d first") << "2024/01/15" << ymd << 0 << jan15;
+    QTest::newRow("no order fits") << "13/13/2024" << mdy << 0 << none;
+    QTest::newRow("zeros") << "0/0/0000" << mdy << 0 << none;
+    QTest::newRow("dots") << "15.01.2024" << mdy << 0 << jan15;
+    QTest::newRow("dots month first") << "1.15.2024" << mdy << 0 << jan15;
+    QTest::newRow("blanks make a digit run") << "15 01 2024" << mdy << 0 << jan15;
 
     // Digit runs.
-    QTest::newRow("eight digits year first") << "20240115" << mdy << 0 << jan15 << ymd;
-    QTest::newRow("eight digits split 2-2-4") << "01152024" << mdy << 0 << jan15 << nothing;
-    QTest::newRow("six digits") << "011524" << mdy << 0 << jan15 << nothing;
-    QTest::newRow("six digits day first") << "150124" << mdy << 0 << jan15 << nothing;
+    QTest::newRow("eight digits year first") << "20240115" << mdy << 0 << jan15;
+    QTest::newRow("eight digits split 2-2-4") << "01152024" << mdy << 0 << jan15;
+    QTest::newRow("six digits") << "011524" << mdy << 0 << jan15;
+    QTest::newRow("six digits day first") << "150124" << mdy << 0 << jan15;
 
     // Two-digit and apostrophe years; the window around 2026.
-    QTest::newRow("two-digit year") << "01/15/24" << mdy << 0 << jan15 << nothing;
-    QTest::newRow("this year's two digits confirm") << "15/01/26" << mdy << 0 << QDate(2026, 1, 15) << dmy;
-    QTest::newRow("apostrophe year") << "1/15 '24" << mdy << 0 << jan15 << nothing;
-    QTest::newRow("apostrophe glued") << "1/15'24" << mdy << 0 << jan15 << nothing;
-    QTest::newRow("window 55") << "01/15/55" << mdy << 0 << QDate(1955, 1, 15) << nothing;
-    QTest::newRow("window 56 rejected") << "01/15/56" << mdy << 0 << none << nothing;
-    QTest::newRow("window 60 rejected") << "01/15/60" << mdy << 0 << none << nothing;
-    QTest::newRow("window 70") << "01/15/70" << mdy << 0 << QDate(1970, 1, 15) << nothing;
-    QTest::newRow("window 99") << "01/15/99" << mdy << 0 << QDate(1999, 1, 15) << nothing;
-    QTest::newRow("window 155 as written") << "01/15/155" << mdy << 0 << QDate(155, 1, 15) << mdy;
-    QTest::newRow("window 156 rejected") << "01/15/156" << mdy << 0 << none << nothing;
-    QTest::newRow("window 1901 rejected") << "01/15/1901" << mdy << 0 << none << nothing;
-    QTest::newRow("window 1902") << "01/15/1902" << mdy << 0 << QDate(1902, 1, 15) << mdy;
+    QTest::newRow("two-digit year") << "01/15/24" << mdy << 0 << jan15;
+    QTest::newRow("this year's two digits confirm") << "15/01/26" << mdy << 0 << QDate(2026, 1, 15);
+    QTest::newRow("apostrophe year") << "1/15 '24" << mdy << 0 << jan15;
+    QTest::newRow("apostrophe glued") << "1/15'24" << mdy << 0 << jan15;
+    QTest::newRow("window 55") << "01/15/55" << mdy << 0 << QDate(1955, 1, 15);
+    QTest::newRow("window 56 rejected") << "01/15/56" << mdy << 0 << none;
+    QTest::newRow("window 60 rejected") << "01/15/60" << mdy << 0 << none;
+    QTest::newRow("window 70") << "01/15/70" << mdy << 0 << QDate(1970, 1, 15);
+    QTest::newRow("window 99") << "01/15/99" << mdy << 0 << QDate(1999, 1, 15);
+    QTest::newRow("window 155 as written") << "01/15/155" << mdy << 0 << QDate(155, 1, 15);
+    QTest::newRow("window 156 rejected") << "01/15/156" << mdy << 0 << none;
+    QTest::newRow("window 1901 rejected") << "01/15/1901" << mdy << 0 << none;
+    QTest::newRow("window 1902") << "01/15/1902" << mdy << 0 << QDate(1902, 1, 15);
 
     // Day and month alone.
-    QTest::newRow("default year") << "1/15" << mdy << 0 << QDate(2026, 1, 15) << mdy;
-    QTest::newRow("year supplied") << "1/15" << mdy << 2019 << QDate(2019, 1, 15) << mdy;
-    QTest::newRow("no year to use") << "1/15" << mdy << -1 << none << nothing;
-    QTest::newRow("month name and day") << "JAN15" << mdy << 0 << QDate(2026, 1, 15) << mdy;
+    QTest::newRow("default year") << "1/15" << mdy << 0 << QDate(2026, 1, 15);
+    QTest::newRow("year supplied") << "1/15" << mdy << 2019 << QDate(2019, 1, 15);
+    QTest::newRow("no year to use") << "1/15" << mdy << -1 << none;
+    QTest::newRow("month name and day") << "JAN15" << mdy << 0 << QDate(2026, 1, 15);
 
     // Month names, day names, ordinals.
-    QTest::newRow("Jan 15, 2024") << "Jan 15, 2024" << mdy << 0 << jan15 << mdy;
-    QTest::newRow("15-JAN-24") << "15-JAN-24" << mdy << 0 << jan15 << nothing;
-    QTest::newRow("15JAN2024") << "15JAN2024" << mdy << 0 << jan15 << dmy;
-    QTest::newRow("JAN.15.2024") << "JAN.15.2024" << mdy << 0 << jan15 << mdy;
-    QTest::newRow("long name") << "January 15, 2024" << mdy << 0 << jan15 << mdy;
-    QTest::newRow("abbreviation with dot") << "15 Sept. 2024" << mdy << 0 << QDate(2024, 9, 15) << dmy;
-    QTest::newRow("day name and ordinal") << "Monday 15th January 2024" << mdy << 0 << jan15 << dmy;
-    QTest::newRow("short day name") << "Mon Jan 15 2024" << mdy << 0 << jan15 << mdy;
-    QTest::newRow("ordinal 2nd") << "March 2nd, 2024" << mdy << 0 << QDate(2024, 3, 2) << nothing;
-    QTest::newRow("comma left in front") << "Monday, 15th January 2024" << mdy << 0 << none << nothing;
-    QTest::newRow("French") << "15 janvier 2024" << mdy << 0 << jan15 << dmy;
-    QTest::newRow("French abbreviation") << "15 d\u00E9c. 2024" << mdy << 0 << QDate(2024, 12, 15) << dmy;
-    QTest::newRow("Spanish") << "15 de enero 2024" << mdy << 0 << jan15 << dmy;
-    QTest::newRow("Portuguese") << "15 mar\u00E7o 2024" << mdy << 0 << QDate(2024, 3, 15) << dmy;
-    QTest::newRow("German") << "15. M\u00E4rz 2024" << mdy << 0 << QDate(2024, 3, 15) << dmy;
-    QTest::newRow("German Januar") << "15 Januar 2024" << mdy << 0 << jan15 << dmy;
-    QTest::newRow("Afrikaans") << "15 Maart 2024" << mdy << 0 << QDate(2024, 3, 15) << dmy;
-    QTest::newRow("range in one month") << "MAR22/MAR23" << mdy << 0 << QDate(2026, 3, 22) << mdy;
+    QTest::newRow("Jan 15, 2024") << "Jan 15, 2024" << mdy << 0 << jan15;
+    QTest::newRow("15-JAN-24") << "15-JAN-24" << mdy << 0 << jan15;
+    QTest::newRow("15JAN2024") << "15JAN2024" << mdy << 0 << jan15;
+    QTest::newRow("JAN.15.2024") << "JAN.15.2024" << mdy << 0 << jan15;
+    QTest::newRow("long name") << "January 15, 2024" << mdy << 0 << jan15;
+    QTest::newRow("abbreviation with dot") << "15 Sept. 2024" << mdy << 0 << QDate(2024, 9, 15);
+    QTest::newRow("day name and ordinal") << "Monday 15th January 2024" << mdy << 0 << jan15;
+    QTest::newRow("short day name") << "Mon Jan 15 2024" << mdy << 0 << jan15;
+    QTest::newRow("ordinal 2nd") << "March 2nd, 2024" << mdy << 0 << QDate(2024, 3, 2);
+    QTest::newRow("comma left in front") << "Monday, 15th January 2024" << mdy << 0 << none;
+    QTest::newRow("French") << "15 janvier 2024" << mdy << 0 << jan15;
+    QTest::newRow("French abbreviation") << "15 d\u00E9c. 2024" << mdy << 0 << QDate(2024, 12, 15);
+    QTest::newRow("Spanish") << "15 de enero 2024" << mdy << 0 << jan15;
+    QTest::newRow("Portuguese") << "15 mar\u00E7o 2024" << mdy << 0 << QDate(2024, 3, 15);
+    QTest::newRow("German") << "15. M\u00E4rz 2024" << mdy << 0 << QDate(2024, 3, 15);
+    QTest::newRow("German Januar") << "15 Januar 2024" << mdy << 0 << jan15;
+    QTest::newRow("Afrikaans") << "15 Maart 2024" << mdy << 0 << QDate(2024, 3, 15);
+    QTest::newRow("range in one month") << "MAR22/MAR23" << mdy << 0 << QDate(2026, 3, 22);
 
     // Times and time-zone comments.
-    QTest::newRow("ISO time") << "2024-01-15T10:30:00" << mdy << 0 << jan15 << ymd;
-    QTest::newRow("clock time") << "12/31/2023 23:59" << mdy << 0 << QDate(2023, 12, 31) << mdy;
-    QTest::newRow("short time") << "01/15/2024 9:30" << mdy << 0 << jan15 << mdy;
-    QTest::newRow("time-zone comment") << "2024-01-15 (UTC+01:00)" << mdy << 0 << jan15 << ymd;
-    QTest::newRow("time-zone comment after name") << "Jan 15 2024 (UTC)" << mdy << 0 << jan15 << mdy;
+    QTest::newRow("ISO time") << "2024-01-15T10:30:00" << mdy << 0 << jan15;
+    QTest::newRow("clock time") << "12/31/2023 23:59" << mdy << 0 << QDate(2023, 12, 31);
+    QTest::newRow("short time") << "01/15/2024 9:30" << mdy << 0 << jan15;
+    QTest::newRow("time-zone comment") << "2024-01-15 (UTC+01:00)" << mdy << 0 << jan15;
+    QTest::newRow("time-zone comment after name") << "Jan 15 2024 (UTC)" << mdy << 0 << jan15;
 
     // Texts that are not dates.
-    QTest::newRow("balance line") << "Balance 01/15/2024" << mdy << 0 << none << nothing;
-    QTest::newRow("dollar amount") << "$12.50" << mdy << 0 << none << nothing;
-    QTest::newRow("plus amount") << "+1.05" << mdy << 0 << none << nothing;
-    QTest::newRow("pound amount") << "\u00A3" "3/4/2024" << mdy << 0 << none << nothing;
-    QTest::newRow("word") << "Grocery" << mdy << 0 << none << nothing;
-    QTest::newRow("year not a number") << "01/15/AB" << mdy << 0 << none << nothing;
+    QTest::newRow("balance line") << "Balance 01/15/2024" << mdy << 0 << none;
+    QTest::newRow("dollar amount") << "$12.50" << mdy << 0 << none;
+    QTest::newRow("plus amount") << "+1.05" << mdy << 0 << none;
+    QTest::newRow("pound amount") << "\u00A3" "3/4/2024" << mdy << 0 << none;
+    QTest::newRow("word") << "Grocery" << mdy << 0 << none;
+    QTest::newRow("year not a number") << "01/15/AB" << mdy << 0 << none;
 
     // A day the calendar lacks never makes a date; the next order is tried.
-    QTest::newRow("29 Feb of a leap year") << "02/29/2024" << mdy << 0 << QDate(2024, 2, 29) << mdy;
-    QTest::newRow("29 Feb without one") << "02/29/2023" << mdy << 0 << none << nothing;
-    QTest::newRow("29 Feb without one, day first") << "29/02/2023" << dmy << 0 << none << nothing;
-    QTest::newRow("29 Feb falls to next order") << "29/02/01" << dmy << 0 << QDate(2029, 2, 1) << nothing;
-    QTest::newRow("31 April") << "04/31/2024" << mdy << 0 << none << nothing;
+    QTest::newRow("29 Feb of a leap year") << "02/29/2024" << mdy << 0 << QDate(2024, 2, 29);
+    QTest::newRow("29 Feb without one") << "02/29/2023" << mdy << 0 << none;
+    QTest::newRow("29 Feb without one, day first") << "29/02/2023" << dmy << 0 << none;
+    QTest::newRow("29 Feb falls to next order") << "29/02/01" << dmy << 0 << QDate(2029, 2, 1);
+    QTest::newRow("31 April") << "04/31/2024" << mdy << 0 << none;
 }
 
 void TestDateHelper::recognise()
@@ -161,54 +167,131 @@ void TestDateHelper::recognise()
     QFETCH(QString, preferred);
     QFETCH(int, yearToUse);
     QFETCH(QDate, date);
-    QFETCH(QString, confirms);
 
     PinFacts();
-    TDateHelper::SetPreferredDateFormat(preferred);
-    TDateHelper::SetConfirmedDateFormat(QStringLiteral("-"));
+    FState.PreferredDateFormat = preferred;
     double got = 12345.0;
-    QCOMPARE(TDateHelper::ConvertDate(text, got, QString(), yearToUse), date.isValid());
+    QCOMPARE(Convert(text, got, QString(), yearToUse), date.isValid());
     QCOMPARE(got, date.isValid() ? AtOnePm(date.year(), date.month(), date.day()) : 0.0);
-    QCOMPARE(TDateHelper::ConfirmedDateFormat(), confirms);
 }
 
-void TestDateHelper::fileOrderIsLearned()
+// Sets of dates as one file holds them (line n is the n-th date): the
+// order they decide, or why they decide none, and what the load says.
+void TestDateHelper::fileOrder_data()
+{
+    QTest::addColumn<QStringList>("dates");
+    QTest::addColumn<QString>("preferred");
+    QTest::addColumn<int>("basis"); // TFileDateOrder::TBasis
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QList<qint64>>("lines");
+    QTest::addColumn<QString>("warning");
+
+    const int decided = int(TFileDateOrder::TBasis::Decided);
+    const int undecided = int(TFileDateOrder::TBasis::Undecided);
+    const int contradicted = int(TFileDateOrder::TBasis::Contradicted);
+    const int none = int(TFileDateOrder::TBasis::NoDates);
+    using L = QList<qint64>;
+
+    // A day above 12 decides, wherever in the file it comes.
+    QTest::newRow("day above 12, day first") << QStringList{"03/04/2024", "05/06/2024", "13/04/2024"} << "m/d/y"
+                                             << decided << "d/m/y" << L{3} << "";
+    QTest::newRow("day above 12, month first") << QStringList{"03/04/2024", "04/13/2024"} << "d/m/y" << decided
+                                               << "m/d/y" << L{2} << "";
+    // Four digits first place the year; the rest follows the only order left.
+    QTest::newRow("four-digit year first") << QStringList{"2024/03/04", "2024-05-06"} << "d/m/y" << decided
+                                           << "y/m/d" << L{1} << "";
+    QTest::newRow("eight digits, year first") << QStringList{"20240304"} << "m/d/y" << decided << "y/m/d" << L{1}
+                                              << "";
+    // Two-digit and apostrophe years decide as well.
+    QTest::newRow("two-digit years, month first") << QStringList{"10/11/97", "7/12/97", "9/20/97"} << "d/m/y"
+                                                  << decided << "m/d/y" << L{3} << "";
+    QTest::newRow("two-digit years, day first") << QStringList{"10/11/97", "20/12/97"} << "m/d/y" << decided
+                                                << "d/m/y" << L{2} << "";
+    QTest::newRow("apostrophe year") << QStringList{"3/4 '24", "1/15 '24"} << "d/m/y" << decided << "m/d/y" << L{2}
+                                     << "";
+    // Nothing decides: the preferred order, said as a warning.
+    QTest::newRow("none, four-digit year last") << QStringList{"03/04/2024", "05/06/2024"} << "d/m/y" << undecided
+                                                << "d/m/y" << L{}
+                                                << "a.qif: no date decides between D/M/Y and M/D/Y; read as D/M/Y";
+    QTest::newRow("year above 31 places it; preferred not left open")
+        << QStringList{"03/04/97"} << "y/m/d" << undecided << "m/d/y" << L{}
+        << "a.qif: no date decides between D/M/Y and M/D/Y; read as M/D/Y";
+    // A year first is written with four digits: two digits first are a day.
+    // A year first is written with four digits: two digits first are a day,
+    // unless year first is the order asked for.
+    QTest::newRow("two digits first are no year") << QStringList{"15/8/13", "3/3/13"} << "m/d/y" << decided << "d/m/y"
+                                                  << L{1} << "";
+    QTest::newRow("two digits first, year first asked") << QStringList{"15/8/13"} << "y/m/d" << undecided << "y/m/d"
+                                                        << L{} << "a.qif: no date decides between D/M/Y and Y/M/D; read as Y/M/D";
+    QTest::newRow("none, every part small") << QStringList{"01/02/03"} << "d/m/y" << undecided << "d/m/y" << L{}
+                                            << "a.qif: no date decides between D/M/Y and M/D/Y; read as D/M/Y";
+    QTest::newRow("none, every part small, year first asked")
+        << QStringList{"01/02/03"} << "y/m/d" << undecided << "y/m/d" << L{}
+        << "a.qif: no date decides between D/M/Y, M/D/Y and Y/M/D; read as Y/M/D";
+    // Dates that no order fits together: the order most of them fit, and
+    // the first date of each side.
+    QTest::newRow("contradictory") << QStringList{"13/01/2024", "03/04/2024", "01/14/2024", "15/02/2024"} << "m/d/y"
+                                   << contradicted << "d/m/y" << L{1, 3}
+                                   << "a.qif: the dates of line 1 (13/01/2024) and line 3 (01/14/2024) need different "
+                                      "orders; read as D/M/Y";
+    QTest::newRow("no dates") << QStringList{"Grocery", "13/13/2024"} << "d/m/y" << none << "d/m/y" << L{} << "";
+    // A month name reads one way whatever the order, and tells nothing of
+    // the numeric dates.
+    QTest::newRow("month names only") << QStringList{"15 JAN 2024", "Jan 16, 2024"} << "m/d/y" << none << "m/d/y"
+                                      << L{} << "";
+    QTest::newRow("month name beside an open date")
+        << QStringList{"15 janvier 2024", "03/04/2024"} << "d/m/y" << undecided << "d/m/y" << L{}
+        << "a.qif: no date decides between D/M/Y and M/D/Y; read as D/M/Y";
+}
+
+void TestDateHelper::fileOrder()
+{
+    QFETCH(QStringList, dates);
+    QFETCH(QString, preferred);
+    QFETCH(int, basis);
+    QFETCH(QString, order);
+    QFETCH(QList<qint64>, lines);
+    QFETCH(QString, warning);
+
+    PinFacts();
+    FState.PreferredDateFormat = preferred;
+    TFileDateReader reader(FState);
+    for (int i = 0; i < dates.size(); ++i) {
+        double date = 0;
+        reader.Read(dates.at(i), date, QString(), i + 1);
+    }
+    const TFileDateOrder got = reader.Decide();
+    QCOMPARE(int(got.Basis), basis);
+    QCOMPARE(got.Order, order);
+    QList<qint64> gotLines;
+    for (qint64 line : {got.Line, got.OtherLine}) {
+        if (line > 0)
+            gotLines << line;
+    }
+    QCOMPARE(gotLines, lines);
+    QCOMPARE(TFileDateOrderTexts::Current().Warning(QStringLiteral("a.qif"), got), warning);
+    // The first reading of each date took the preferred order; read again
+    // under the decided one, every date of the file is read one way.
+    for (const QString &text : dates) {
+        double date = 0;
+        double again = 0;
+        if (TDateHelper::ConvertDate(FState, text, date, order))
+            QVERIFY(TDateHelper::ConvertDate(FState, text, again, got.Order) && again == date);
+    }
+}
+
+// Only a day and month written alone take the year to use.
+void TestDateHelper::yearWritten()
 {
     PinFacts();
-    QCOMPARE(TDateHelper::PreferredDateFormat(), QStringLiteral("m/d/y"));
-    QVERIFY(!TDateHelper::RescanNeeded());
-
-    // A day-first file: its first date is ambiguous, the second is not.
-    double first = 0;
-    double second = 0;
-    QVERIFY(TDateHelper::ConvertDate(QStringLiteral("03/04/2024"), first));
-    QCOMPARE(first, AtOnePm(2024, 3, 4));
-    QVERIFY(!TDateHelper::RescanNeeded());
-    QVERIFY(TDateHelper::ConvertDate(QStringLiteral("13/04/2024"), second));
-    QVERIFY(TDateHelper::RescanNeeded());
-
-    // What the loader then does: make the learned order the preferred one
-    // and read the file's dates again.
-    TDateHelper::SetConfirmedAsPreferredDateFormat();
-    QVERIFY(!TDateHelper::RescanNeeded());
-    QCOMPARE(TDateHelper::GetCurrentDateFormat(), QStringLiteral("d/m/y"));
-    QVERIFY(TDateHelper::ConvertDate(QStringLiteral("03/04/2024"), first, 0));
-    QCOMPARE(first, AtOnePm(2024, 4, 3));
-
-    // Asking whether a word is a date confirms too; a later unambiguous
-    // date wins.
-    QVERIFY(TDateHelper::IsDate(QStringLiteral("04/13/2024")));
-    QCOMPARE(TDateHelper::ConfirmedDateFormat(), QStringLiteral("m/d/y"));
-    QVERIFY(TDateHelper::RescanNeeded());
-
-    // Confirmation trusts this calendar year, not the year box: a two-digit
-    // year confirms only when it is this year's.
-    TDateHelper::SetPreferredDateFormat(QStringLiteral("m/d/y"));
-    TDateHelper::SetCurrentYear(2040);
-    QVERIFY(TDateHelper::ConvertDate(QStringLiteral("15-01-39"), first));
-    QVERIFY(!TDateHelper::RescanNeeded());
-    QVERIFY(TDateHelper::ConvertDate(QStringLiteral("15-01-26"), first));
-    QVERIFY(TDateHelper::RescanNeeded());
+    for (const auto &[text, written] : std::initializer_list<std::pair<const char *, bool>>{
+             {"1/15", false}, {"Jan 15", false}, {"1/15/2024", true}, {"2024-Jan-15", true}, {"1/15 '24", true}}) {
+        double date = 0;
+        TDateFit fit;
+        QVERIFY2(TDateHelper::ConvertDate(FState, QString::fromLatin1(text), date, QString(), 2019, &fit), text);
+        QVERIFY2(fit.YearWritten == written, text);
+        QVERIFY2((date == AtOnePm(2019, 1, 15)) == !written, text);
+    }
 }
 
 // Every day of leap and common years, centuries included, early years
@@ -223,7 +306,7 @@ void TestDateHelper::everyDayOfTheCalendar()
                 const QString text = QStringLiteral("%1/%2/%3").arg(month).arg(day).arg(year);
                 const bool real = QDate::isValid(year, month, day);
                 double got = 0;
-                QVERIFY2(TDateHelper::ConvertDate(text, got, QStringLiteral("m/d/y"), 0) == real, qPrintable(text));
+                QVERIFY2(Convert(text, got, QStringLiteral("m/d/y"), 0) == real, qPrintable(text));
                 if (real)
                     QVERIFY2(got == AtOnePm(year, month, day), qPrintable(text));
             }
@@ -250,10 +333,13 @@ void TestDateHelper::startUpOrderFromSystemFormat()
     TLocaleFacts facts = TLocaleFacts::EnglishUS();
     facts.ShortDateFormat = systemFormat;
     PinFacts(facts, QDateTime(QDate(2031, 2, 3), QTime(23, 59)));
-    QCOMPARE(TDateHelper::PreferredDateFormat(), preferred);
-    QCOMPARE(TDateHelper::ConfirmedDateFormat(), preferred);
-    QCOMPARE(TDateHelper::CurrentYear(), 2031);
-    QCOMPARE(TDateHelper::DefaultYear(), 2031);
+    QCOMPARE(FState.PreferredDateFormat, preferred);
+    QCOMPARE(FState.CurrentYear, 2031);
+    QCOMPARE(FState.DefaultYear, 2031);
+    QCOMPARE(FState.Today, QDate(2031, 2, 3));
+    // An order given keeps the years; one that is none keeps the system's.
+    QCOMPARE(TDateHelperState::StartUp(QStringLiteral("D/M/Y")).PreferredDateFormat, QStringLiteral("d/m/y"));
+    QCOMPARE(TDateHelperState::StartUp(QStringLiteral("?")).PreferredDateFormat, preferred);
 }
 
 void TestDateHelper::orderLookups()
@@ -262,21 +348,11 @@ void TestDateHelper::orderLookups()
     QCOMPARE(TDateHelper::GetDateFormatIndex(QStringLiteral("DD.MM.YYYY")), 1);
     QCOMPARE(TDateHelper::GetDateFormatIndex(QStringLiteral("yyyy")), 2);
     QCOMPARE(TDateHelper::GetDateFormatIndex(QStringLiteral("x")), -1);
-    QCOMPARE(TDateHelper::GetDateFormatIndex(), 0);
+    QCOMPARE(TDateHelper::GetDateFormatIndex(QStringLiteral(" d/m/y")), 1);
     QCOMPARE(TDateHelper::GetDateFormatByIndex(-5), QStringLiteral("m/d/y"));
     QCOMPARE(TDateHelper::GetDateFormatByIndex(3), QString());
     QCOMPARE(TDateHelper::GetDateFormatByIndex(1, {QStringLiteral("a"), QStringLiteral("b")}), QStringLiteral("b"));
-
-    TDateHelper::SetPreferredDateFormat(QStringLiteral("Y-M-D"));
-    QCOMPARE(TDateHelper::PreferredDateFormat(), QStringLiteral("y/m/d"));
-    TDateHelper::SetPreferredDateFormat(QStringLiteral("?"));
-    QCOMPARE(TDateHelper::PreferredDateFormat(), QStringLiteral("m/d/y"));
-
-    TDateHelper::SetDefaultYear(2011);
-    TDateHelper::SetCurrentYear(1990);
-    TDateHelper::InitCurrentYear();
-    QCOMPARE(TDateHelper::CurrentYear(), 2026);
-    QCOMPARE(TDateHelper::DefaultYear(), 2011);
+    QCOMPARE(TDateHelper::DisplayDateFormat(QStringLiteral("Y-M-D")), QStringLiteral("Y/M/D"));
 }
 
 void TestDateHelper::monthNames_data()
@@ -337,13 +413,13 @@ void TestDateHelper::separators()
     PinFacts(facts);
     QCOMPARE(TDateHelper::GetDateSeparators(), (QStringList{".", "/", "-", "'"}));
 
-    TDateHelper::State().DotsAsSeparators = false;
-    QCOMPARE(TDateHelper::GetDateSeparators(), (QStringList{".", "/", "-", "'"}));
+    FState.DotsAsSeparators = false;
+    QCOMPARE(TDateHelper::GetDateSeparators(false), (QStringList{".", "/", "-", "'"}));
     LocaleFacts().DateSeparator = QLatin1Char('/');
-    QCOMPARE(TDateHelper::GetDateSeparators(), (QStringList{"/", "-", "'"}));
+    QCOMPARE(TDateHelper::GetDateSeparators(false), (QStringList{"/", "-", "'"}));
     double date = 0;
-    QVERIFY(!TDateHelper::ConvertDate(QStringLiteral("15.01.2024"), date));
-    QVERIFY(TDateHelper::ConvertDate(QStringLiteral("15/01/2024"), date));
+    QVERIFY(!Convert(QStringLiteral("15.01.2024"), date));
+    QVERIFY(Convert(QStringLiteral("15/01/2024"), date));
 }
 
 void TestDateHelper::normalizeDateFormat()
@@ -382,7 +458,7 @@ void TestDateHelper::hostileTexts()
     PinFacts();
     for (const char *order : {"m/d/y", "d/m/y", "y/m/d"}) {
         double date = 1.0;
-        if (!TDateHelper::ConvertDate(text, date, QString::fromLatin1(order), 0))
+        if (!Convert(text, date, QString::fromLatin1(order), 0))
             QCOMPARE(date, 0.0);
         else
             QVERIFY(QDate(1899, 12, 30).addDays(qint64(date)).isValid());

@@ -8,15 +8,6 @@
 
 #include <QTest>
 
-namespace {
-
-QString Confirmed()
-{
-    return TDateHelper::ConfirmedDateFormat();
-}
-
-} // namespace
-
 class TestLoadSession : public QObject
 {
     Q_OBJECT
@@ -25,71 +16,49 @@ private:
     std::optional<TTestEnvironment> FEnv;
 
 private slots:
-    // 15 June 2026, and the start-up recogniser state it gives.
     void init()
     {
         FEnv.emplace();
         FEnv->PinClock(QDateTime(QDate(2026, 6, 15), QTime(9, 0)));
-        FEnv->Pin(TDateHelper::State(), TDateHelperState::StartUp());
     }
     void cleanup() { FEnv.reset(); }
 
-    // A day over 12 teaches the session, not the state kept between loads.
-    void learnsIntoItsOwnState()
+    // The session reads today once, when it starts; the orders and years
+    // are the ones it was given, and reading a file's dates changes none.
+    void readsTodayOnceAndKeepsItsState()
     {
-        double date = 0;
-        {
-            TLoadSession session(TDateHelper::State());
-            QCOMPARE(TLoadSession::Current(), &session);
-            QVERIFY(TDateHelper::ConvertDate(QStringLiteral("15/01/2024"), date));
-            QCOMPARE(session.Dates().ConfirmedDateFormat, QStringLiteral("d/m/y"));
-            QVERIFY(TDateHelper::RescanNeeded());
-        }
-        QCOMPARE(TLoadSession::Current(), nullptr);
-        QCOMPARE(Confirmed(), QStringLiteral("m/d/y"));
-        QVERIFY(!TDateHelper::RescanNeeded());
-    }
+        TDateHelperState given = TDateHelperState::StartUp(QStringLiteral("d/m/y"));
+        given.DefaultYear = 2001;
+        FEnv->PinClock(QDateTime(QDate(2026, 7, 1), QTime(9, 0)));
+        TLoadSession session(given);
+        FEnv->PinClock(QDateTime(QDate(2027, 1, 1), QTime(9, 0)));
+        QCOMPARE(session.Dates().Today, QDate(2026, 7, 1));
+        QCOMPARE(session.Dates().DefaultYear, 2001);
 
-    // The session starts from the state it is given: a preferred order set
-    // before the load reads the load's ambiguous dates.
-    void startsFromTheGivenState()
-    {
-        TDateHelper::SetPreferredDateFormat(QStringLiteral("d/m/y"));
-        TLoadSession session(TDateHelper::State());
+        TFileDateReader dates(session.Dates());
         double date = 0;
-        QVERIFY(TDateHelper::ConvertDate(QStringLiteral("03/04/2024"), date));
+        QVERIFY(dates.Read(QStringLiteral("01/13/2024"), date, QString(), 1));
+        QVERIFY(dates.Read(QStringLiteral("03/04/2024"), date, QString(), 2));
+        // The ambiguous date takes the order given, whatever came before it.
         QCOMPARE(date, double(QDate(1899, 12, 30).daysTo(QDate(2024, 4, 3))) + 13.0 / 24.0);
+        QCOMPARE(dates.Decide().Order, QStringLiteral("m/d/y"));
+        QCOMPARE(session.Dates().PreferredDateFormat, QStringLiteral("d/m/y"));
+        QCOMPARE(dates.Today(), QDate(2026, 7, 1));
     }
 
-    // A session made inside another stands in for it until it ends.
-    void nested()
-    {
-        TLoadSession outer(TDateHelper::State());
-        TDateHelper::SetDefaultYear(2001);
-        {
-            TLoadSession inner(TDateHelper::State());
-            QCOMPARE(TDateHelper::DefaultYear(), 2001);
-            TDateHelper::SetDefaultYear(2002);
-            QCOMPARE(outer.Dates().DefaultYear, 2001);
-        }
-        QCOMPARE(TLoadSession::Current(), &outer);
-        QCOMPARE(TDateHelper::DefaultYear(), 2001);
-    }
-
-    // Accounts made while a session lives are its own, an inner session's
-    // its own too: they go with it unless taken over. Outside any session
-    // they go to the registry.
-    void ownsTheAccountsMadeWhileItLives()
+    // Accounts made for a session are its own: they go with it unless taken
+    // over. Those made for none go to the registry.
+    void ownsTheAccountsMadeForIt()
     {
         TAccountOwner kept;
         {
-            TLoadSession session(TDateHelper::State());
-            auto *a = new TParsedAccount(QStringLiteral("a.qif"));
-            auto *b = new TParsedAccount(QStringLiteral("b.qif"));
+            TLoadSession session(TDateHelperState::StartUp());
+            auto *a = new TParsedAccount(QStringLiteral("a.qif"), &session.Accounts());
+            auto *b = new TParsedAccount(QStringLiteral("b.qif"), &session.Accounts());
             {
-                TLoadSession inner(TDateHelper::State());
-                new TParsedAccount(QStringLiteral("c.qif"));
-                QCOMPARE(inner.Accounts().Accounts().size(), 1);
+                TLoadSession other(TDateHelperState::StartUp());
+                new TParsedAccount(QStringLiteral("c.qif"), &other.Accounts());
+                QCOMPARE(other.Accounts().Accounts().size(), 1);
             }
             QCOMPARE(session.Accounts().Accounts(), (QList<TParsedAccount *>{a, b}));
             delete a;

@@ -82,6 +82,9 @@ void tst_PayeeRules::cleanPayee_data()
     QTest::newRow("trailing date") << "ACME STORE 01/15/2024" << "ACME STORE";
     QTest::newRow("dates both sides") << "01/15/2024 ACME 01/16/2024" << "ACME";
     QTest::newRow("short leading word is kept") << "1/2/24 ACME" << "1/2/24 ACME";
+    // Two-digit years are judged against the year given (2024).
+    QTest::newRow("two-digit year in the window") << "01/15/50 ACME" << "ACME";
+    QTest::newRow("two-digit year past it") << "01/15/60 ACME" << "01/15/60 ACME";
     QTest::newRow("leading word not a date") << "REFERENCE ACME" << "REFERENCE ACME";
     QTest::newRow("trailing date needs a blank") << "ACME-STORE01/15/2024" << "ACME-STORE01/15/2024";
     QTest::newRow("phrase then date") << "CARD PAYMENT TO 01/15/2024 ACME" << "ACME";
@@ -94,12 +97,7 @@ void tst_PayeeRules::cleanPayee()
     QFETCH(QString, expected);
 
     TScopedLocaleFacts locale(TLocaleFacts::EnglishUS());
-    TScopedClock clock(QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
-    TDateHelperState state = TDateHelperState::StartUp();
-    state.PreferredDateFormat = "m/d/y";
-    state.ConfirmedDateFormat = "m/d/y";
-    TScopedDateHelperState scoped(state);
-    QCOMPARE(CleanPayee(memo), expected);
+    QCOMPARE(CleanPayee(memo, 2024), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_PayeeRules)

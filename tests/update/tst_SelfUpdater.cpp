@@ -50,6 +50,7 @@ private:
 
     QString Marker() const { return FWork.filePath("ran.txt"); }
     QString Installed() const { return FWork.filePath("install/fenwray"); }
+    QString InstalledWindow() const { return FWork.filePath("install/fenwray-window"); }
 
     // Runs Proceed against the server; the failure text, or empty once started.
     QString Proceed(TSelfUpdater &updater, const QUrl &url, const QString &signature, QList<int> *progress = nullptr)
@@ -87,6 +88,7 @@ private slots:
         s.PublicKey = FKeys.PublicKey();
         QFile::remove(Marker());
         QVERIFY(WriteAll(Installed(), "#!/bin/sh\necho old\n", true));
+        QVERIFY(WriteAll(InstalledWindow(), "old window", true));
     }
 
     void cleanup()
@@ -140,7 +142,9 @@ private slots:
     void updateEndToEnd()
     {
         const QByteArray program = StandIn(Marker());
-        const QByteArray archive = ZipBuilder::Build({{"readme.txt", "notes"}, {"fenwray", program}});
+        const QByteArray window = "new window";
+        const QByteArray archive =
+            ZipBuilder::Build({{"readme.txt", "notes"}, {"fenwray", program}, {"fenwray-window", window}});
         TTestServer server;
         QVERIFY(server.Listen());
         server.Routes.insert("/fenwray.zip", TRoute{200, archive});
@@ -156,26 +160,33 @@ private slots:
         QCOMPARE(ReadAll(updater.ArchivePath()), archive);
         QCOMPARE(ReadAll(updater.NewProgramPath()), program);
         QCOMPARE(QFileInfo(updater.NewProgramPath()).permissions() & 0x7077, QFileDevice::Permissions(0x7055));
+        const QString newWindow = TSelfUpdater::WindowProgramOf(updater.NewProgramPath());
+        QCOMPARE(ReadAll(newWindow), window);
+        QCOMPARE(QFileInfo(newWindow).permissions() & 0x7077, QFileDevice::Permissions(0x7055));
         // The installed program is untouched until the new one runs in
         // the setup mode, which it was started in.
         QCOMPARE(ReadAll(Installed()), QByteArray("#!/bin/sh\necho old\n"));
         QTRY_COMPARE(ReadAll(Marker()), (updater.NewProgramPath() + " setup " + Installed() + "\n").toUtf8());
 
-        // The setup mode: the new program replaces the installed one, keeps
-        // the old as the previous copy and starts the installed path.
+        // The setup mode: the new program and its window replace the
+        // installed pair, keep the old as the previous copies and start the
+        // installed path.
         QFile::remove(Marker());
         QVERIFY(TSelfUpdater::CopyMe(updater.NewProgramPath(), Installed()));
         QCOMPARE(ReadAll(Installed()), program);
         QCOMPARE(QFileInfo(Installed()).permissions() & 0x7077, QFileDevice::Permissions(0x7055));
         QCOMPARE(ReadAll(FWork.filePath("install/fenwray_previous")), QByteArray("#!/bin/sh\necho old\n"));
+        QCOMPARE(ReadAll(InstalledWindow()), window);
+        QCOMPARE(ReadAll(FWork.filePath("install/fenwray-window_previous")), QByteArray("old window"));
         QVERIFY(TSelfUpdater::StartMe(Installed()));
         QTRY_COMPARE(ReadAll(Marker()), (Installed() + " \n").toUtf8());
         // Nothing else left in the install folder.
         QCOMPARE(QDir(FWork.filePath("install")).entryList(QDir::Files | QDir::Hidden),
-                 QStringList({"fenwray", "fenwray_previous"}));
+                 QStringList({"fenwray", "fenwray-window", "fenwray-window_previous", "fenwray_previous"}));
 
         // A second update overwrites the older previous copy.
         QVERIFY(WriteAll(FWork.filePath("newer"), "#!/bin/sh\necho newer\n", true));
+        QVERIFY(WriteAll(FWork.filePath("newer-window"), "newer window", true));
         QVERIFY(TSelfUpdater::CopyMe(FWork.filePath("newer"), Installed()));
         QCOMPARE(ReadAll(FWork.filePath("install/fenwray_previous")), program);
     }
@@ -188,7 +199,8 @@ private slots:
         QTest::addColumn<QString>("error");
 
         const QByteArray program = StandIn(Marker());
-        const QByteArray good = ZipBuilder::Build({{"fenwray", program}});
+        const QByteArray good = ZipBuilder::Build({{"fenwray", program}, {"fenwray-window", "window"}});
+        const QByteArray noWindow = ZipBuilder::Build({{"fenwray", program}});
         const QByteArray cut = good.left(good.size() - 40);
         const QByteArray noProgram = ZipBuilder::Build({{"readme.txt", "notes"}});
         QTest::newRow("bad signature") << TRoute{200, good} << FKeys.Sign("other bytes") << true << "does not match";
@@ -201,6 +213,8 @@ private slots:
             << TRoute{200, cut} << FKeys.Sign(cut) << true << "Can't open zip archive";
         QTest::newRow("archive without the program")
             << TRoute{200, noProgram} << FKeys.Sign(noProgram) << true << "holds no program";
+        QTest::newRow("archive without the window program")
+            << TRoute{200, noWindow} << FKeys.Sign(noWindow) << true << "holds no program \"Fenwray-window\"";
         QTest::newRow("not found") << TRoute{404, "x"} << FKeys.Sign(good) << true << "404";
         QTest::newRow("stalled") << TRoute{200, good, {}, 10} << FKeys.Sign(good) << true << "did not answer";
         QTest::newRow("build without a key") << TRoute{200, good} << FKeys.Sign(good) << false << "no key";
@@ -224,6 +238,7 @@ private slots:
         // Nothing is left to run, and the installed program is as it was.
         QVERIFY(!QFile::exists(updater.ArchivePath()));
         QVERIFY(!QFile::exists(updater.NewProgramPath()));
+        QVERIFY(!QFile::exists(TSelfUpdater::WindowProgramOf(updater.NewProgramPath())));
         QCOMPARE(ReadAll(Installed()), QByteArray("#!/bin/sh\necho old\n"));
         QTest::qWait(50);
         QVERIFY(!QFile::exists(Marker()));
@@ -249,7 +264,7 @@ private slots:
 
     void progressWithoutLength()
     {
-        const QByteArray archive = ZipBuilder::Build({{"fenwray", StandIn(Marker())}});
+        const QByteArray archive = ZipBuilder::Build({{"fenwray", StandIn(Marker())}, {"fenwray-window", "window"}});
         TTestServer server;
         QVERIFY(server.Listen());
         TRoute route{200, archive};
@@ -308,7 +323,27 @@ private slots:
         // as an ordinary start.
         QVERIFY(!TSelfUpdater::CopyMe(FWork.filePath("absent"), Installed()));
         QCOMPARE(ReadAll(Installed()), QByteArray("#!/bin/sh\necho old\n"));
+        // A program without its window program replaces neither.
+        QVERIFY(WriteAll(FWork.filePath("alone"), "alone", true));
+        QVERIFY(!TSelfUpdater::CopyMe(FWork.filePath("alone"), Installed()));
+        QCOMPARE(ReadAll(Installed()), QByteArray("#!/bin/sh\necho old\n"));
+        QCOMPARE(ReadAll(InstalledWindow()), QByteArray("old window"));
         QVERIFY(!TSelfUpdater::StartMe(FWork.filePath("absent")));
+    }
+
+    // Started by a version of one program, which took only the program out
+    // of the archive, the setup step takes the window program from the
+    // archive beside it.
+    void setupAfterAOneProgramVersion()
+    {
+        const QString folder = FWork.filePath("one-program/");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(WriteAll(folder + "Fenwray", "new program", true));
+        QVERIFY(WriteAll(folder + "Fenwray.zip", ZipBuilder::Build({{"fenwray", "new program"}, {"fenwray-window", "new window"}})));
+        QVERIFY(TSelfUpdater::CopyMe(folder + "Fenwray", Installed()));
+        QCOMPARE(ReadAll(Installed()), QByteArray("new program"));
+        QCOMPARE(ReadAll(InstalledWindow()), QByteArray("new window"));
+        QVERIFY(QFileInfo(InstalledWindow()).isExecutable());
     }
 
     void backupPath_data()

@@ -127,7 +127,7 @@ private slots:
         QTest::addColumn<bool>("pressLater");
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("failure");
-        const QByteArray archive = ZipBuilder::Build({{"fenwray", "#!/bin/sh\nexit 0\n"}});
+        const QByteArray archive = ZipBuilder::Build({{"fenwray", "#!/bin/sh\nexit 0\n"}, {"fenwray-window", "#!/bin/sh\nexit 0\n"}});
         QTest::newRow("installed") << TRoute{200, archive} << false << int(QDialog::Accepted) << "";
         QTest::newRow("not found") << TRoute{404, "x"} << false << int(TfmSelfUpdate::Abort) << "404";
         QTest::newRow("Later during the download") << TRoute{200, archive, {}, 10} << true
@@ -143,7 +143,7 @@ private slots:
         TTestServer server;
         QVERIFY(server.Listen());
         server.Routes.insert("/fenwray.zip", route);
-        const QByteArray archive = ZipBuilder::Build({{"fenwray", "#!/bin/sh\nexit 0\n"}});
+        const QByteArray archive = ZipBuilder::Build({{"fenwray", "#!/bin/sh\nexit 0\n"}, {"fenwray-window", "#!/bin/sh\nexit 0\n"}});
 
         TSelfUpdater updater;
         updater.SetTarget("Fenwray.zip", FEnv->Path("installed/fenwray"));

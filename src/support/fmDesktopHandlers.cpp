@@ -1,4 +1,4 @@
-#include "app/fmDesktopHandlers.h"
+#include "support/fmDesktopHandlers.h"
 
 #include "support/Dialogs.h"
 
