@@ -2,6 +2,8 @@
 //   gen_statements qif N FILE       several accounts, splits, investment records
 //   gen_statements ofx N FILE       one tag per line
 //   gen_statements ofx1 N FILE      the whole document on one line
+//   gen_statements csv N FILE       a bank's delimited-text export: ";", a
+//                                   header, D.M.Y dates, decimal commas
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,12 +103,43 @@ int GenOfx(long long n, FILE *f, bool oneLine)
     return 0;
 }
 
+// The shape of a European bank's export: a preamble line, a header, day
+// first dates, signed amounts with a decimal comma and a running balance,
+// payees quoted.
+int GenCsv(long long n, FILE *f)
+{
+    Rng r;
+    std::fputs("Umsatzanzeige;Konto 1234567890\r\n\r\n", f);
+    std::fputs("Buchungstag;Valuta;Auftraggeber/Empfaenger;Verwendungszweck;Betrag;Saldo;Waehrung\r\n", f);
+    long long balance = 100000000;
+    for (long long i = 0; i < n; ++i) {
+        const int day = int(i % 28) + 1, month = int((i / 28) % 12) + 1, year = 1990 + int((i / 336) % 35);
+        long long cents = (long long)(r.next() % 200000) - 100000;
+        if (cents == 0)
+            cents = 1;
+        balance += cents;
+        char amt[64], bal[64];
+        Money(amt, sizeof amt, cents);
+        Money(bal, sizeof bal, balance);
+        for (char *c = amt; *c; ++c)
+            if (*c == '.')
+                *c = ',';
+        for (char *c = bal; *c; ++c)
+            if (*c == '.')
+                *c = ',';
+        const int p = int(r.next() % 10);
+        std::fprintf(f, "%02d.%02d.%04d;%02d.%02d.%04d;\"%s\";Rechnung %lld;%s;%s;EUR\r\n", day, month, year, day, month,
+                     year, kPayees[p], i, amt, bal);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: gen_statements qif|ofx|ofx1 COUNT FILE\n");
+        std::fprintf(stderr, "usage: gen_statements qif|ofx|ofx1|csv COUNT FILE\n");
         return 2;
     }
     const long long n = std::atoll(argv[2]);
@@ -124,6 +157,8 @@ int main(int argc, char **argv)
         rc = GenOfx(n, f, false);
     else if (!std::strcmp(argv[1], "ofx1"))
         rc = GenOfx(n, f, true);
+    else if (!std::strcmp(argv[1], "csv"))
+        rc = GenCsv(n, f);
     std::fclose(f);
     return rc;
 }

@@ -58,7 +58,7 @@ export XDG_CONFIG_HOME="$cfg"
 
 printf "%-6s %-5s %9s %8s %8s %9s %12s %7s %7s %8s %7s\n" \
     kind env txns inputMB wall_s peakMB txn_per_s wc_s x_wc getl_s x_getl
-for kind in qif ofx ofx1; do
+for kind in qif ofx ofx1 csv; do
     for n in $counts; do
       for zone in local UTC; do
         if [ "$zone" = local ]; then run=("${desktop[@]}"); else run=("${utc[@]}"); fi
@@ -104,7 +104,7 @@ done
 # Reloading is measured on the largest QIF file of the table.
 largest=0
 for n in $counts; do [ "$n" -gt "$largest" ] && largest=$n; done
-for prog in bench_model bench_recognize bench_qif bench_ofx bench_reload bench_gui bench_fidir; do
+for prog in bench_model bench_recognize bench_qif bench_ofx bench_reload bench_gui bench_fidir bench_duplicates; do
     if [ -x "$build/bench/$prog" ]; then
         echo; echo "== $prog"
         if [ "$prog" = bench_reload ]; then

@@ -75,6 +75,10 @@ make_seeds() { # target seeddir
         add_seeds "$here/tests/data/ofx" "$2" ofx qfx qbo xml sgml
         add_seeds "$here/tests/data/app" "$2" ofx qfx qbo
         add_seeds "$corpus_dir" "$2" ofx qfx qbo xml sgml ;;
+    fuzz_csv)
+        add_seeds "$here/tests/data/csv" "$2" csv tsv txt
+        add_seeds "$corpus_dir" "$2" csv tsv
+        write_text "$2" quoted 'Date,Payee,Amount\r\n"01/15/2024","A, ""B""",-1.00\r\n15/01/2024,C,2\n' ;;
     fuzz_date)
         write_seed "$2" us 0 '01/15/2024'
         write_seed "$2" de 9 '15.01.2024'

@@ -1,7 +1,10 @@
 #include "app/CommandLine.h"
 
+#include "app/ConversionWorkflow.h"
 #include "app/QuietConversion.h"
 #include "app/RunMode.h"
+#include "formats/CSVDetector.h"
+#include "formats/CSVText.h"
 #include "fidir/FindBank.h"
 #include "support/CurrencyList.h"
 #include "support/MyApp.h"
@@ -108,6 +111,45 @@ int FindBank(const TCommandLine &commandLine)
                        err);
 }
 
+// Prints the profile detection makes of a delimited-text file, each guess
+// with its reason as a comment line. A doubt detection cannot settle is
+// said on stderr and fails, as the conversion would.
+int DetectProfile(const TCommandLine &commandLine)
+{
+    const QString file = commandLine.Value(QStringLiteral("detect"));
+    TRunSettings run;
+    commandLine.ApplyTo(run);
+    QByteArray bytes;
+    QString error;
+    if (!TConversionWorkflow::ReadBytes(file, bytes, &error)) {
+        std::fprintf(stderr, "fenwray: cannot read %s: %s\n", qUtf8Printable(file), qUtf8Printable(error));
+        return esFailed;
+    }
+    TCSVMapping mapping;
+    if (!run.DateOrder.isEmpty())
+        mapping.DateOrder = run.DateOrder.toLower();
+    if (!run.InputEncoding.isEmpty())
+        mapping.Encoding = run.InputEncoding;
+    const TCSVDecoded text = TCSVText::Decode(bytes, mapping.Encoding);
+    if (!text.Problem.isEmpty()) {
+        std::fprintf(stderr, "fenwray: %s: %s\n", qUtf8Printable(file), qUtf8Printable(text.Problem));
+        return esFailed;
+    }
+    TCSVDetection detection = TCSVDetector::DetectText(text.Text, mapping);
+    detection.Encoding = text.Encoding;
+    detection.EncodingReason = text.Reason;
+    if (detection.Mapping.Name.isEmpty())
+        detection.Mapping.Name = QFileInfo(file).completeBaseName();
+    if (!detection.Rows.isEmpty())
+        std::fputs(qUtf8Printable(detection.ToProfile().ToText()), stdout);
+    if (!detection.Ok()) {
+        std::fprintf(stderr, "fenwray: %s: %s\n", qUtf8Printable(QFileInfo(file).fileName()),
+                     qUtf8Printable(detection.Problem));
+        return esFailed;
+    }
+    return esOK;
+}
+
 int CheckUpdate(const TCommandLine &)
 {
     // The settings file may name a mirror of the update server.
@@ -157,9 +199,23 @@ const std::vector<TOptionRow> &CommandLineOptions()
         {QStringLiteral("branch-id"), {}, QStringLiteral("ID"), QStringLiteral("branch ID"),
          Text(&TOutputSettings::BranchID), {}},
         {QStringLiteral("encoding"), {}, QStringLiteral("NAME"),
-         QStringLiteral("encoding of the output: Western, Unicode, Hebrew or Japanese"),
-         OneOf(&TOutputSettings::Encodings,
-               [](TRunSettings &r, const QString &v) { r.Main.Output.Encoding = *OutputEncodingNamed(v); }),
+         QStringLiteral("encoding of the output (Western, Unicode, Hebrew or Japanese), or of delimited-text inputs "
+                        "(utf-8, windows-1252, ...)"),
+         [](const QString &value, TRunSettings &run) {
+             const QString item = ItemNamed(value, TOutputSettings::Encodings());
+             if (!item.isEmpty()) {
+                 run.Main.Output.Encoding = *OutputEncodingNamed(item);
+                 return QString();
+             }
+             // Any other name is an input's: one of ICU's converters.
+             QString ignored;
+             if (!TCSVText::DecodeWith(QByteArray(), value.trimmed(), ignored))
+                 return QStringLiteral("'%1' is neither an output encoding (%2) nor an input encoding "
+                                       "(utf-8, windows-1252, iso-8859-15, ...)")
+                     .arg(value, TOutputSettings::Encodings().join(QStringLiteral(", ")));
+             run.InputEncoding = value.trimmed();
+             return QString();
+         },
          {}, &TOutputSettings::Encodings},
         {QStringLiteral("target"), {}, QStringLiteral("NAME"),
          QStringLiteral("program the file is made for, a name of the target list"),
@@ -183,8 +239,17 @@ const std::vector<TOptionRow> &CommandLineOptions()
              return QString();
          },
          {}},
+        {QStringLiteral("fitid"), {}, QStringLiteral("SCHEME"),
+         QStringLiteral("generated transaction IDs: stable (the same for a row in every file and run) or legacy"),
+         OneOf(&TOutputSettings::FitIdSchemes, [](TRunSettings &r, const QString &v) { r.Main.Output.SetFitIdScheme(v); }),
+         {}},
+        {QStringLiteral("duplicates"), {}, QStringLiteral("WHAT"),
+         QStringLiteral("keep (the default) or drop the rows found in an earlier input or converted before"),
+         OneOf([] { return QStringList{QStringLiteral("keep"), QStringLiteral("drop")}; },
+               [](TRunSettings &r, const QString &v) { r.Main.Output.DropDuplicates = v == QLatin1String("drop"); }),
+         {}},
         {QStringLiteral("deterministic-reference"), {}, {},
-         QStringLiteral("transaction IDs from the transactions' content, the same on every run"),
+         QStringLiteral("the same as --fitid=legacy"),
          [](const QString &, TRunSettings &run) {
              run.Main.Output.DeterministicReference = true;
              return QString();
@@ -229,6 +294,9 @@ const std::vector<TOptionRow> &CommandLineOptions()
          QStringLiteral("print the banks whose Bank ID or name holds TEXT"), {}, &FindBank},
         {QStringLiteral("fidir"), {}, QStringLiteral("PATH"),
          QStringLiteral("the Bank ID directory file (fidir.txt) for --find-bank"), {}, {}},
+        {QStringLiteral("detect"), {}, QStringLiteral("FILE"),
+         QStringLiteral("print the mapping profile detected for a CSV file, with the reasons, and exit"), {},
+         &DetectProfile},
         {QStringLiteral("check-update"), {}, {},
          QStringLiteral("ask the update server whether a newer version exists, and exit"), {}, &CheckUpdate},
         {QStringLiteral("completion"), {}, QStringLiteral("SHELL"),
@@ -287,16 +355,18 @@ TCommandLine UsageError(TCommandLine result, const QString &error)
 
 TCommandLine ParseOptions(const QStringList &args);
 
-// INPUT... OUTPUT.qfx, with a profile name first when the profiles folder
-// has one of that name. A profile only shifts where the files begin;
-// profiles configure an import this program does not offer.
+// INPUT... OUTPUT.qfx, with a profile first: a .csvmap path, or a name the
+// profiles folder has.
 void SplitConversionFiles(TCommandLine &request, const QString &profilesFolder)
 {
     const QStringList &files = request.Files;
     qsizetype first = 0;
     qsizetype last = files.size() - 1;
-    if (!profilesFolder.isEmpty() && !files.first().isEmpty()
-        && QFileInfo::exists(profilesFolder + files.first() + QStringLiteral(".csvmap"))) {
+    // A profile by path ("bank.csvmap") or by the name of one saved in the
+    // profiles folder reads the delimited-text inputs.
+    if (files.first().endsWith(QLatin1String(".csvmap"), Qt::CaseInsensitive)
+        || (!profilesFolder.isEmpty() && !files.first().isEmpty()
+            && QFileInfo::exists(profilesFolder + files.first() + QStringLiteral(".csvmap")))) {
         request.Profile = files.first();
         first = 1;
     }
@@ -426,9 +496,13 @@ QString HelpText(const QString &settingsFile)
 {
     QString text = QStringLiteral(
         "Usage: fenwray [OPTION]... INPUT... OUTPUT.qfx\n"
+        "       fenwray [OPTION]... PROFILE INPUT... OUTPUT.qfx\n"
         "       fenwray [--open FILE...]\n"
         "       fenwray --find-bank TEXT [--fidir PATH]\n"
-        "Converts bank, card and investment statements (QIF, OFX, QFX, QBO files) into\n"
+        "       fenwray --detect FILE.csv\n"
+        "Converts bank, card and investment statements (QIF, OFX, QFX, QBO files, and\n"
+        "CSV, TSV or TXT exports read by a PROFILE: a saved profile's name or a\n"
+        ".csvmap file, else detected) into\n"
         "one QFX file for Quicken, without a window. The options change the stored\n"
         "settings for this run only. Without arguments the window opens.\n"
         "\n"

@@ -18,6 +18,7 @@ struct TRunSettings
     TMainSettings Main;
     QString DateOrder; // "M/D/Y", "D/M/Y" or "Y/M/D" when given; empty leaves the recogniser's own
     int Year = 0;      // the year for dates written without one; 0 leaves this year
+    QString InputEncoding; // an ICU converter name for delimited-text inputs; empty: detected
     bool AllowTruncated = false; // write what an input that is cut short held
     bool SkipInvalid = false;    // write an input's rows, leaving out those that cannot be read
     // --account SOURCE=ACCTID;TYPE;CURRENCY, in the order given.

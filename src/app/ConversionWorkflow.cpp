@@ -1,11 +1,13 @@
 #include "app/ConversionWorkflow.h"
 
+#include "formats/OFXStatementFrame.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "recognize/DateHelper.h"
 #include "support/platform/LocaleFacts.h"
 #include "support/platform/Memory.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -48,12 +50,51 @@ void TConversionWorkflow::LeaveToProcessEnd()
     accounts->TakeFrom(FAccounts);
     LeaveAccountsToProcessEnd();
     FTransactions.clear();
+    FSourceStarts.clear();
+    FSourceNames.clear();
+    FStableIds.Clear();
     FRows.clear();
     FCheckedCount = 0;
 }
 
+size_t TConversionWorkflow::SourceOf(size_t index) const
+{
+    const auto it = std::upper_bound(FSourceStarts.begin(), FSourceStarts.end(), index);
+    return it == FSourceStarts.begin() ? 0 : size_t(it - FSourceStarts.begin()) - 1;
+}
+
+const TStableIdTable &TConversionWorkflow::StableIds()
+{
+    // The legacy scheme writes none of them.
+    if (FSettings.Output.DeterministicReference)
+        return FNoStableIds;
+    BuildStableIds(WriterSettings());
+    return FStableIds;
+}
+
+void TConversionWorkflow::BuildStableIds(const TOFXWriterSettings &settings)
+{
+    // Built once for the marks and the conversion that follows, unless the
+    // list, its amounts or dates, or the account settings changed between.
+    QString accounts;
+    for (const TParsedAccount *A : FAccounts.Accounts()) {
+        if (A)
+            accounts += OFXStatementFrame::AccountIDOf(settings, A) + QLatin1Char('|')
+                        + QString::number(OFXStatementFrame::KindOf(settings, A)) + QLatin1Char('\n');
+    }
+    const TIdsStamp stamp{FTransactions.data(), FTransactions.size(), FSourceStarts.size(), FEdits, accounts};
+    if (stamp == FIdsStamp && FStableIds.Size() == FTransactions.size())
+        return;
+    FStableIds.Build(FTransactions, FSourceStarts, settings);
+    FIdsStamp = stamp;
+}
+
 void TConversionWorkflow::DestroyTransactions()
 {
+    ++FEdits;
+    FSourceStarts.clear();
+    FSourceNames.clear();
+    FStableIds.Clear();
     FRows.clear();
     FCheckedCount = 0;
     DestroyList(FTransactions);
@@ -83,6 +124,7 @@ void TConversionWorkflow::DestroyList(std::vector<TParsedTransaction *> &list)
 
 void TConversionWorkflow::ChangeAmountSign()
 {
+    ++FEdits;
     for (const TRow &r : FRows) {
         TParsedTransaction *T = r.T;
         const double in = T->AmountIn();
@@ -101,6 +143,7 @@ void TConversionWorkflow::ChangeAmountSign()
 
 void TConversionWorkflow::NegateAmount(int row)
 {
+    ++FEdits;
     TParsedTransaction *T = FRows[size_t(row)].T;
     T->SetAmount(-T->Amount());
     FWidest.Add(T);
@@ -114,6 +157,7 @@ void TConversionWorkflow::SetYear(int year)
 
 void TConversionWorkflow::AdjustYear(int year)
 {
+    ++FEdits;
     FDates.DefaultYear = year;
     bool movedAny = false;
     for (TParsedTransaction *T : FTransactions) {

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "app/AccountRecipes.h"
+#include "app/ConversionHistory.h"
+#include "app/DuplicateMarks.h"
 #include "app/LoadResult.h"
 #include "app/MainSettings.h"
 #include "app/SaveResult.h"
 #include "app/WidestTexts.h"
+#include "formats/CSVMapping.h"
+#include "formats/CSVProfile.h"
 #include "formats/OFXDocumentWriter.h"
+#include "formats/OFXWriterIds.h"
 #include "model/AccountOwner.h"
 #include "recognize/DateHelper.h"
 #include "recognize/LoadSession.h"
@@ -99,6 +104,46 @@ public:
     // objects one by one would only delay it.
     void LeaveToProcessEnd();
     static bool IsAcceptedExtension(const QString &fileName);
+    // How delimited-text files (.CSV, .TSV, .TXT) are read: by one profile
+    // (Profile set; its rows must all read), else "[automatic]": a profile
+    // of ProfilesFolder whose match-header or match-file fits, else
+    // detection, whose doubts stop the load. DateOrder ("m/d/y", ...) and
+    // Encoding (an ICU name) override the profile for the run.
+    struct TCSVOptions
+    {
+        bool HasProfile = false;
+        TCSVProfile Profile;
+        QString ProfileError; // why Profile cannot be used; every delimited-text input then fails
+        QString ProfilesFolder;
+        QString DateOrder;
+        QString Encoding;
+        // --skip-invalid: rows a profile cannot read are left out and
+        // named instead of failing the file.
+        bool LeaveOutFailed = false;
+        // The command line's account options, empty when not given.
+        QString AccountType;
+        QString AccountNumber;
+        QString Currency;
+        QString BankId;
+    };
+    void SetCSVOptions(TCSVOptions options) { FCSVOptions = std::move(options); }
+    // Reads the delimited-text inputs with a profile: a .csvmap path, or a
+    // name in the options' ProfilesFolder.
+    void UseProfile(const QString &profile);
+    const TCSVOptions &CSVOptions() const { return FCSVOptions; }
+    // Asked before a delimited-text file loads under "[automatic]" with no
+    // saved profile matching it, or when detection has a doubt: shows the
+    // mapping and may change it (profile: the saved profile chosen, empty
+    // for none); false leaves the file unread. The window sets it; without
+    // it a doubt fails the file.
+    using TCSVMappingAsk = std::function<bool(const QString &fileName, const QString &text, TCSVMapping &mapping)>;
+    void SetCSVMappingAsk(TCSVMappingAsk ask) { FCSVAsk = std::move(ask); }
+    static bool IsDelimitedTextName(const QString &fileName);
+    // The mapping a file is read with under the options: the profile, one
+    // that matches, or all "auto"; name says which ("[automatic]" for none).
+    // problem: why the profile cannot be used (a newer version).
+    static TCSVMapping MappingFor(const TCSVOptions &options, const QString &fileName, const QByteArray &bytes,
+                                  QString &name, bool &strict, QString &problem);
     // The lines of the file read last (the raw view).
     const TSourceLines &SourceLines() const { return FSourceLines; }
     void ClearSourceLines() { FSourceLines = TSourceLines(); }
@@ -145,6 +190,38 @@ public:
 
     // The transaction list, in load order.
     int TransactionCount() const { return int(FTransactions.size()); }
+    // Where each source file's transactions begin in the list, ascending;
+    // a file loaded twice is two sources.
+    const std::vector<size_t> &SourceStarts() const { return FSourceStarts; }
+    const QString &SourceName(size_t source) const { return FSourceNames[source]; }
+    // The source file of the list's index-th transaction.
+    size_t SourceOf(size_t index) const;
+    // The stable IDs of the list under the output panel's account settings.
+    const TStableIdTable &StableIds();
+
+    // Duplicates and rows converted before. The rows are marked each time
+    // they are rebuilt: the later copies of "=" and "≈" twins and the rows
+    // converted before come unchecked (unless SetUncheckDuplicates(false)).
+    void SetUncheckDuplicates(bool uncheck) { FUncheckDuplicates = uncheck; }
+    // Off in the quiet conversion, which marks once, after the last input.
+    void SetMarkWhileLoading(bool mark) { FMarkWhileLoading = mark; }
+    void MarkDuplicates();
+    const TDuplicateMarks &Duplicates() const { return FDuplicates; }
+    const TDuplicateMark &RowMark(int row) const;
+    TDuplicateCounts DuplicateCounts() const { return FDuplicates.Counts(); }
+    // The row's mark as a tooltip: its twin, when it was converted, and a
+    // FITID made unique; empty for an unmarked row.
+    QString RowDuplicateNote(int row) const;
+    // Unchecks the later copies of "=" and "≈" twins and the rows converted before.
+    void UncheckDuplicates();
+    // The history of conversions lives in this folder; empty keeps none.
+    void SetHistoryFolder(const QString &folder) { FHistory.SetFolder(folder); }
+    const TConversionHistory &History() const { return FHistory; }
+    // Forgets what earlier conversions of the loaded accounts wrote, and
+    // marks the rows again.
+    void ForgetHistoryOfLoadedAccounts();
+    // SortRows' column for the duplicate marks: twins come together.
+    static constexpr int kDuplicateColumn = 10000;
     TParsedTransaction *Transaction(int index) const { return FTransactions[size_t(index)]; }
 
     // Rows: the list in display order, each with its check mark.
@@ -161,6 +238,9 @@ public:
     void SetRowChecked(int row, bool checked);
     void SetAllChecked(bool checked);
     int CheckedCount() const { return FCheckedCount; }
+    // The checked rows a conversion writes: under "drop" without the
+    // duplicates and the rows converted before.
+    int WrittenCount() const;
     // Transactions of the checked rows in display order.
     std::vector<TParsedTransaction *> PrepareTransactionList() const;
 
@@ -222,7 +302,7 @@ public:
         bool Saved = false;      // and the output file was written
         QString SameAsInput;     // the input that is the output file itself; nothing is read or written
         bool HeldBack = false;   // a cut input or rows that could not be read stopped the writing
-        bool NothingLeft = false; // every row was left out as one that cannot be read
+        bool NothingLeft = false; // every row was left out (unreadable, or dropped as a duplicate)
         int EncodingLoss = 0;    // payees and memos the chosen encoding cannot hold
         QString OutputFile;
         std::vector<TLoadResult> Inputs; // one per input named, in order
@@ -249,6 +329,9 @@ public:
     {
         QString CannotSave = QStringLiteral("Cannot save to this file");
         QString RenameFile = QStringLiteral("Please rename the file, so it does not have accented characters.");
+        QString AlsoIn = QStringLiteral("also in %1, row %2, %3");
+        QString ConvertedBefore = QStringLiteral("converted before (%1, %2)");
+        QString RenamedId = QStringLiteral("its FITID repeats in the statement: written as %1");
     };
     static TTexts &Texts();
 
@@ -308,6 +391,7 @@ private:
     // T's date, and its split parts' too.
     static void SetDateWithParts(TParsedTransaction *T, TDate d);
     void RefreshAccountDateRanges();
+    void SortByDuplicates(int factor);
     void IndexFileDates();
 
     TMainSettings FSettings;
@@ -316,6 +400,33 @@ private:
     TAccountOwner FAccounts;
     TAccountRecipes FAccountRecipes;
     std::vector<TParsedTransaction *> FTransactions;
+    std::vector<size_t> FSourceStarts;
+    QStringList FSourceNames;
+    std::vector<size_t> FSourceStartsSetAside;
+    QStringList FSourceNamesSetAside;
+    TStableIdTable FStableIds;
+    TStableIdTable FNoStableIds;
+    // What the stable IDs were built from.
+    struct TIdsStamp
+    {
+        const void *List = nullptr;
+        size_t Size = 0;
+        size_t Sources = 0;
+        quint64 Edits = 0;
+        // The ACCTID and kind of every account.
+        QString Accounts;
+        bool operator==(const TIdsStamp &) const = default;
+    };
+    TIdsStamp FIdsStamp;
+    // Counts the changes of the list and of its amounts and dates.
+    quint64 FEdits = 0;
+    void BuildStableIds(const TOFXWriterSettings &settings);
+    TDuplicateMarks FDuplicates;
+    TConversionHistory FHistory;
+    bool FUncheckDuplicates = true;
+    bool FMarkWhileLoading = true;
+    // Records what a successful save wrote into the history.
+    void RecordHistory(const std::vector<TWrittenId> &written, const QString &fileName);
     std::vector<TRow> FRows;
     TWidestTexts FWidest;
     int FCheckedCount = 0;
@@ -323,6 +434,9 @@ private:
     TSortDirection FSortDirection = TSortDirection::Ascending;
     TSourceLines FSourceLines;
     bool FKeepSourceLines = true;
+    TCSVOptions FCSVOptions;
+    TCSVMappingAsk FCSVAsk;
+    TLoadResult ReadDelimitedText(const QString &fileName);
     bool FMeasureColumns = true;
     TProgressHandler FProgressHandler;
     bool FStopLoading = false;

@@ -4,8 +4,10 @@
 #include "app/FileNames.h"
 #include "formats/OFXWriter.h"
 #include "model/ParsedTransaction.h"
+#include "support/Scoped.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -25,7 +27,14 @@ TConversionWorkflow::TConversionOutcome TConversionWorkflow::ConvertRequest(cons
             return result;
         }
     }
+    if (!request.Profile.isEmpty())
+        UseProfile(request.Profile);
     ClearListView();
+    // A conversion from the command line writes every row unless
+    // --duplicates=drop leaves some out; the marks are made once, after
+    // the last input.
+    const TScoped<bool> uncheck(FUncheckDuplicates, false);
+    const TScoped<bool> markEach(FMarkWhileLoading, false);
     {
         // One load of all the inputs: what the first teaches the date
         // recogniser reads the next.
@@ -43,8 +52,10 @@ TConversionWorkflow::TConversionOutcome TConversionWorkflow::ConvertRequest(cons
     }
     if (result.HeldBack)
         return result;
+    // Marked once all inputs are in: duplicates are rows of different inputs.
+    MarkDuplicates();
     // Every row left out: an empty statement would only look written.
-    if (CheckedCount() == 0) {
+    if (CheckedCount() == 0 || WrittenCount() == 0) {
         result.NothingLeft = true;
         return result;
     }
@@ -52,6 +63,24 @@ TConversionWorkflow::TConversionOutcome TConversionWorkflow::ConvertRequest(cons
     result.Save = Convert(result.OutputFile);
     result.Saved = result.Save.Written;
     return result;
+}
+
+void TConversionWorkflow::UseProfile(const QString &profile)
+{
+    const QString path = profile.endsWith(QLatin1String(".csvmap"), Qt::CaseInsensitive)
+                             ? profile
+                             : FCSVOptions.ProfilesFolder + profile + QStringLiteral(".csvmap");
+    // A profile that cannot be used fails the delimited-text inputs only:
+    // QIF and OFX inputs load as before.
+    TCSVOptions options = FCSVOptions;
+    options.ProfileError.clear();
+    QString error;
+    if (!TCSVProfile::Load(path, options.Profile, &error))
+        options.ProfileError = QStringLiteral("cannot read profile %1: %2").arg(path, error);
+    else if (const QString problem = options.Profile.Problem(); !problem.isEmpty())
+        options.ProfileError = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), problem);
+    options.HasProfile = true;
+    FCSVOptions = options;
 }
 
 QString TConversionWorkflow::FileBoxText(const TCommandLine &request)

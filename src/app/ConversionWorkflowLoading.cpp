@@ -99,18 +99,23 @@ bool TConversionWorkflow::LoadingProgress(int mode, int progress)
 
 void TConversionWorkflow::BeginLoad(bool replace)
 {
+    ++FEdits;
     FStopLoading = false;
     FLoadReplaces = replace;
     FSourceBefore = FSourceLines;
     OpenSession();
-    if (replace)
+    if (replace) {
         FSetAside = std::exchange(FTransactions, {});
+        FSourceStartsSetAside = std::exchange(FSourceStarts, {});
+        FSourceNamesSetAside = std::exchange(FSourceNames, {});
+    }
     FLoadStart = FTransactions.size();
     FFileDatesStart = FFileDates.size();
 }
 
 void TConversionWorkflow::EndLoad(bool keep)
 {
+    ++FEdits;
     if (keep) {
         CloseSession(true);
         if (FLoadReplaces)
@@ -122,14 +127,23 @@ void TConversionWorkflow::EndLoad(bool keep)
         std::vector<TParsedTransaction *> read(FTransactions.begin() + std::ptrdiff_t(FLoadStart), FTransactions.end());
         FTransactions.resize(FLoadStart);
         DestroyList(read);
+        while (!FSourceStarts.empty() && FSourceStarts.back() >= FLoadStart) {
+            FSourceStarts.pop_back();
+            FSourceNames.removeLast();
+        }
         // The accounts read without a transaction for the list go as well.
         CloseSession(false);
-        if (FLoadReplaces)
+        if (FLoadReplaces) {
             FTransactions = std::exchange(FSetAside, {});
+            FSourceStarts = std::exchange(FSourceStartsSetAside, {});
+            FSourceNames = std::exchange(FSourceNamesSetAside, {});
+        }
         FSourceLines = FSourceBefore;
     }
     IndexFileDates();
     FSetAside.clear();
+    FSourceStartsSetAside.clear();
+    FSourceNamesSetAside.clear();
     FSourceBefore = TSourceLines();
     FStopLoading = false;
     FExpectedItems = 0;
@@ -234,6 +248,10 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
         result.Status = TLoadResult::TStatus::NotAStatement;
         return result;
     }
+    // Delimited text is decoded, detected and read by the workflow's own
+    // steps (profiles, the mapping dialog).
+    if (!reader->Read)
+        return ReadDelimitedText(fileName);
     std::unique_ptr<TTextPieces> pieces;
     if (!ReadSource(fileName, *reader, pieces, result.SystemError)) {
         result.Status = TLoadResult::TStatus::Unreadable;
@@ -249,6 +267,13 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
         return result;
     }
     result.DateOrder = SettleDateOrder(dates, before);
+    ++FEdits;
+    // A QIF reader's reset may have emptied the list while it read.
+    const size_t start = std::min(before, FTransactions.size());
+    if (FTransactions.size() > start) {
+        FSourceStarts.push_back(start);
+        FSourceNames.append(QFileInfo(fileName).fileName());
+    }
     CountAdded(before, result);
     return result;
 }
@@ -420,6 +445,8 @@ int TConversionWorkflow::SetDateOrder(const QString &order)
     }
     if (moved.empty())
         return 0;
+    // The stable IDs hold the day.
+    ++FEdits;
     for (TParsedTransaction *T : FTransactions) {
         const auto it = FFileOfAccount.find(T->Account());
         if (it != FFileOfAccount.end() && moved.count(it->second))

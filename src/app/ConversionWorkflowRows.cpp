@@ -1,6 +1,8 @@
 #include "app/ConversionWorkflow.h"
 
 #include "app/ParsedTransactionView.h"
+#include "formats/OFXText.h"
+#include "model/Date.h"
 #include "model/ParsedTransaction.h"
 #include "recognize/PayeeRules.h"
 #include "support/platform/LocaleFacts.h"
@@ -159,6 +161,99 @@ void TConversionWorkflow::UpdateTransactionsView()
         FCheckedCount += checked ? 1 : 0;
     }
     RepopulateItems();
+    if (FMarkWhileLoading)
+        MarkDuplicates();
+}
+
+void TConversionWorkflow::MarkDuplicates()
+{
+    // The accounts as they will be written: their recipes give the ACCTID
+    // the identities and the stable IDs hold.
+    PrepareAccounts();
+    TDuplicateMarks::TInput input;
+    const TOFXWriterSettings settings = WriterSettings();
+    BuildStableIds(settings);
+    input.List = &FTransactions;
+    input.SourceStarts = &FSourceStarts;
+    input.Ids = &FStableIds;
+    input.Settings = &settings;
+    input.Days = FSettings.Output.DuplicateDays;
+    FDuplicates.Mark(input);
+    if (!FHistory.Folder().isEmpty()) {
+        FHistory.Load(FDuplicates.Identities());
+        std::vector<const TFlatCounter *> known;
+        for (const QString &identity : FDuplicates.Identities())
+            known.push_back(FHistory.IdsOf(identity));
+        std::vector<TDuplicateMark> &marks = FDuplicates.Marks();
+        for (size_t i = 0; i < marks.size(); ++i) {
+            const auto *ids = known[size_t(FDuplicates.IdentityIndex(i))];
+            if (!ids)
+                continue;
+            quint32 conversion = 0;
+            marks[i].ConvertedBefore = ids->Find(FDuplicates.WrittenIdHash(i), conversion) ? int(conversion) : -1;
+        }
+    }
+    if (FUncheckDuplicates)
+        UncheckDuplicates();
+}
+
+const TDuplicateMark &TConversionWorkflow::RowMark(int row) const
+{
+    static const TDuplicateMark none;
+    const TParsedTransaction *T = FRows[size_t(row)].T;
+    const size_t index = size_t(T->Row() - 1);
+    if (T->Row() < 1 || index >= FTransactions.size() || FTransactions[index] != T)
+        return none;
+    return FDuplicates.At(index);
+}
+
+QString TConversionWorkflow::RowDuplicateNote(int row) const
+{
+    const TDuplicateMark &m = RowMark(row);
+    QStringList notes;
+    if (m.IsDuplicate() && m.Twin >= 0 && size_t(m.Twin) < FTransactions.size()) {
+        const TParsedTransaction *twin = FTransactions[size_t(m.Twin)];
+        notes << Texts().AlsoIn.arg(FSourceNames.value(qsizetype(SourceOf(size_t(m.Twin)))))
+                     .arg(twin->Row())
+                     .arg(DateUtil::ToQDate(twin->Date()).toString(Qt::ISODate));
+    }
+    if (m.ConvertedBefore >= 0) {
+        const TConversionHistory::TConversion &c = FHistory.Conversion(m.ConvertedBefore);
+        notes << Texts().ConvertedBefore.arg(c.FileName, c.Date.toString(Qt::ISODate));
+    }
+    if (m.Renamed > 0) {
+        const TParsedTransaction *T = FRows[size_t(row)].T;
+        // Only a file's own FITIDs repeat: the stable ones count their repeats.
+        notes << Texts().RenamedId.arg(OFXText::EscapedValue(T->Reference()) + QLatin1Char('.') + QString::number(m.Renamed));
+    }
+    return notes.join(QLatin1Char('\n'));
+}
+
+int TConversionWorkflow::WrittenCount() const
+{
+    if (!FSettings.Output.DropDuplicates)
+        return FCheckedCount;
+    int n = 0;
+    for (int row = 0; row < RowCount(); ++row)
+        n += FRows[size_t(row)].Checked && !RowMark(row).IsLeftOut() ? 1 : 0;
+    return n;
+}
+
+void TConversionWorkflow::UncheckDuplicates()
+{
+    for (int row = 0; row < RowCount(); ++row) {
+        if (RowMark(row).IsLeftOut())
+            SetRowChecked(row, false);
+    }
+}
+
+void TConversionWorkflow::ForgetHistoryOfLoadedAccounts()
+{
+    for (const QString &identity : FDuplicates.Identities())
+        FHistory.Forget(identity);
+    // The marks go; the check marks the user set stay.
+    for (TDuplicateMark &m : FDuplicates.Marks())
+        m.ConvertedBefore = -1;
 }
 
 void TConversionWorkflow::RepopulateItems()
@@ -199,6 +294,26 @@ std::vector<TParsedTransaction *> TConversionWorkflow::PrepareTransactionList() 
     return list;
 }
 
+void TConversionWorkflow::SortByDuplicates(int factor)
+{
+    // Twins share a group; unmarked rows follow them in load order.
+    std::vector<quint64> keys(FRows.size());
+    for (size_t i = 0; i < FRows.size(); ++i) {
+        const TDuplicateMark &m = RowMark(int(i));
+        keys[i] = (quint64(m.Group == 0 ? 0xFFFFFFFFu : m.Group) << 32) | quint32(FRows[i].T->Row());
+    }
+    std::vector<size_t> order(FRows.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return factor > 0 ? keys[a] < keys[b] : keys[a] > keys[b];
+    });
+    std::vector<TRow> sorted;
+    sorted.reserve(order.size());
+    for (size_t i : order)
+        sorted.push_back(FRows[i]);
+    FRows.swap(sorted);
+}
+
 void TConversionWorkflow::ClickColumn(int column)
 {
     TSortDirection direction = TSortDirection::Ascending;
@@ -214,6 +329,10 @@ void TConversionWorkflow::SortRows(int column, TSortDirection direction)
     if (direction == TSortDirection::None || FRows.size() < 2)
         return;
     const int factor = direction == TSortDirection::Ascending ? 1 : -1;
+    if (column == kDuplicateColumn) {
+        SortByDuplicates(factor);
+        return;
+    }
     const int kind = TParsedTransactionView::KindOfColumn(column);
     const std::vector<size_t> order =
         IsNumericKind(kind) ? NumericOrder(FRows, kind, factor) : TextOrder(FRows, column, factor);

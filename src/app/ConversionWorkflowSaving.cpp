@@ -3,9 +3,12 @@
 #include "formats/DocumentHeadDevice.h"
 #include "formats/OFXDocumentWriter.h"
 #include "formats/OFXSink.h"
+#include "formats/OFXStatementFrame.h"
+#include "support/platform/Clock.h"
 #include "model/TextRules.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 TOFXWriterSettings TConversionWorkflow::WriterSettings() const
@@ -25,6 +28,7 @@ TOFXWriterSettings TConversionWorkflow::WriterSettings() const
     w.QFXVersion = o.TargetIndex();
     w.BranchID = TextRules::Trim(o.BranchID);
     w.DeterministicReference = o.DeterministicReference;
+    w.StableIds = !o.DeterministicReference;
     w.DefaultBankingINTUBID = o.IntuBid;
     w.DefaultCreditCardINTUBID = o.IntuBid;
     w.StandardInvestments = o.StandardInvestments;
@@ -34,9 +38,11 @@ TOFXWriterSettings TConversionWorkflow::WriterSettings() const
 
 TOFXTransactionSource TConversionWorkflow::CheckedTransactions() const
 {
-    return [this](const TOFXTransactionVisit &visit) {
-        for (const TRow &r : FRows) {
-            if (r.Checked && r.T)
+    const bool drop = FSettings.Output.DropDuplicates;
+    return [this, drop](const TOFXTransactionVisit &visit) {
+        for (size_t i = 0; i < FRows.size(); ++i) {
+            const TRow &r = FRows[i];
+            if (r.Checked && r.T && !(drop && RowMark(int(i)).IsLeftOut()))
                 visit(r.T);
         }
     };
@@ -63,6 +69,7 @@ QStringList TConversionWorkflow::PreviewDocument(int maxLines, qsizetype &moreLi
     TDocumentHeadDevice head(maxLines);
     TOFXSink sink(head, TOutputEncoding::Unicode);
     TOFXDocumentWriter writer(WriterSettings(), &sink);
+    writer.SetStableIds(&StableIds());
     writer.WriteDocument(CheckedTransactions());
     sink.Finish();
     moreLines = head.MoreLines();
@@ -75,6 +82,7 @@ QStringList TConversionWorkflow::BuildDocument()
     QStringList lines;
     TOFXSink sink(lines);
     TOFXDocumentWriter writer(WriterSettings(), &sink);
+    writer.SetStableIds(&StableIds());
     writer.WriteDocument(CheckedTransactions());
     return lines;
 }
@@ -87,7 +95,11 @@ TSaveResult TConversionWorkflow::SaveOFXFile(const QString &fileName)
 
 TSaveResult TConversionWorkflow::SaveOFXFile(QIODevice &device, const QString &fileName)
 {
-    const TOFXSaveResult saved = TOFXDocumentWriter::Save(device, WriterSettings(), CheckedTransactions());
+    std::vector<TWrittenId> written;
+    if (!FHistory.Folder().isEmpty())
+        written.reserve(size_t(FCheckedCount));
+    const TOFXSaveResult saved = TOFXDocumentWriter::Save(device, WriterSettings(), CheckedTransactions(), &StableIds(),
+                                                          FHistory.Folder().isEmpty() ? nullptr : &written);
     TSaveResult result;
     result.FileName = fileName;
     result.Written = saved.Written;
@@ -95,7 +107,50 @@ TSaveResult TConversionWorkflow::SaveOFXFile(QIODevice &device, const QString &f
     result.Accounts = saved.Tally.Accounts;
     result.Transactions = saved.Tally.Transactions;
     result.Records = saved.Tally.Records;
+    result.RenamedIds = saved.Tally.RenamedIds;
+    if (FSettings.Output.DropDuplicates) {
+        for (size_t i = 0; i < FRows.size(); ++i) {
+            const TDuplicateMark &m = RowMark(int(i));
+            if (!FRows[i].Checked || !m.IsLeftOut())
+                continue;
+            ++(m.ConvertedBefore >= 0 ? result.ConvertedBeforeLeftOut : result.DuplicatesLeftOut);
+        }
+    }
+    // Only what reached the disk counts as converted.
+    if (result.Written)
+        RecordHistory(written, fileName);
     return result;
+}
+
+void TConversionWorkflow::RecordHistory(const std::vector<TWrittenId> &written, const QString &fileName)
+{
+    if (written.empty())
+        return;
+    const TOFXWriterSettings settings = WriterSettings();
+    QHash<const TParsedAccount *, QString> identityOf;
+    QHash<QString, std::vector<quint64>> idsOf;
+    QStringList order;
+    // A statement's IDs follow each other: its list is looked up once.
+    const TParsedAccount *last = nullptr;
+    std::vector<quint64> *ids = nullptr;
+    for (const TWrittenId &w : written) {
+        if (!ids || w.Account != last) {
+            last = w.Account;
+            auto it = identityOf.constFind(w.Account);
+            if (it == identityOf.constEnd())
+                it = identityOf.insert(w.Account, QString::number(OFXStatementFrame::KindOf(settings, w.Account))
+                                                      + QLatin1Char('|')
+                                                      + OFXStatementFrame::AccountIDOf(settings, w.Account));
+            if (!idsOf.contains(*it))
+                order << *it;
+            ids = &idsOf[*it];
+        }
+        ids->push_back(w.Hash);
+    }
+    const QString name = QFileInfo(fileName).fileName();
+    const QDate today = Clock::Now().date();
+    for (const QString &identity : std::as_const(order))
+        FHistory.Record(identity, name, today, idsOf.value(identity));
 }
 
 QString TConversionWorkflow::ProposedSaveName(const QString &fileBoxText)

@@ -33,7 +33,7 @@ const THintRow HintRows[] = {
     {10450, R"("DateFormat")",
      "Check with your accounting software for expected format, in many cases it has to be the system where you import data, expect for Quicken and Quickbooks."},
     {10451, R"("DeterministicReference")",
-     "Unless assigned from your file, references are generated to be unique to guarantee import. When files overlap, try to set the \"Generate the reference from date, amount, payee, check\"."},
+     "Unless your file assigns them, transaction IDs are made from account, date, amount, payee and check number, so rows shared by overlapping files get the same IDs. Tick \"Legacy transaction IDs\" only to keep the IDs of earlier versions."},
     {10452, R"("DetectCreditCard")",
      "Some credit card files have expenses as positive amounts. For some cases this can be detected and reversed. Use \"Change +/-\" to make expenses negative."},
     {10453, R"("Duplicate")",

@@ -13,7 +13,7 @@ QString TLoadResult::Reason() const
     case TStatus::Folder: return QStringLiteral("Is a directory");
     case TStatus::Unreadable: return SystemError.isEmpty() ? QStringLiteral("cannot be read") : SystemError;
     case TStatus::NotAStatement:
-        return QStringLiteral("not a statement file (the program reads .qif, .ofx, .qfx and .qbo files)");
+        return QStringLiteral("not a statement file (the program reads .qif, .ofx, .qfx, .qbo, .csv, .tsv and .txt files)");
     case TStatus::ReaderError: return SystemError;
     case TStatus::WrongFormat:
         return (Format.startsWith(u'O') ? QStringLiteral("not an %1 file") : QStringLiteral("not a %1 file")).arg(Format);

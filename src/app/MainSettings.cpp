@@ -4,6 +4,7 @@
 
 #include "support/Storage.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace {
@@ -110,6 +111,27 @@ TRow EncodingKey()
     return row;
 }
 
+// The FITID scheme by name. Settings from before the stable IDs have
+// none, and keep the IDs they had when they asked for the hashed ones
+// ("deterministicreference", read first) until the user switches.
+TRow FitIdSchemeKey()
+{
+    TRow row;
+    row.Name = QStringLiteral("fitidscheme");
+    row.When = TWritten::Always;
+    row.Read = [](TStorage &store, const QString &key, TMainSettings &s) {
+        const QString scheme = store.ReadString(key);
+        if (TOutputSettings::FitIdSchemes().contains(scheme))
+            s.Output.SetFitIdScheme(scheme);
+    };
+    row.Write = [](TStorage &store, const QString &key, const TMainSettings &s) {
+        store.WriteString(key, s.Output.FitIdScheme());
+    };
+    return row;
+}
+
+int DuplicateDaysInRange(const int &days) { return std::clamp(days, 0, 14); }
+
 } // namespace
 
 QStringList TMainSettings::InputDateFormats()
@@ -125,7 +147,11 @@ const std::vector<TMainSettings::TKey> &TMainSettings::Keys()
         Key("loadpath", FW_MEMBER(QString, LoadPath), TWritten::WhenNotEmpty),
         Key("savepath", FW_MEMBER(QString, SavePath), TWritten::WhenNotEmpty),
         Key("OpenAfterSave", FW_MEMBER(bool, Output.OpenAfterSave), TWritten::Always),
+        // Written for the versions before the stable IDs, and read before
+        // the scheme that replaces it.
         Key("deterministicreference", FW_MEMBER(bool, Output.DeterministicReference), TWritten::Always),
+        FitIdSchemeKey(),
+        Key("duplicatedays", FW_MEMBER(int, Output.DuplicateDays), TWritten::Always, &DuplicateDaysInRange),
         Key("standardinvestments", FW_MEMBER(bool, Output.StandardInvestments), TWritten::Always),
         Key("DefaultCurrency", FW_MEMBER(QString, Output.Currency), TWritten::Always, &TOutputSettings::ListedCurrency),
         Key("DefaultBankID", FW_MEMBER(QString, Output.BankID), TWritten::Always),

@@ -67,3 +67,18 @@ void TOutputSettings::RememberIntuBid()
     while (IntuBidHistory.size() > 10)
         IntuBidHistory.removeLast();
 }
+
+QStringList TOutputSettings::FitIdSchemes()
+{
+    return {QStringLiteral("stable"), QStringLiteral("legacy")};
+}
+
+QString TOutputSettings::FitIdScheme() const
+{
+    return FitIdSchemes().at(DeterministicReference ? 1 : 0);
+}
+
+void TOutputSettings::SetFitIdScheme(const QString &scheme)
+{
+    DeterministicReference = scheme == FitIdSchemes().at(1);
+}

@@ -21,11 +21,22 @@ struct TOutputSettings
     QString BranchID;
     TOutputEncoding Encoding = TOutputEncoding::Western;
     bool PayeeMemoDuplicate = true;
+    // The legacy FITID scheme (a 32-bit hash of the written date, amount and
+    // payee) instead of the stable one; the settings key "fitidscheme".
     bool DeterministicReference = false;
     bool StandardInvestments = false;  // investment aggregates instead of STMTTRN
     bool OpenAfterSave = false;
 
+    // What the later-loaded copy of a duplicate may be apart from the
+    // first, in days, for a likely duplicate ("?"): 0 to 14.
+    int DuplicateDays = 3;
+    // Drop instead of keep: leave out duplicates and rows converted before.
+    bool DropDuplicates = false;  // one run's choice; not persisted
+
     static QStringList Encodings();    // "Western", "Unicode", "Hebrew", "Japanese"
+    static QStringList FitIdSchemes(); // "stable", "legacy"
+    QString FitIdScheme() const;
+    void SetFitIdScheme(const QString &scheme);
     // code in upper case when the currency list has it, else the list's first entry.
     static QString ListedCurrency(const QString &code);
     static QStringList AccountTypes(); // "CHECKING", "SAVINGS", "CREDIT CARD", "CREDITLINE", "INVESTMENT"

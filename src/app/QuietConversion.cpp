@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cstdio>
 #include <unistd.h>
@@ -81,6 +82,31 @@ size_t HeapRoomFor(const QStringList &inputs)
     return size_t(256) * 1024 * 1024 + size_t(bytes) * 16;
 }
 
+// "1,230 written, 41 duplicates left out, 12 converted before": what the
+// duplicate marks did to the run, or found when rows were kept; nothing
+// when there were none.
+QString DuplicateSummary(const TSaveResult &save, const TDuplicateCounts &counts)
+{
+    if (save.DuplicatesLeftOut + save.ConvertedBeforeLeftOut + save.RenamedIds + counts.Duplicates()
+            + counts.ConvertedBefore + counts.Likely
+        == 0)
+        return QString();
+    const QLocale numbers(QLocale::English);
+    QStringList parts{numbers.toString(save.Transactions) + QStringLiteral(" written")};
+    if (save.DuplicatesLeftOut + save.ConvertedBeforeLeftOut > 0) {
+        parts << numbers.toString(save.DuplicatesLeftOut) + QStringLiteral(" duplicates left out")
+              << numbers.toString(save.ConvertedBeforeLeftOut) + QStringLiteral(" converted before");
+    } else {
+        parts << numbers.toString(counts.Duplicates()) + QStringLiteral(" duplicates kept")
+              << numbers.toString(counts.ConvertedBefore) + QStringLiteral(" converted before kept");
+    }
+    if (counts.Likely > 0)
+        parts << numbers.toString(counts.Likely) + QStringLiteral(" likely duplicates kept");
+    if (save.RenamedIds > 0)
+        parts << numbers.toString(save.RenamedIds) + QStringLiteral(" repeated IDs made unique");
+    return parts.join(QStringLiteral(", "));
+}
+
 // A cut input and rows that cannot be read stop the conversion unless the
 // option that lets them through was given; then each is a warning. A file of
 // many such rows names the first few dozen.
@@ -131,6 +157,10 @@ TRunSettings PrepareRun(const TCommandLine &commandLine, TConversionWorkflow &wo
 
     workflow.SetKeepSourceLines(false);
     workflow.SetMeasureColumns(false);
+    // Every row is written unless --duplicates=drop leaves some out.
+    workflow.SetMarkWhileLoading(false);
+    workflow.SetUncheckDuplicates(false);
+    workflow.SetHistoryFolder(HistoryFolder());
     workflow.Settings() = run.Main;
     workflow.AccountRecipes().Read(AppStorage());
     for (const auto &account : std::as_const(run.Accounts))
@@ -142,6 +172,22 @@ TRunSettings PrepareRun(const TCommandLine &commandLine, TConversionWorkflow &wo
     if (run.Year != 0)
         dates.DefaultYear = run.Year;
     workflow.SetDateSettings(dates);
+
+    // The options of the run override a profile's settings.
+    TConversionWorkflow::TCSVOptions csv;
+    csv.ProfilesFolder = MakerProfilesFolder();
+    csv.DateOrder = run.DateOrder;
+    csv.Encoding = run.InputEncoding;
+    csv.LeaveOutFailed = run.SkipInvalid;
+    if (commandLine.Has(QStringLiteral("account-type")))
+        csv.AccountType = run.Main.Output.AccountType;
+    if (commandLine.Has(QStringLiteral("account-number")))
+        csv.AccountNumber = run.Main.Output.AccountNumber;
+    if (commandLine.Has(QStringLiteral("currency")))
+        csv.Currency = run.Main.Output.Currency;
+    if (commandLine.Has(QStringLiteral("bank-id")))
+        csv.BankId = run.Main.Output.BankID;
+    workflow.SetCSVOptions(csv);
     return run;
 }
 
@@ -263,6 +309,9 @@ int RunQuietConversion(const TCommandLine &commandLine)
                       .arg(written,
                            Count(save.Accounts, QStringLiteral("account")),
                            Count(int(result.Inputs.size()), QStringLiteral("input file")), result.OutputFile));
+        const QString duplicates = DuplicateSummary(save, workflow.DuplicateCounts());
+        if (!duplicates.isEmpty())
+            PrintLine(duplicates);
     }
     return esOK;
 }

@@ -41,3 +41,12 @@ QString ProfilesFolder()
         return QString();
     return WithTrailingSeparator(QFileInfo(company).absolutePath()) + QStringLiteral("CSV Mappings/");
 }
+
+QString HistoryFolder()
+{
+    const QString base = CompanyStorage().StorageFolder();
+    if (base.isEmpty())
+        return QString();
+    // Made by the first conversion that records in it.
+    return WithTrailingSeparator(WithTrailingSeparator(base) + TheApp().Name()) + QStringLiteral("History/");
+}

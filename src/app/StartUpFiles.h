@@ -23,3 +23,8 @@ QString MakerProfilesFolder();
 // The same before the stores have their files (InitStorages): found from
 // the settings folder, for the command line taken apart first thing.
 QString ProfilesFolder();
+
+// The folder of the conversion history, inside the program's data folder
+// beside the shared settings file, without making anything; empty when
+// there is no settings folder.
+QString HistoryFolder();

@@ -54,6 +54,7 @@ TfmMain::TfmMain(const TCommandLine &request, QWidget *parent) : QMainWindow(par
     FModel = new TTransactionModel(FWorkflow, this);
     BuildLayout();
     BuildMenus();
+    BuildDuplicateMenu();
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &TfmMain::FocusChanged);
     FWorkflow.SetProgressHandler([this](int mode, int progress) { LoadingProgress(mode, progress); });
@@ -98,7 +99,9 @@ void TfmMain::FormCreate(const TCommandLine &request)
     StartYearBox();
     TranslateAtStart();
     FProfilesFolder = MakeMakerFolders();
+    FWorkflow.SetHistoryFolder(HistoryFolder());
     ForgetMissingProfile();
+    WatchDelimitedText();
     edFileNameExit();
 
     TakeRequest(request);

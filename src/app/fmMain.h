@@ -102,12 +102,12 @@ public:
         QString StatementFiles = QStringLiteral("Statements");                                // 10511
         QString LoadFailed = QStringLiteral("Loading %1 failed");                             // 10512
         // The state after edits, and what to do when nothing is loaded.
-        QString RowsChecked = QStringLiteral("%1 of %2 row checked|%1 of %2 rows checked");   // 10705
-        QString FilesLoaded = QStringLiteral("loaded %1 file|loaded %1 files");               // 10706
-        QString NothingChecked = QStringLiteral("No rows are checked: check the rows to convert"); // 10707
-        QString NotFound = QStringLiteral("%1 was not found");                                // 10708
+        QString RowsChecked = QStringLiteral("%1 of %2 row checked|%1 of %2 rows checked");   // 10805
+        QString FilesLoaded = QStringLiteral("loaded %1 file|loaded %1 files");               // 10806
+        QString NothingChecked = QStringLiteral("No rows are checked: check the rows to convert"); // 10807
+        QString NotFound = QStringLiteral("%1 was not found");                                // 10808
         QString Welcome = QStringLiteral(
-            "Open a statement file: browse for it, type its path in the box above or drop it on the window"); // 10709
+            "Open a statement file: browse for it, type its path in the box above or drop it on the window"); // 10809
         // What the readers found wrong in a file, and the question before
         // a conversion that would lose characters.
         QString CutShort = QStringLiteral("%1 is cut short: %2 transactions were read, up to line %3"); // 10570
@@ -119,6 +119,13 @@ public:
         QString NotQif = QStringLiteral("%1 is not a QIF file");                              // 10576
         QString NotOfx = QStringLiteral("%1 is not an OFX file");                             // 10577
         QString SplitRemainders = QStringLiteral("the split parts of %1 transactions do not add up to their total; the difference is a part \"Unassigned\""); // 10578
+        // The duplicate marks.
+        QString DuplicatesUnchecked = QStringLiteral("%1 duplicates unchecked");              // 10707
+        QString LikelyDuplicates = QStringLiteral("%1 likely duplicates to check");           // 10708
+        QString ConvertedBeforeUnchecked = QStringLiteral("%1 converted before, unchecked"); // 10709
+        QString StableIdsNotice = QStringLiteral(
+            "Transaction IDs are now stable. The first conversion after this change may import rows again that "
+            "were imported before under the old IDs.");                                      // 10711
     };
     static TTexts &Texts();
 
@@ -168,6 +175,19 @@ private:
     QWidget *BuildHelpPanel();
     void FitOutputPanelWidth();
     void BuildMenus();
+    // The Transactions menu: the duplicate marks and the conversion history.
+    void BuildDuplicateMenu();
+    void mnUncheckDuplicatesClick();
+    void mnCheckAllClick();
+    void mnForgetHistoryClick();
+    // The status line's note on duplicates and rows converted before;
+    // empty when there are none.
+    QString DuplicateStatus() const;
+    // Switching from the legacy IDs to the stable ones says what the next
+    // conversion may do.
+    void ckDeterministicReferenceToggled(bool legacy);
+    // Texts of the duplicate marks, menu and notice; true for their keys.
+    static bool TranslateDuplicateText(quint16 key, const QString &value);
     // The steps of Translate, each acting on its own keys: texts kept for
     // dialogs and the status line, the hints in empty boxes, the output
     // panel's warnings, and the captions of controls, menus and tabs.
@@ -194,6 +214,10 @@ private:
     void StartYearBox();
     void TranslateAtStart();
     void ForgetMissingProfile();
+    // Delimited-text files: the mapping dialog when a file needs one, and
+    // the profile of the profile box for every load.
+    void WatchDelimitedText();
+    void ApplyCSVProfile();
     void TakeRequest(const TCommandLine &request);
     void FormCloseQuery();
     void RestoreGeometry();

@@ -78,9 +78,11 @@ void TfmMain::btReadFileClick()
         return;
     TFileDialogRequest request;
     request.Title = Texts().OpenTitle;
-    // Every statement type first, then the QIF and all-files entries.
+    // Every statement type first (from the reader table), then the QIF,
+    // delimited-text and all-files entries.
     request.Filter = Texts().StatementFiles + QLatin1Char('|') + ReaderPatterns() + QLatin1Char('|')
-                     + QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|%1 (*.*)|*.*").arg(Texts().AllFiles);
+                     + QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|(CSV, TSV, TXT)|*.CSV;*.TSV;*.TXT|%1 (*.*)|*.*")
+                           .arg(Texts().AllFiles);
     const QString text = edFileName->text().trimmed();
     if (text != Texts().FileBoxHint) {
         if (FOpenInitialDir.isEmpty()) {

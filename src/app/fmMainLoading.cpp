@@ -62,6 +62,7 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
     QPointer<QWidget> focusBefore = QApplication::focusWidget();
     FLoading = true;
     ShowLoadingControls(true);
+    ApplyCSVProfile();
     FWorkflow.BeginLoad(replace);
     const int before = FWorkflow.TransactionCount();
     QStringList read;
@@ -110,6 +111,8 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
             join([n = FUnreadableRows] { return Texts().RowsUnreadable.arg(n); });
         if (FSplitRemainders > 0)
             join([n = FSplitRemainders] { return Texts().SplitRemainders.arg(n); });
+        if (error.isEmpty() && !DuplicateStatus().isEmpty())
+            join([this] { return DuplicateStatus(); });
     }
     // A file cut short keeps what it held, and the user hears of it.
     for (const QString &warning : std::as_const(FReadWarnings))

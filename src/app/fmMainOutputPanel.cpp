@@ -167,7 +167,7 @@ void TfmMain::AddOptionRows(TOutputPanelGrid &grid)
                                  "ckPayeeMemoDuplicate");
     ckPayeeMemoDuplicate->setChecked(true);
     grid.AddWholeRow(ckPayeeMemoDuplicate);
-    ckDeterministicReference = Named(new TWrapCheckBox(QStringLiteral("Generate the reference from date, amount, payee, check")),
+    ckDeterministicReference = Named(new TWrapCheckBox(QStringLiteral("Legacy transaction IDs (as before this version)")),
                                      "ckDeterministicReference");
     grid.AddWholeRow(ckDeterministicReference);
     ckStandardInvestments = Named(new TWrapCheckBox(QStringLiteral("Standard investment records")), // 10550

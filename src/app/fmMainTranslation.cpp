@@ -70,6 +70,10 @@ const TTextTarget TextTargets[] = {
     {10436, "btSave"},
     {10437, "OpenMappingFolder1"},
     {10438, "laOFXEncoding"},
+    {10704, "mnUncheckDuplicates"},
+    {10705, "mnCheckAll"},
+    {10706, "mnForgetHistory"},
+    {10712, "mnTransactions"},
     {10500, "btCancelLoad"},
     {10550, "ckStandardInvestments"},
     {10551, "tsPreview"},
@@ -89,8 +93,8 @@ const QHash<quint16, QString TfmMain::TTexts::*> &KeptTexts()
         {10503, &T::LoadedOne},       {10504, &T::LoadedMany},       {10505, &T::NoneFound},
         {10506, &T::LoadCancelled},   {10507, &T::NotStatement},     {10508, &T::Saved},
         {10509, &T::NotSaved},        {10510, &T::ReplaceFile},      {10511, &T::StatementFiles},
-        {10512, &T::LoadFailed},      {10705, &T::RowsChecked},      {10706, &T::FilesLoaded},
-        {10707, &T::NothingChecked},  {10708, &T::NotFound},         {10709, &T::Welcome},
+        {10512, &T::LoadFailed},      {10805, &T::RowsChecked},      {10806, &T::FilesLoaded},
+        {10807, &T::NothingChecked},  {10808, &T::NotFound},         {10809, &T::Welcome},
         {10570, &T::CutShort},        {10571, &T::RowsUnreadable},   {10572, &T::EncodingLoss},
         {10573, &T::ConvertAsUnicode}, {10574, &T::ConvertAnyway},   {10575, &T::OutputIsInput},
         {10576, &T::NotQif},          {10577, &T::NotOfx},           {10578, &T::SplitRemainders},
@@ -165,14 +169,16 @@ void TfmMain::TranslateKeptText(quint16 key, const QString &value)
         TConversionWorkflow::Texts().CannotSave = value;
     else if (QString *dates = DateOrderTextOf(key))
         *dates = value;
-    else if (key >= 10710 && key <= 10713) {
+    else if (key >= 10810 && key <= 10813) {
         TUpdateCheckTexts &update = UpdateCheckTexts();
         QString *const texts[] = {&update.Checking, &update.Unreachable, &update.UpToDate, &update.NotAvailable};
-        *texts[key - 10710] = value;
-    } else if (key >= 10700 && key <= 10704) {
+        *texts[key - 10810] = value;
+    } else if (key >= 10800 && key <= 10804) {
         TTransactionGrid::TTexts &grid = TTransactionGrid::Texts();
         QString *const menu[] = {&grid.FlipSign, &grid.Check, &grid.Uncheck, &grid.SortAscending, &grid.SortDescending};
-        *menu[key - 10700] = value;
+        *menu[key - 10800] = value;
+    } else {
+        TranslateDuplicateText(key, value);
     }
 }
 

@@ -76,6 +76,8 @@ void TTransactionGrid::FitColumns()
     initViewItemOption(&option);
     const int gridLine = showGrid() ? 1 : 0;
     for (int c = 0; c < FModel->columnCount(); ++c) {
+        if (c == FModel->DuplicateColumn())
+            continue; // one character, as wide as its caption
         QStyleOptionViewItem cell = option;
         cell.features |= QStyleOptionViewItem::HasDisplay;
         if (c == 0) {
@@ -98,7 +100,7 @@ void TTransactionGrid::ClickColumn(int column)
 {
     const TConversionWorkflow &workflow = FModel->Workflow();
     TSortDirection direction = TSortDirection::Ascending;
-    if (column == workflow.SortColumn() && workflow.SortDirection() == TSortDirection::Ascending)
+    if (FModel->WorkflowColumn(column) == workflow.SortColumn() && workflow.SortDirection() == TSortDirection::Ascending)
         direction = TSortDirection::Descending;
     Sort(column, direction);
 }
@@ -133,7 +135,7 @@ void TTransactionGrid::Sort(int column, TSortDirection direction)
     const QModelIndex current = currentIndex();
     const TParsedTransaction *currentT = current.isValid() ? workflow.RowTransaction(current.row()) : nullptr;
 
-    workflow.SortRows(column, direction);
+    workflow.SortRows(FModel->WorkflowColumn(column), direction);
     FModel->RowsRebuilt();
     ShowSortIndicator();
     emit RowsEdited();
@@ -173,15 +175,17 @@ void TTransactionGrid::ShowSortIndicator()
     const TConversionWorkflow &workflow = FModel->Workflow();
     QHeaderView *header = horizontalHeader();
     const QSignalBlocker block(header);
+    const int column = workflow.SortColumn() == TConversionWorkflow::kDuplicateColumn ? FModel->DuplicateColumn()
+                                                                                      : workflow.SortColumn();
     switch (workflow.SortDirection()) {
     case TSortDirection::None:
         header->setSortIndicator(-1, Qt::AscendingOrder);
         break;
     case TSortDirection::Ascending:
-        header->setSortIndicator(workflow.SortColumn(), Qt::AscendingOrder);
+        header->setSortIndicator(column, Qt::AscendingOrder);
         break;
     case TSortDirection::Descending:
-        header->setSortIndicator(workflow.SortColumn(), Qt::DescendingOrder);
+        header->setSortIndicator(column, Qt::DescendingOrder);
         break;
     }
 }
@@ -264,13 +268,22 @@ void TTransactionGrid::contextMenuEvent(QContextMenuEvent *event)
 
 bool TTransactionGrid::viewportEvent(QEvent *event)
 {
-    // A cell cut at the column's width shows its whole text as the tooltip.
+    // A cell cut at the column's width shows its whole text as the tooltip,
+    // above the row's notes (why a row or date reads as it does).
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex index = indexAt(help->pos());
-        const QString text = index.isValid() ? index.data().toString() : QString();
-        if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) + 8 > visualRect(index).width())
-            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+        QStringList tip;
+        if (index.isValid()) {
+            const QString text = index.data().toString();
+            if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) + 8 > visualRect(index).width())
+                tip << text;
+            const QString notes = index.data(Qt::ToolTipRole).toString();
+            if (!notes.isEmpty())
+                tip << notes;
+        }
+        if (!tip.isEmpty())
+            QToolTip::showText(help->globalPos(), tip.join(QLatin1Char('\n')), viewport(), visualRect(index));
         else
             QToolTip::hideText();
         return true;

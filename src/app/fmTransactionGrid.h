@@ -23,11 +23,11 @@ public:
     // The context menu's texts; the window's translation replaces them.
     struct TTexts
     {
-        QString FlipSign = QStringLiteral("Change + / - of this row");       // 10700
-        QString Check = QStringLiteral("Check");                             // 10701
-        QString Uncheck = QStringLiteral("Uncheck");                         // 10702
-        QString SortAscending = QStringLiteral("Sort by %1, ascending");     // 10703
-        QString SortDescending = QStringLiteral("Sort by %1, descending");   // 10704
+        QString FlipSign = QStringLiteral("Change + / - of this row");       // 10800
+        QString Check = QStringLiteral("Check");                             // 10801
+        QString Uncheck = QStringLiteral("Uncheck");                         // 10802
+        QString SortAscending = QStringLiteral("Sort by %1, ascending");     // 10803
+        QString SortDescending = QStringLiteral("Sort by %1, descending");   // 10804
     };
     static TTexts &Texts();
 

@@ -35,6 +35,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     TConversionWorkflow &Workflow() const { return FWorkflow; }
+    // The last column shows the duplicate marks; its sort brings twins together.
+    int DuplicateColumn() const { return int(FCaptions.size()); }
+    // The workflow's column for a column of the model.
+    int WorkflowColumn(int column) const;
+    static QString &DuplicateCaption();
 
 private:
     TConversionWorkflow &FWorkflow;

@@ -57,6 +57,7 @@ TOFXDocumentTally TOFXDocumentWriter::WriteDocument(const TOFXTransactionSource 
     AddOFXFooter();
     // A sort that interleaves accounts writes one of them in several statements.
     tally.Accounts = AccountsIn(accounts);
+    tally.RenamedIds = FDocument.RenamedIds;
     return tally;
 }
 
@@ -103,7 +104,8 @@ void TOFXDocumentWriter::WritePass(const TPass &pass, const TOFXTransactionSourc
 }
 
 TOFXSaveResult TOFXDocumentWriter::Save(QIODevice &device, const TOFXWriterSettings &settings,
-                                        const TOFXTransactionSource &transactions)
+                                        const TOFXTransactionSource &transactions, const TStableIdTable *ids,
+                                        std::vector<TWrittenId> *written)
 {
     TOFXSaveResult result;
     auto *saveFile = qobject_cast<QSaveFile *>(&device);
@@ -113,6 +115,8 @@ TOFXSaveResult TOFXDocumentWriter::Save(QIODevice &device, const TOFXWriterSetti
     }
     TOFXSink sink(device, settings.Encoding);
     TOFXDocumentWriter writer(settings, &sink);
+    writer.SetStableIds(ids);
+    writer.SetWrittenIds(written);
     result.Tally = writer.WriteDocument(transactions);
     result.Written = sink.Finish() && (!saveFile || saveFile->commit());
     if (!result.Written) {

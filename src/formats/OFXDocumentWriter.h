@@ -2,8 +2,10 @@
 
 #include "formats/OFXFormat.h"
 #include "formats/OFXInvestmentRecords.h"
+#include "formats/OFXWriterIds.h"
 #include "formats/OFXWriterSettings.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +16,7 @@ class QIODevice;
 class TOFXSink;
 class TParsedAccount;
 class TParsedTransaction;
+class TStableIdTable;
 
 // What one document holds while it is written: its moment, the running
 // number of generated FITIDs, and the investment records kept for later.
@@ -27,6 +30,21 @@ struct TOFXDocumentState
     // INVTRANLIST).
     QStringList PendingCash;
     TOFXSecurityList Securities;
+    // The FITIDs of the open statement, and how many of the document's
+    // were renamed to keep them unique within their statement.
+    // Blocks written outside a statement (one at a time, as the
+    // class-level calls may) are not compared.
+    bool InStatement = false;
+    TFlatCounter StatementIds;
+    int RenamedIds = 0;
+};
+
+// A FITID as written, by the hash of its text (OFXWriterIds::TextHash),
+// with the account of its statement.
+struct TWrittenId
+{
+    const TParsedAccount *Account;
+    quint64 Hash;
 };
 
 // Calls visit for each transaction to write, in the order they are
@@ -39,6 +57,8 @@ struct TOFXDocumentTally
 {
     int Transactions = 0;
     int Accounts = 0;
+    // FITIDs given ".n" because their statement held them already.
+    int RenamedIds = 0;
     // Transaction records of the document: a split transaction written as
     // its parts counts once above and once per part here.
     int Records = 0;
@@ -75,7 +95,8 @@ public:
     // a QSaveFile is committed when every write succeeded and otherwise
     // left unwritten, so an existing file stays as it was.
     static TOFXSaveResult Save(QIODevice &device, const TOFXWriterSettings &settings,
-                               const TOFXTransactionSource &transactions);
+                               const TOFXTransactionSource &transactions, const TStableIdTable *ids = nullptr,
+                               std::vector<TWrittenId> *written = nullptr);
 
     // The document's steps, in calling order. The header starts the
     // document's moment: the clock and UTC offset are read once, and date
@@ -97,6 +118,12 @@ public:
     TOFXDocumentState &Document() { return FDocument; }
     TOFXSink &Out() { return *FOut; }
     void SetOut(TOFXSink *out) { FOut = out; }
+    // The stable IDs of the run's transactions; the writer does not own them.
+    const TStableIdTable *StableIds() const { return FStableIds; }
+    void SetStableIds(const TStableIdTable *ids) { FStableIds = ids; }
+    // Collects the FITIDs written, when given.
+    std::vector<TWrittenId> *WrittenIds() const { return FWrittenIds; }
+    void SetWrittenIds(std::vector<TWrittenId> *written) { FWrittenIds = written; }
 
     // The payee and memo of the split part being written; null between parts.
     struct TPartTexts
@@ -115,5 +142,7 @@ private:
     TOFXDocumentState FDocument;
     TOFXSink *FOut;
     const TPartTexts *FPartTexts = nullptr;
+    const TStableIdTable *FStableIds = nullptr;
+    std::vector<TWrittenId> *FWrittenIds = nullptr;
     int FRecords = 0;
 };

@@ -157,6 +157,8 @@ void TOFXDocumentWriter::AddAccountHeader(const TParsedAccount *account)
     const TStatementNames &names = NamesForGroup(group);
     TOFXMoment &moment = FDocument.Moment;
     const TDate maxDate = account ? account->MaxDate() : 0.0;
+    FDocument.StatementIds.Clear();
+    FDocument.InStatement = true;
 
     OpenElement(out, names.TransactionWrapper);
     out.Tag(QLatin1StringView("<TRNUID>"), u"0");
@@ -175,7 +177,7 @@ void TOFXDocumentWriter::AddAccountHeader(const TParsedAccount *account)
     } else if (group == kInvestment) {
         out.Tag(QLatin1StringView("<BROKERID>"), u"1");
     }
-    out.Tag(QLatin1StringView("<ACCTID>"), AccountIDOf(FSettings, account));
+    out.Tag(QLatin1StringView("<ACCTID>"), OFXStatementFrame::AccountIDOf(FSettings, account));
     if (group == kBank) {
         out.Line(kind == kCreditLine ? QLatin1StringView("<ACCTTYPE>CREDITLINE")
                  : kind == kSavings  ? QLatin1StringView("<ACCTTYPE>SAVINGS")
@@ -194,6 +196,8 @@ void TOFXDocumentWriter::AddAccountFooter(const TParsedAccount *account)
     for (const QString &line : std::as_const(FDocument.PendingCash))
         out.TextLine(line);
     FDocument.PendingCash.clear();
+    FDocument.InStatement = false;
+    FDocument.StatementIds.Clear();
     CloseElement(out, names.TransactionList);
     if (GroupOf(KindOf(FSettings, account)) != kInvestment) {
         const double balance = (FSettings.BalanceGiven && FSettings.Balance != 0.0) ? FSettings.Balance

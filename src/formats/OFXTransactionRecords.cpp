@@ -4,6 +4,7 @@
 #include "formats/OFXInvestmentRecords.h"
 #include "formats/OFXSink.h"
 #include "formats/OFXStatementFrame.h"
+#include "formats/OFXWriterIds.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "model/TextRules.h"
@@ -121,21 +122,6 @@ void PayeeAndMemo(const TOFXWriterSettings &settings, const TParsedTransaction *
     b.Memo = memo;
 }
 
-// The bank's own identifier (an OFX input's FITID) lets the target
-// program recognise a transaction it already has.
-bool HasOwnReference(const QString &reference)
-{
-    bool markup = false;
-    bool visible = false;
-    for (const QChar c : reference) {
-        if (c == QLatin1Char('<') || c == QLatin1Char('>'))
-            markup = true;
-        else if (!TextRules::IsTrimmed(c))
-            visible = true;
-    }
-    return markup ? !Trim(StripMarkup(reference)).isEmpty() : visible;
-}
-
 // The hash of a deterministic FITID: the UTF-8 bytes of date, amount and
 // the payee's first 30 characters in plain upper case.
 quint32 ReferenceHash(const TShortText &posted, const TShortText &amount, QStringView payee)
@@ -155,12 +141,24 @@ quint32 ReferenceHash(const TShortText &posted, const TShortText &amount, QStrin
     return hash;
 }
 
-// The <FITID> of a transaction without its own: "R" and a hash of date,
-// amount and payee, or "R", the document's moment and a running number.
-void GeneratedFitID(TOFXDocumentWriter &writer, const TOFXBlockTexts &b, TShortText &id)
+// The <FITID> of a transaction without its own: the stable ID of the run's
+// table (or of the transaction alone when the table does not hold it);
+// under the older schemes "R" and a hash of date, amount and payee, or "R",
+// the document's moment and a running number.
+void GeneratedFitID(TOFXDocumentWriter &writer, const TParsedTransaction *T, TOFXBlockTexts &b, TShortText &id)
 {
     TOFXDocumentState &document = writer.Document();
     id.Size = 0;
+    if (writer.Settings().StableIds) {
+        TStableId stable;
+        const TStableIdTable *table = writer.StableIds();
+        if (!table || !table->Find(T, stable))
+            stable.Hash = OFXWriterIds::HashOf(OFXStatementFrame::AccountIDOf(writer.Settings(), T->Account()), T);
+        else
+            b.UniqueByTable = true;
+        stable.AppendTo(id);
+        return;
+    }
     id.Append("R", 1);
     if (writer.Settings().DeterministicReference) {
         id.AppendNumber(ReferenceHash(b.Posted, b.AmountText, b.Payee));
@@ -173,6 +171,21 @@ void GeneratedFitID(TOFXDocumentWriter &writer, const TOFXBlockTexts &b, TShortT
 } // namespace
 
 namespace OFXTransactionRecords {
+
+// The bank's own identifier (an OFX input's FITID) lets the target
+// program recognise a transaction it already has.
+bool HasOwnReference(const QString &reference)
+{
+    bool markup = false;
+    bool visible = false;
+    for (const QChar c : reference) {
+        if (c == QLatin1Char('<') || c == QLatin1Char('>'))
+            markup = true;
+        else if (!TextRules::IsTrimmed(c))
+            visible = true;
+    }
+    return markup ? !Trim(StripMarkup(reference)).isEmpty() : visible;
+}
 
 void PrepareBlock(TOFXDocumentWriter &writer, TParsedTransaction *T, TOFXBlockTexts &b)
 {
@@ -187,12 +200,57 @@ void PrepareBlock(TOFXDocumentWriter &writer, TParsedTransaction *T, TOFXBlockTe
     PayeeAndMemo(writer.Settings(), T, part ? part->Payee : T->MappedPayee(), part ? part->Memo : T->Memo(), b);
     b.OwnReference = HasOwnReference(T->Reference());
     if (!b.OwnReference)
-        GeneratedFitID(writer, b, b.GeneratedID);
+        GeneratedFitID(writer, T, b, b.GeneratedID);
+    MakeUnique(writer, T, b);
+}
+
+void MakeUnique(TOFXDocumentWriter &writer, const TParsedTransaction *T, TOFXBlockTexts &b)
+{
+    if (!writer.Document().InStatement)
+        return;
+    // The statement's FITIDs by the hashes of their texts: a million of
+    // them are compared without keeping a million texts. Two texts of one
+    // hash would only give the second a needless ".n".
+    TFlatCounter &written = writer.Document().StatementIds;
+    std::vector<TWrittenId> *collected = writer.WrittenIds();
+    // The table's IDs are unique in their file and account, and so in
+    // their statement, without a look.
+    if (b.UniqueByTable) {
+        if (collected)
+            collected->push_back({T->Account(), OFXWriterIds::Fnv1a64(b.GeneratedID.Data, b.GeneratedID.Size)});
+        return;
+    }
+    QString storage;
+    const QStringView own = b.OwnReference ? OFXText::EscapedValue(QStringView(T->Reference()), storage) : QStringView();
+    const quint64 hash = b.OwnReference ? OFXWriterIds::TextHash(own)
+                                        : OFXWriterIds::Fnv1a64(b.GeneratedID.Data, b.GeneratedID.Size);
+    if (written.Add(hash) == 0) {
+        if (collected)
+            collected->push_back({T->Account(), hash});
+        return;
+    }
+    // Some banks repeat a FITID inside one statement (two card payments of
+    // a day under one ID); the target program would keep only the first.
+    const QString id = b.OwnReference ? own.toString() : b.GeneratedID.ToString();
+    for (int n = 1;; ++n) {
+        QString renamed = id + QLatin1Char('.') + QString::number(n);
+        const quint64 renamedHash = OFXWriterIds::TextHash(renamed);
+        if (!written.Contains(renamedHash)) {
+            written.Add(renamedHash);
+            if (collected)
+                collected->push_back({T->Account(), renamedHash});
+            b.RenamedID = std::move(renamed);
+            ++writer.Document().RenamedIds;
+            return;
+        }
+    }
 }
 
 void WriteFitID(TOFXSink &out, const TParsedTransaction *T, const TOFXBlockTexts &b)
 {
-    if (b.OwnReference)
+    if (!b.RenamedID.isEmpty())
+        out.Tag(QLatin1StringView("<FITID>"), b.RenamedID);
+    else if (b.OwnReference)
         out.Tag(QLatin1StringView("<FITID>"), T->Reference());
     else
         out.AsciiTag(QLatin1StringView("<FITID>"), b.GeneratedID);

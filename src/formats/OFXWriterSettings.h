@@ -27,6 +27,9 @@ struct TOFXWriterSettings
     bool BalanceGiven = false;
     bool PayeeMemoDuplicate = true;
     bool DeterministicReference = false;
+    // Generated FITIDs that stay the same from run to run (TStableId);
+    // before DeterministicReference.
+    bool StableIds = false;
     bool NonNumericChecks = true;
     bool SplitTransactionsSeparate = true;
     // Investment transactions as OFX's investment aggregates (INVBANKTRAN,

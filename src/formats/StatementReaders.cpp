@@ -20,6 +20,20 @@ int CountQifRecords(const QString &text)
     return int(text.count(u"\n^") + (text.startsWith(u'^') ? 1 : 0));
 }
 
+// A QIF export saved as .txt starts like any QIF file ("!Type:Bank").
+bool LooksLikeQif(QByteArrayView head)
+{
+    QByteArray start = head.first(std::min<qsizetype>(head.size(), 512)).toByteArray();
+    if (start.startsWith("\xEF\xBB\xBF"))
+        start.remove(0, 3);
+    start = start.trimmed().toLower();
+    for (const char *mark : {"!type:", "!account", "!option:", "!clear:"}) {
+        if (start.startsWith(mark))
+            return true;
+    }
+    return false;
+}
+
 QString Extension(const QString &fileName)
 {
     return QFileInfo(fileName).suffix().toUpper();
@@ -64,6 +78,12 @@ const std::vector<TStatementReader> &StatementReaders()
          &TQIFParser::Read},
         {QStringLiteral("OFX"), {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("QBO")}, {},
          TStatementText::TCuts::LineFeedsAndTags, &CountOfxRecords, &TOFXReader::Read},
+        {QStringLiteral("QIF"), {QStringLiteral("TXT")}, &LooksLikeQif, TStatementText::TCuts::LineFeeds,
+         &CountQifRecords, &TQIFParser::Read},
+        // Delimited text has no Read: the workflow decodes, detects and
+        // reads it itself, with the profiles and the mapping dialog.
+        {QStringLiteral("CSV"), {QStringLiteral("CSV"), QStringLiteral("TSV"), QStringLiteral("TXT")}, {},
+         TStatementText::TCuts::LineFeeds, nullptr, nullptr},
     };
     return readers;
 }
@@ -83,8 +103,10 @@ QString ReaderPatterns()
 {
     QStringList patterns;
     for (const TStatementReader &reader : StatementReaders()) {
-        for (const QString &ext : reader.Extensions)
-            patterns << QStringLiteral("*.") + ext;
+        for (const QString &ext : reader.Extensions) {
+            if (!patterns.contains(QStringLiteral("*.") + ext))
+                patterns << QStringLiteral("*.") + ext;
+        }
     }
     return patterns.join(QLatin1Char(';'));
 }

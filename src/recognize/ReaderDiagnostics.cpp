@@ -14,6 +14,8 @@ QString TReaderDiagnostic::Text() const
         return Subject.isEmpty() ? QStringLiteral("other unknown field letters passed over")
                                  : QStringLiteral("unknown field letter \"%1\" passed over").arg(Subject);
     case K::UnclosedRecord: return QStringLiteral("record without its \"^\" at the end of the file, read all the same");
+    case K::RowLeftOut:
+        return Subject.isEmpty() ? QStringLiteral("other rows left out") : QStringLiteral("rows left out: %1").arg(Subject);
     case K::NotOfFormat:
         return (Subject.startsWith(u'O') ? QStringLiteral("not an %1 file") : QStringLiteral("not a %1 file")).arg(Subject);
     case K::Truncated: return QStringLiteral("the file ends %1: it is cut short").arg(Subject);

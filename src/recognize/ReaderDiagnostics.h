@@ -15,6 +15,7 @@ struct TReaderDiagnostic
         UnclosedTransaction, // an OFX transaction still open when the file ends
         UnknownField,        // a QIF field letter the program does not know
         UnclosedRecord,      // a QIF record still open when the file ends
+        RowLeftOut,          // a delimited-text row whose date or amount cannot be read
         NotOfFormat,         // no record of the format at all (Subject "QIF" or "OFX")
         Truncated,           // the file ends in the middle (Subject: where)
         SplitRemainder,      // QIF split parts that do not add up to the total

@@ -87,10 +87,10 @@ private:
 // window's translation replaces them.
 struct TUpdateCheckTexts
 {
-    QString Checking = QStringLiteral("Checking for updates...");                          // 10710
-    QString Unreachable = QStringLiteral("The update server could not be reached: %1");    // 10711
-    QString UpToDate = QStringLiteral("The application is up to date");                    // 10712
-    QString NotAvailable = QStringLiteral("Updates are not available at this moment");     // 10713
+    QString Checking = QStringLiteral("Checking for updates...");                          // 10810
+    QString Unreachable = QStringLiteral("The update server could not be reached: %1");    // 10811
+    QString UpToDate = QStringLiteral("The application is up to date");                    // 10812
+    QString NotAvailable = QStringLiteral("Updates are not available at this moment");     // 10813
 };
 TUpdateCheckTexts &UpdateCheckTexts();
 

@@ -68,8 +68,10 @@ private slots:
                                             << QStringList{} << "'--verbose' takes no value";
         QTest::newRow("currency not listed") << QStringList{"--currency", "EURO", "a.qif", "out.qfx"} << usage
                                              << QStringList{} << "--currency: 'EURO' is not a currency code";
-        QTest::newRow("encoding not listed") << QStringList{"--encoding=Latin1", "a.qif", "out.qfx"} << usage
-                                             << QStringList{} << "--encoding: 'Latin1' is not one of: Western";
+        QTest::newRow("encoding not listed") << QStringList{"--encoding=Klingon", "a.qif", "out.qfx"} << usage
+                                             << QStringList{} << "--encoding: 'Klingon' is neither an output encoding (Western";
+        QTest::newRow("input encoding") << QStringList{"--encoding=windows-1252", "a.csv", "out.qfx"} << convert
+                                        << QStringList{"a.csv", "out.qfx"} << "";
         QTest::newRow("date order not listed") << QStringList{"--date-order=DMY", "a.qif", "out.qfx"} << usage
                                                << QStringList{} << "--date-order: 'DMY'";
         QTest::newRow("year not a number") << QStringList{"--year=24x", "a.qif", "out.qfx"} << usage

@@ -263,7 +263,9 @@ private slots:
         QTest::newRow("ofx") << "s.ofx" << kOneOfx << true << "Book Shop";
         QTest::newRow("qfx") << "s.qfx" << kOneOfx << true << "Book Shop";
         QTest::newRow("qbo") << "s.QBO" << kOneOfx << true << "Book Shop";
-        QTest::newRow("qif.txt") << "statement.qif.txt" << kOneBankQif << false << "";
+        QTest::newRow("qif.txt (a QIF export named .txt)") << "statement.qif.txt" << kOneBankQif << true << "Corner Cafe";
+        QTest::newRow("csv") << "s.csv" << QByteArray("Date,Payee,Amount\n2024-01-15,Corner Cafe,-4.50\n") << true << "Corner Cafe";
+        QTest::newRow("tsv") << "s.TSV" << QByteArray("Date\tPayee\tAmount\n2024-01-15\tCorner Cafe\t-4.50\n") << true << "Corner Cafe";
         QTest::newRow("qmtf is not offered") << "s.qmtf" << kOneBankQif << false << "";
         QTest::newRow("no extension") << "statement" << kOneOfx << false << "";
     }
@@ -1013,8 +1015,8 @@ private slots:
         QTest::newRow("output alone") << QStringList{"old.qfx"} << false << false << "" << "old.qfx" << "";
         // A failed input, or no transaction at all, writes nothing: not
         // even over an output that is there.
-        QTest::newRow("input of another extension") << QStringList{"a.txt", "old.qfx"} << true << false << ""
-                                                    << "a.txt" << "";
+        QTest::newRow("input of another extension") << QStringList{"a.doc", "old.qfx"} << true << false << ""
+                                                    << "a.doc" << "";
         QTest::newRow("missing input") << QStringList{"gone.qif", "old.qfx"} << true << false << "" << "" << "";
         QTest::newRow("one missing among good ones") << QStringList{"a.qif", "gone.qif", "b.ofx", "old.qfx"} << true
                                                      << false << "" << "b.ofx" << "";
@@ -1039,7 +1041,7 @@ private slots:
         WriteFile(dir, QStringLiteral("profiles/P.csvmap"), "x");
         WriteFile(dir, QStringLiteral("a.qif"), kOneBankQif);
         WriteFile(dir, QStringLiteral("b.ofx"), kOneOfx);
-        WriteFile(dir, QStringLiteral("a.txt"), kOneBankQif);
+        WriteFile(dir, QStringLiteral("a.doc"), kOneBankQif);
         WriteFile(dir, QStringLiteral("empty.qif"), "!Type:Bank\n");
         WriteFile(dir, QStringLiteral("old.qfx"), "old");
         WriteFile(dir, QStringLiteral("setup"), "");

@@ -241,6 +241,54 @@ private slots:
         QCOMPARE(found.FitIds, written);
     }
 
+    // Every delimited-text statement of the corpus, converted (with the
+    // profile kept for it where detection cannot decide): ofxdump reads
+    // the document without an error and finds every transaction written.
+    void clientReadsCorpusCsv_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("profile");
+        const QString corpus = QStringLiteral(FENWRAY_CORPUS_DIR "/");
+        QFile list(corpus + QStringLiteral("REFERENCE-EXTRA.tsv"));
+        if (!list.open(QIODevice::ReadOnly))
+            QSKIP("no corpus folder (FENWRAY_CORPUS_DIR)");
+        while (!list.atEnd()) {
+            const QStringList c = QString::fromUtf8(list.readLine()).split(QLatin1Char('\t'));
+            if (c.size() < 2 || c[1] != u"csv")
+                continue;
+            const QString profile = QStringLiteral(FENWRAY_TEST_DATA "/csv/") + QFileInfo(c[0]).completeBaseName()
+                                    + QStringLiteral(".csvmap");
+            QTest::newRow(qPrintable(c[0])) << corpus + c[0] << (QFileInfo::exists(profile) ? profile : QString());
+        }
+    }
+
+    void clientReadsCorpusCsv()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, profile);
+        QTemporaryDir config;
+        QTemporaryDir work;
+        const QString out = work.filePath(QStringLiteral("out.qfx"));
+        // The profile goes first: fenwray PROFILE in.csv out.qfx.
+        const TRun run = Convert(config.path(), input, out, profile.isEmpty() ? QStringList() : QStringList{profile});
+        QVERIFY2(run.ExitCode == 0, run.Stderr.constData());
+        const QStringList written = PlainTransactions(out);
+        QVERIFY(!written.isEmpty());
+        const TRun dump = Dump(FOfxdump, out);
+        const QByteArray report = dump.Stderr + dump.Stdout;
+        QVERIFY2(!report.contains("ERROR"), report.constData());
+        QCOMPARE(dump.ExitCode, 0);
+        const TDump parsed = ParseDump(dump.Stdout);
+        QCOMPARE(parsed.Transactions.size(), written.size());
+        QStringList fitIds = parsed.FitIds;
+        fitIds.sort();
+        QStringList writtenIds;
+        for (const QString &t : written)
+            writtenIds << t.section(QLatin1Char(' '), 0, 0);
+        writtenIds.sort();
+        QCOMPARE(fitIds, writtenIds);
+    }
+
     void standardInvestmentRecords_data()
     {
         QTest::addColumn<QString>("input");

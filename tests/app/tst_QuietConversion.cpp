@@ -85,8 +85,9 @@ private slots:
         QCOMPARE(IniFiles(config.path()), QStringList{iniPath});
     }
 
-    // A first start from the command line records the first start, and
-    // leaves the folders of the window's own files to the window.
+    // A first start from the command line records the first start and the
+    // conversion's history, and leaves the folders of the window's own
+    // files to the window.
     void firstStartRecorded()
     {
         QTemporaryDir config;
@@ -100,7 +101,9 @@ private slots:
         QCOMPARE(ini.allKeys(), QStringList{QStringLiteral("main/installed")});
         QVERIFY(ini.value(QStringLiteral("main/installed")).toInt() > 45000);
         QCOMPARE(QDir(config.filePath(QStringLiteral("Brinmoor"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("Fenwray.ini")});
+                 (QStringList{QStringLiteral("Fenwray"), QStringLiteral("Fenwray.ini")}));
+        QCOMPARE(QDir(config.filePath(QStringLiteral("Brinmoor/Fenwray"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("History")});
     }
 
     // Whatever goes wrong, an existing output keeps every byte.
@@ -119,9 +122,9 @@ private slots:
         QTest::newRow("a folder named like a statement") << QStringList{"%D/folder.qif", "%O"} << false << 1
                                                          << "fenwray: cannot read %D/folder.qif: Is a directory";
         QTest::newRow("another extension")
-            << QStringList{"%D/notes.txt", "%O"} << false << 1
-            << "fenwray: cannot read %D/notes.txt: not a statement file (the program reads .qif, .ofx, .qfx and .qbo "
-               "files)";
+            << QStringList{"%D/notes.doc", "%O"} << false << 1
+            << "fenwray: cannot read %D/notes.doc: not a statement file (the program reads .qif, .ofx, .qfx, .qbo, "
+               ".csv, .tsv and .txt files)";
         QTest::newRow("not a statement inside") << QStringList{"%D/notes.qif", "%O"} << false << 1
                                                 << "fenwray: cannot read %D/notes.qif: not a QIF file";
         QTest::newRow("one missing among good inputs")
@@ -158,7 +161,7 @@ private slots:
         QVERIFY(WriteBytes(out, old));
         QVERIFY(WriteBytes(d + QStringLiteral("/good.qif"), "!Type:Bank\nD01/15/2024\nT-1.00\nPA\n^\n"));
         QVERIFY(QFile::copy(kData + QStringLiteral("card-with-bank-fitids.ofx"), d + QStringLiteral("/good.ofx")));
-        QVERIFY(WriteBytes(d + QStringLiteral("/notes.txt"), "!Type:Bank\nD01/15/2024\nT-1.00\n^\n"));
+        QVERIFY(WriteBytes(d + QStringLiteral("/notes.doc"), "!Type:Bank\nD01/15/2024\nT-1.00\n^\n"));
         QVERIFY(WriteBytes(d + QStringLiteral("/notes.qif"), "Remember to pay the rent.\nAnd the milk.\n"));
         QVERIFY(QDir(d).mkdir(QStringLiteral("folder.qif")));
         for (QString &arg : args)
@@ -498,6 +501,33 @@ private slots:
                      .arg(empty, out, bank, accented));
     }
 
+    // Overlapping inputs: drop leaves out the later copies; a second run of
+    // the same inputs finds every row converted before.
+    void duplicatesDroppedAndConvertedBefore()
+    {
+        QTemporaryDir config;
+        QTemporaryDir work;
+        const QString first = work.filePath(QStringLiteral("jan1.qif"));
+        const QString second = work.filePath(QStringLiteral("jan2.qif"));
+        QVERIFY(WriteBytes(first, "!Type:Bank\nD01/13/2024\nT-40.00\nPGrocer\n^\nD01/12/2024\nT-3.20\nPCafe\n^\n"));
+        QVERIFY(WriteBytes(second, "!Type:Bank\nD01/12/2024\nT-3.20\nPCafe\n^\nD01/20/2024\nT-8.00\nPCinema\n^\n"));
+        const QString out = work.filePath(QStringLiteral("out.qfx"));
+        TRun run = RunProgram(config.path(), {QStringLiteral("--duplicates=drop"), QStringLiteral("-v"), first, second, out});
+        QCOMPARE(run.ExitCode, 0);
+        QVERIFY2(run.Stderr.contains("fenwray: 3 written, 1 duplicates left out, 0 converted before\n"), run.Stderr);
+        // Kept by default, and said.
+        run = RunProgram(config.path(), {QStringLiteral("-v"), first, second, out});
+        QCOMPARE(run.ExitCode, 0);
+        QVERIFY2(run.Stderr.contains("fenwray: 4 written, 1 duplicates kept, 4 converted before kept\n"), run.Stderr);
+        // Every row was written by the run before, the second copy too:
+        // nothing is left, and the output of the run before stays.
+        const QByteArray before = ReadBytes(out);
+        run = RunProgram(config.path(), {QStringLiteral("--duplicates=drop"), QStringLiteral("-v"), first, second, out});
+        QVERIFY(run.ExitCode != 0);
+        QVERIFY2(run.Stderr.contains("no row is left to write"), run.Stderr);
+        QCOMPARE(ReadBytes(out), before);
+    }
+
     // What a reader passed over is said with --verbose only; the output and
     // the exit status are the same either way.
     void verboseNamesWhatReadersPassedOver_data()
@@ -592,6 +622,130 @@ private slots:
         const QByteArray bytes = ReadBytes(out);
         QVERIFY(bytes.contains("\r\n<BANKID>123456789\r\n"));
         QVERIFY(bytes.contains("\r\n<INTU.BID>3x\r\n"));
+    }
+
+    // Delimited-text inputs: "[automatic]", a profile by path or by saved
+    // name, the run's overrides, and every way such an input fails: exit
+    // status 1, the problem and its fix on stderr, nothing written.
+    void delimitedText_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QByteArray>("profile"); // written as bank.csvmap and as the saved "Bank"
+        QTest::addColumn<QStringList>("args");   // "IN" the CSV, "QIF" a QIF file, "OUT" the output
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("stderrHas");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        using B = QList<QByteArray>;
+        const QByteArray ambiguous = "Date,Description,Amount\n01/02/2024,Shop,-12.50\n03/04/2024,Salary,1000.00\n";
+        const QByteArray clear = "Date;Description;Amount\n13.02.2024;Shop;-12,50\n03.04.2024;Salary;1.000,00\n";
+        const QByteArray ok = "[profile]\nversion = 1\n[columns]\ndate-order = d/m/y\n";
+        QTest::newRow("automatic") << clear << QByteArray() << QStringList{"IN", "OUT"} << 0 << QByteArray()
+                                   << B{"<DTPOSTED>20240213", "<TRNAMT>-12.50", "<NAME>Shop", "<TRNAMT>1000.00"};
+        QTest::newRow("ambiguous") << ambiguous << QByteArray() << QStringList{"IN", "OUT"} << 1
+                                   << QByteArray("statement.csv: dates fit both D/M/Y and M/D/Y; pass --date-order or use a profile")
+                                   << B{};
+        QTest::newRow("--date-order settles it") << ambiguous << QByteArray() << QStringList{"--date-order", "D/M/Y", "IN", "OUT"}
+                                                 << 0 << QByteArray() << B{"<DTPOSTED>20240201", "<DTPOSTED>20240403"};
+        QTest::newRow("profile by path") << ambiguous << ok << QStringList{"PATH", "IN", "OUT"} << 0 << QByteArray()
+                                         << B{"<DTPOSTED>20240201"};
+        QTest::newRow("profile by name") << ambiguous << ok << QStringList{"Bank", "IN", "OUT"} << 0 << QByteArray()
+                                         << B{"<DTPOSTED>20240201"};
+        QTest::newRow("--date-order overrides the profile") << ambiguous << ok << QStringList{"--date-order", "m/d/y", "Bank", "IN", "OUT"}
+                                                            << 0 << QByteArray() << B{"<DTPOSTED>20240102"};
+        QTest::newRow("profile's account settings, option over them")
+            << clear << QByteArray("[profile]\nversion = 1\n[account]\nnumber = 4711\ncurrency = CHF\ntype = SAVINGS\n")
+            << QStringList{"--account-number", "98765432", "PATH", "IN", "OUT"} << 0 << QByteArray()
+            << B{"<ACCTID>98765432\r\n", "<CURDEF>CHF", "<ACCTTYPE>SAVINGS"};
+        QTest::newRow("--encoding names the input's") << QByteArray("Date;Description;Amount\n13.02.2024;Caf\xE9;-12,50\n")
+                                                      << QByteArray() << QStringList{"--encoding", "iso-8859-15", "IN", "OUT"}
+                                                      << 0 << QByteArray() << B{"<NAME>Cafe"};
+        QTest::newRow("with a QIF input") << clear << QByteArray() << QStringList{"QIF", "IN", "OUT"} << 0 << QByteArray()
+                                          << B{"<TRNAMT>-12.50", "<NAME>ACME Payroll"};
+        QTest::newRow("newer profile") << clear << QByteArray("[profile]\nversion = 2\n") << QStringList{"PATH", "IN", "OUT"} << 1
+                                       << QByteArray("bank.csvmap: profile version 2 is newer than this program's 1") << B{};
+        QTest::newRow("column the file lacks") << clear << QByteArray("[profile]\nversion = 1\n[columns]\namount = Betrag\n")
+                                               << QStringList{"PATH", "IN", "OUT"} << 1
+                                               << QByteArray("the profile's amount column 'Betrag' is not in the file "
+                                                             "(its columns: Date, Description, Amount)")
+                                               << B{};
+        QTest::newRow("unreadable row with a profile") << QByteArray("Date;Description;Amount\n13.02.2024;Shop;-12,50\n14.02.2024;Shop;?\n")
+                                                       << ok << QStringList{"PATH", "IN", "OUT"} << 1
+                                                       << QByteArray("line 3: '?' is no amount") << B{};
+        QTest::newRow("automatic, unreadable row") << QByteArray("Date;Description;Amount\n13.02.2024;Shop;-12,50\n14.02.2024;Shop;?\n")
+                                                   << QByteArray() << QStringList{"IN", "OUT"} << 1
+                                                   << QByteArray("statement.csv:3: '?' is no amount") << B{};
+        QTest::newRow("automatic, --skip-invalid") << QByteArray("Date;Description;Amount\n13.02.2024;Shop;-12,50\n14.02.2024;Shop;?\n")
+                                                   << QByteArray() << QStringList{"--skip-invalid", "IN", "OUT"} << 0
+                                                   << QByteArray("statement.csv:3: '?' is no amount; row left out") << B{"<TRNAMT>-12.50"};
+        QTest::newRow("--skip-invalid leaves the row out") << QByteArray("Date;Description;Amount\n13.02.2024;Shop;-12,50\n14.02.2024;Shop;?\n")
+                                                         << ok << QStringList{"--skip-invalid", "PATH", "IN", "OUT"} << 0
+                                                         << QByteArray() << B{"<TRNAMT>-12.50"};
+        QTest::newRow("not delimited text") << QByteArray("Dear customer\nyour statement\n") << QByteArray()
+                                            << QStringList{"IN", "OUT"} << 1 << QByteArray("this is not delimited text") << B{};
+    }
+
+    void delimitedText()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(QByteArray, profile);
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, stderrHas);
+        QFETCH(QList<QByteArray>, lines);
+        QTemporaryDir config;
+        QTemporaryDir work;
+        const QString in = work.filePath(QStringLiteral("statement.csv"));
+        const QString out = work.filePath(QStringLiteral("out.qfx"));
+        QVERIFY(WriteBytes(in, csv));
+        if (!profile.isEmpty()) {
+            QVERIFY(WriteBytes(work.filePath(QStringLiteral("bank.csvmap")), profile));
+            QVERIFY(WriteBytes(config.filePath(QStringLiteral("Brinmoor/CSV Mappings/Bank.csvmap")), profile));
+        }
+        QStringList argv;
+        for (const QString &a : args) {
+            argv << (a == u"IN"     ? in
+                     : a == u"OUT"  ? out
+                     : a == u"PATH" ? work.filePath(QStringLiteral("bank.csvmap"))
+                     : a == u"QIF"  ? kData + QStringLiteral("accented-payee-utf8.qif")
+                                    : a);
+        }
+        const TRun run = RunProgram(config.path(), argv);
+        QVERIFY2(run.Stderr.contains(stderrHas), run.Stderr.constData());
+        QCOMPARE(run.ExitCode, exitCode);
+        if (exitCode != 0) {
+            QVERIFY(!QFileInfo::exists(out));
+            return;
+        }
+        const QByteArray bytes = ReadBytes(out);
+        for (const QByteArray &line : lines)
+            QVERIFY2(bytes.contains("\r\n" + line), line.constData());
+    }
+
+    // --detect prints a profile that reads the file, each guess with its
+    // reason; an ambiguous file exits 1 with the conversion's message.
+    void detect()
+    {
+        QTemporaryDir config;
+        QTemporaryDir work;
+        const QString in = work.filePath(QStringLiteral("statement.csv"));
+        QVERIFY(WriteBytes(in, "Bank export\n\nDate;Description;Amount\n13.02.2024;Shop;-12,50\n03.04.2024;Salary;1.000,00\nTotal;;987,50\n"));
+        const TRun run = RunProgram(config.path(), {QStringLiteral("--detect"), in});
+        QCOMPARE(run.ExitCode, 0);
+        const QString text = QString::fromUtf8(run.Stdout);
+        for (const char *line : {"version = 1", "separator = ;", "header-line = 3", "skip-start = 2", "skip-end = 1",
+                                 "date = Date", "date-order = d/m/y", "# D/M/Y: 1 dates have a day above 12", "amount = Amount",
+                                 "decimal = ,"})
+            QVERIFY2(text.contains(QLatin1String(line)), line);
+        // What it printed converts the file.
+        QVERIFY(WriteBytes(work.filePath(QStringLiteral("detected.csvmap")), run.Stdout));
+        const QString out = work.filePath(QStringLiteral("out.qfx"));
+        QCOMPARE(RunProgram(config.path(), {work.filePath(QStringLiteral("detected.csvmap")), in, out}).ExitCode, 0);
+        QVERIFY(ReadBytes(out).contains("<TRNAMT>1000.00"));
+
+        QVERIFY(WriteBytes(in, "Date,Amount\n01/02/2024,1.00\n"));
+        const TRun ambiguous = RunProgram(config.path(), {QStringLiteral("--detect"), in});
+        QCOMPARE(ambiguous.ExitCode, 1);
+        QCOMPARE(ambiguous.Stderr, QByteArray("fenwray: statement.csv: dates fit both D/M/Y and M/D/Y; pass --date-order or use a profile\n"));
     }
 
     void profileWithoutInputsWritesNothing()

@@ -97,6 +97,7 @@ private slots:
     void datesBoxRereadsFilesItsDatesLeaveOpen();
     void droppedFilesLoadLikeBrowse();
     void openedFilesLoadTogether();
+    void duplicatesShowInTheGridAndMenu();
     void headerClicksCycleTheSort_data();
     void headerClicksCycleTheSort();
     void changeSignAndDoubleClick();
@@ -273,13 +274,13 @@ void tst_fmMain::startsWithOutputPanelDefaults()
     QCOMPARE(Find<QLineEdit>(*w, "edFileName")->text(), TfmMain::Texts().FileBoxHint);
 
     auto *grid = Find<QTableView>(*w, "lvImport");
-    QCOMPARE(grid->model()->columnCount(), 27);
+    QCOMPARE(grid->model()->columnCount(), 28); // the formatter's 27 and Dup
     QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Amount"));
     QCOMPARE(grid->model()->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
              int(Qt::AlignRight));
     QCOMPARE(grid->model()->headerData(5, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight, 0);
 
-    QCOMPARE(w->menuBar()->actions().size(), 3); // File, Language, Help
+    QCOMPARE(w->menuBar()->actions().size(), 4); // File, Transactions, Language, Help
     // A clean account: the first start is recorded at once.
     QVERIFY(w->FirstTimeRun());
     QCOMPARE(AppStorage().ReadString(QStringLiteral("installed")),
@@ -342,11 +343,11 @@ void tst_fmMain::enterInFileBoxLoadsTypedPath()
     QTest::keyClick(Find<QLineEdit>(*w, "edFileName"), Qt::Key_Return);
     QCOMPARE(model->rowCount(), 3);
     // A name of another kind is not read; the rows stay and the status says why.
-    const QString other = WriteFile(FEnv->Path(QStringLiteral("statement.qif.txt")), kBankQif);
+    const QString other = WriteFile(FEnv->Path(QStringLiteral("statement.qif.doc")), kBankQif);
     Find<QLineEdit>(*w, "edFileName")->setText(other);
     QTest::keyClick(Find<QLineEdit>(*w, "edFileName"), Qt::Key_Return);
     QCOMPARE(model->rowCount(), 3);
-    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("statement.qif.txt is not a QIF, OFX, QFX or QBO file"));
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("statement.qif.doc is not a QIF, OFX, QFX or QBO file"));
     QVERIFY(FEnv->MessageTexts().isEmpty());
 }
 
@@ -360,7 +361,8 @@ void tst_fmMain::enterOnMissingPathOpensTheDialog()
     const TFileDialogRequest r = FOpenRequests.first();
     QCOMPARE(r.Title, QStringLiteral("Select a file with transactions"));
     // Every statement type first.
-    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO|(Quicken, MSMoney QIF)|*.QIF;*.QMTF|All Files (*.*)|*.*"));
+    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO;*.TXT;*.CSV;*.TSV|(Quicken, MSMoney QIF)|*.QIF;*.QMTF|"
+                                      "(CSV, TSV, TXT)|*.CSV;*.TSV;*.TXT|All Files (*.*)|*.*"));
     QCOMPARE(r.FileName, QStringLiteral("missing.qif"));
     // The first idle moment's dialog already chose the downloads folder.
     QCOMPARE(r.InitialDir, DownloadsFolder());
@@ -480,7 +482,7 @@ void tst_fmMain::droppedFilesLoadLikeBrowse()
 {
     const QString bank = WriteFile(FEnv->Path(QStringLiteral("bank.qif")), kBankQif);
     const QString card = WriteFile(FEnv->Path(QStringLiteral("card.qif")), kCardQif);
-    const QString text = WriteFile(FEnv->Path(QStringLiteral("notes.txt")), "hello");
+    const QString text = WriteFile(FEnv->Path(QStringLiteral("notes.doc")), "hello");
     auto w = NewWindow();
     ShowAndSettle(*w);
 
@@ -514,6 +516,49 @@ void tst_fmMain::openedFilesLoadTogether()
     QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 4);
     QCOMPARE(Find<QLineEdit>(*w, "edFileName")->text(), QDir::toNativeSeparators(card));
     QVERIFY(FEnv->MessageTexts().isEmpty());
+}
+
+// The second download's copy of a row is marked, unchecked and named in its
+// tooltip; the menu checks and unchecks; the status line counts.
+void tst_fmMain::duplicatesShowInTheGridAndMenu()
+{
+    const QString first = WriteFile(FEnv->Path(QStringLiteral("dec.qif")),
+                                    "!Type:Bank\nD12/03/2024\nT-3.20\nPCafe\n^\nD12/04/2024\nT-9.00\nPFuel\n^\n");
+    const QString second = WriteFile(FEnv->Path(QStringLiteral("jan.qif")),
+                                     "!Type:Bank\nD12/03/2024\nT-3.20\nPCafe\n^\nD12/06/2024\nT-9.00\nPFuel 12\n^\n");
+    auto w = NewWindow();
+    w->OpenFiles({first, second});
+    QCoreApplication::processEvents();
+    QAbstractItemModel *model = Find<QTableView>(*w, "lvImport")->model();
+    const int dup = model->columnCount() - 1;
+    QCOMPARE(model->headerData(dup, Qt::Horizontal).toString(), QStringLiteral("Dup"));
+    auto column = [&](int role) {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << (role == Qt::CheckStateRole ? QString::number(model->index(r, 0).data(role).toInt())
+                                                : model->index(r, dup).data(role).toString());
+        return out;
+    };
+    QCOMPARE(column(Qt::DisplayRole), (QStringList{"=", "?", "=", "?"}));
+    QCOMPARE(column(Qt::CheckStateRole), (QStringList{"2", "2", "0", "2"}));
+    QCOMPARE(model->index(2, 3).data(Qt::ToolTipRole).toString(), QStringLiteral("also in dec.qif, row 1, 2024-12-03"));
+    QVERIFY(model->index(3, 0).data(Qt::BackgroundRole).isValid());
+    QVERIFY2(Find<QLabel>(*w, "laStatus")->text().endsWith(QLatin1String("; 1 duplicates unchecked; 1 likely duplicates to check")),
+             qPrintable(Find<QLabel>(*w, "laStatus")->text()));
+
+    w->findChild<QAction *>(QStringLiteral("mnCheckAll"))->trigger();
+    QCOMPARE(column(Qt::CheckStateRole), (QStringList{"2", "2", "2", "2"}));
+    w->findChild<QAction *>(QStringLiteral("mnUncheckDuplicates"))->trigger();
+    QCOMPARE(column(Qt::CheckStateRole), (QStringList{"2", "2", "0", "2"}));
+    // Leaving the legacy IDs says what the next conversion may do; taking them says nothing.
+    auto *legacy = Find<QCheckBox>(*w, "ckDeterministicReference");
+    legacy->click();
+    QVERIFY(FEnv->MessageTexts().isEmpty());
+    legacy->click();
+    QCOMPARE(FEnv->MessageTexts(), QStringList{TfmMain::Texts().StableIdsNotice});
+    // Sorting by the marks brings twins together.
+    Find<QTableView>(*w, "lvImport")->horizontalHeader()->sectionClicked(dup);
+    QCOMPARE(column(Qt::DisplayRole), (QStringList{"=", "=", "?", "?"}));
 }
 
 void tst_fmMain::headerClicksCycleTheSort_data()

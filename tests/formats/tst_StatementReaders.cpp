@@ -33,7 +33,9 @@ private slots:
         QTest::newRow("folder dots") << "/tmp/a.qif.d/bank.ofx" << "OFX";
         QTest::newRow("qmtf") << "bank.qmtf" << "";
         QTest::newRow("ofc") << "bank.ofc" << "";
-        QTest::newRow("csv") << "bank.csv" << "";
+        QTest::newRow("csv") << "bank.csv" << "CSV";
+        QTest::newRow("tsv") << "bank.TSV" << "CSV";
+        QTest::newRow("txt") << "bank.txt" << "CSV";
         QTest::newRow("no extension") << "qif" << "";
         QTest::newRow("ends in a dot") << "bank.qif." << "";
     }
@@ -43,6 +45,14 @@ private slots:
         QFETCH(QString, reader);
         const TStatementReader *found = ReaderFor(name, QByteArrayView());
         QCOMPARE(found ? found->Name : QString(), reader);
+    }
+
+    // A .txt file is a QIF export when it starts like one, else delimited text.
+    void textFilesByTheirStart()
+    {
+        QCOMPARE(ReaderFor(QStringLiteral("a.txt"), QByteArrayView("\xEF\xBB\xBF!Type:Bank\nD1/2/2024\n"))->Name,
+                 QStringLiteral("QIF"));
+        QCOMPARE(ReaderFor(QStringLiteral("a.txt"), QByteArrayView("Date;Amount\n"))->Name, QStringLiteral("CSV"));
     }
 
     // Each row reads its own format: the transactions reach Add, and the
@@ -81,7 +91,7 @@ private slots:
     // The open dialog offers exactly what the readers take.
     void patternsFollowTheRows()
     {
-        QCOMPARE(ReaderPatterns(), QStringLiteral("*.QIF;*.OFX;*.QFX;*.QBO"));
+        QCOMPARE(ReaderPatterns(), QStringLiteral("*.QIF;*.OFX;*.QFX;*.QBO;*.TXT;*.CSV;*.TSV"));
     }
 };
 
