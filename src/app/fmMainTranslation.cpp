@@ -95,6 +95,7 @@ const QHash<quint16, QString TfmMain::TTexts::*> &KeptTexts()
         {10509, &T::NotSaved},        {10510, &T::ReplaceFile},      {10511, &T::StatementFiles},
         {10512, &T::LoadFailed},      {10805, &T::RowsChecked},      {10806, &T::FilesLoaded},
         {10807, &T::NothingChecked},  {10808, &T::NotFound},         {10809, &T::Welcome},
+        {10517, &T::LegacyWorkbook},
         {10570, &T::CutShort},        {10571, &T::RowsUnreadable},   {10572, &T::EncodingLoss},
         {10573, &T::ConvertAsUnicode}, {10574, &T::ConvertAnyway},   {10575, &T::OutputIsInput},
         {10576, &T::NotQif},          {10577, &T::NotOfx},           {10578, &T::SplitRemainders},
