@@ -59,6 +59,15 @@ QString HeadText(QByteArrayView head)
     return QString::fromLatin1(head);
 }
 
+// OFX 2 is XML, and some banks and programs name it so: "statement.xml"
+// holding "<?xml ...?><?OFX OFXHEADER="200" ...?><OFX>". An OFX 1 file saved
+// as .txt starts with its "OFXHEADER:100" header.
+bool LooksLikeOfx(QByteArrayView head)
+{
+    const QByteArray start = head.first(std::min<qsizetype>(head.size(), 1024)).toByteArray().toUpper();
+    return start.contains("OFXHEADER") || start.contains("<OFX>") || start.contains("<OFX ");
+}
+
 // A QIF export saved as .txt starts like any QIF file ("!Type:Bank").
 bool LooksLikeQif(QByteArrayView head)
 {
@@ -117,7 +126,9 @@ const std::vector<TStatementReader> &StatementReaders()
          &TQIFParser::Read},
         {QStringLiteral("OFX"), {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("QBO")}, {},
          TStatementText::TCuts::LineFeedsAndTags, &CountOfxRecords, &TOFXReader::Read},
-        // Any .xml goes to the camt reader, which names the message it
+        {QStringLiteral("OFX"), {QStringLiteral("XML"), QStringLiteral("TXT")}, &LooksLikeOfx,
+         TStatementText::TCuts::LineFeedsAndTags, &CountOfxRecords, &TOFXReader::Read},
+        // Any other .xml goes to the camt reader, which names the message it
         // found when it is another.
         {QStringLiteral("camt"), {QStringLiteral("XML")}, {}, TStatementText::TCuts::LineFeeds, &CountCamtRecords,
          &ReadCamt},

@@ -362,7 +362,7 @@ void tst_fmMain::enterOnMissingPathOpensTheDialog()
     const TFileDialogRequest r = FOpenRequests.first();
     QCOMPARE(r.Title, QStringLiteral("Select a file with transactions"));
     // Every statement type first.
-    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO;*.XML;*.STA;*.MT940;*.940;*.TXT;*.CSV;*.TSV;*.XLSX|"
+    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO;*.XML;*.TXT;*.STA;*.MT940;*.940;*.CSV;*.TSV;*.XLSX|"
                                       "(camt, MT940)|*.XML;*.STA;*.MT940;*.940;*.TXT|(Excel)|*.XLSX;*.XLS|"
                                       "(Quicken, MSMoney QIF)|*.QIF;*.QMTF|(CSV, TSV, TXT)|*.CSV;*.TSV;*.TXT|All Files (*.*)|*.*"));
     QCOMPARE(r.FileName, QStringLiteral("missing.qif"));

@@ -59,6 +59,18 @@ private slots:
         QCOMPARE(ReaderFor(QStringLiteral("a.txt"), QByteArrayView("\xEF\xBB\xBF!Type:Bank\nD1/2/2024\n"))->Name,
                  QStringLiteral("QIF"));
         QCOMPARE(ReaderFor(QStringLiteral("a.txt"), QByteArrayView("Date;Amount\n"))->Name, QStringLiteral("CSV"));
+        // OFX 2 is XML too: its processing instruction decides, not the extension.
+        QCOMPARE(ReaderFor(QStringLiteral("a.xml"),
+                           QByteArrayView("<?xml version=\"1.0\"?>\n<?OFX OFXHEADER=\"200\" VERSION=\"211\"?>\n<OFX>"))
+                     ->Name,
+                 QStringLiteral("OFX"));
+        QCOMPARE(ReaderFor(QStringLiteral("a.xml"),
+                           QByteArrayView("<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:"
+                                          "camt.053.001.02\">"))
+                     ->Name,
+                 QStringLiteral("camt"));
+        QCOMPARE(ReaderFor(QStringLiteral("a.txt"), QByteArrayView("OFXHEADER:100\nDATA:OFXSGML\n"))->Name,
+                 QStringLiteral("OFX"));
     }
 
     // Each row reads its own format: the transactions reach Add, and the
@@ -104,7 +116,7 @@ private slots:
     // The open dialog offers exactly what the readers take.
     void patternsFollowTheRows()
     {
-        QCOMPARE(ReaderPatterns(), QStringLiteral("*.QIF;*.OFX;*.QFX;*.QBO;*.XML;*.STA;*.MT940;*.940;*.TXT;*.CSV;*.TSV"));
+        QCOMPARE(ReaderPatterns(), QStringLiteral("*.QIF;*.OFX;*.QFX;*.QBO;*.XML;*.TXT;*.STA;*.MT940;*.940;*.CSV;*.TSV"));
     }
 };
 
