@@ -5,6 +5,7 @@
 #include "recognize/WrittenDate.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -45,9 +46,18 @@ bool IsDigits(QStringView s)
     return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+// The value of a run of ASCII digits; the caller has checked that it is one.
+int DigitsValue(QStringView s)
+{
+    int v = 0;
+    for (const QChar c : s)
+        v = v * 10 + (c.unicode() - u'0');
+    return v;
+}
+
 int PartNumber(QStringView s)
 {
-    return IsDigits(s) && s.size() <= 4 ? s.toInt() : -1;
+    return IsDigits(s) && s.size() <= 4 ? DigitsValue(s) : -1;
 }
 
 bool IsLeap(int y)
@@ -78,7 +88,7 @@ bool YearPart(QStringView s, bool fourDigits, int &year)
 {
     if (!IsDigits(s) || (fourDigits ? s.size() != 4 : (s.size() != 2 && s.size() != 4)))
         return false;
-    year = s.toInt();
+    year = DigitsValue(s);
     return true;
 }
 
@@ -116,7 +126,7 @@ bool HasLetter(const QString &s)
     return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLetter(); });
 }
 
-bool HasDigit(const QString &s)
+bool HasDigit(QStringView s)
 {
     return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isDigit(); });
 }
@@ -877,7 +887,7 @@ private:
                     ++digits;
                 // "1.234,56": the other mark before the last one is a thousands mark.
                 const QChar other = t.at(last) == u'.' ? QLatin1Char(',') : QLatin1Char('.');
-                if (digits != 3 || t.left(last).contains(other))
+                if (digits != 3 || QStringView(t).left(last).contains(other))
                     (t.at(last) == u',' ? comma : point)++;
             }
             QChar mark;
@@ -1077,9 +1087,9 @@ bool TCSVDetector::PlainNumericDate(QStringView t, std::array<QStringView, 3> &p
     return part == 3;
 }
 
-int TCSVDetector::DateOrdersOf(const QString &cell)
+int TCSVDetector::DateOrdersOf(QStringView cell)
 {
-    const QString t = cell.trimmed();
+    const QStringView t = cell.trimmed();
     if (t.size() < 6 || t.size() > 40 || !HasDigit(t))
         return 0;
     if (std::array<QStringView, 3> plain; TCSVDetector::PlainNumericDate(t, plain)) {
@@ -1095,19 +1105,19 @@ int TCSVDetector::DateOrdersOf(const QString &cell)
     std::array<QString, 3> parts;
     // "20240115"
     if (t.size() == 8 && IsDigits(t)) {
-        const int y = t.left(4).toInt(), m = t.mid(4, 2).toInt(), d = t.mid(6, 2).toInt();
+        const int y = DigitsValue(t.left(4)), m = DigitsValue(t.mid(4, 2)), d = DigitsValue(t.mid(6, 2));
         return y >= 1900 && y < 2200 && IsDay(d, m, y) ? kYmd : 0;
     }
     if (IsDigits(t))
         return 0;
     TWrittenDate written;
     // A day and month alone ("10.10") is no date here: it is too like an amount.
-    if (!SplitWrittenDate(t, 0, true, written)) {
+    if (!SplitWrittenDate(t.toString(), 0, true, written)) {
         // The plain "1/15/2024" form is not cut by the general path.
-        const QStringList p = t.split(QLatin1Char('/'));
+        const QList<QStringView> p = t.split(QLatin1Char('/'));
         if (p.size() != 3)
             return 0;
-        parts = {p[0], p[1], p[2]};
+        parts = {p[0].toString(), p[1].toString(), p[2].toString()};
     } else {
         for (int i = 0; i < 3; ++i)
             parts[i] = written.Parts[i].toString();
@@ -1127,27 +1137,26 @@ int TCSVDetector::DateOrdersOf(const QString &cell)
     return orders;
 }
 
-bool TCSVDetector::ReadAmount(const QString &cell, QChar decimal, double &value)
+bool TCSVDetector::ReadAmount(QStringView cell, QChar decimal, double &value)
 {
     value = 0;
-    QString t = cell.trimmed();
+    const QStringView t = cell.trimmed();
     if (t.isEmpty() || !HasDigit(t))
         return false;
-    if (!decimal.isNull()) {
-        // Thousands marks go: "1.234,56", "11'373.94", "1 234,56".
-        const QChar thousands = decimal == u',' ? QLatin1Char('.') : QLatin1Char(',');
-        QString n;
-        n.reserve(t.size());
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            const QChar c = t.at(i);
-            const bool between = i > 0 && i + 1 < t.size() && t.at(i - 1).isDigit() && t.at(i + 1).isDigit();
-            if (c == thousands || ((c == u'\'' || c == QChar(0x2019) || c == QChar(0xA0) || c == QChar(0x202F) || c == u' ') && between))
-                continue;
-            n += c == decimal ? QLatin1Char('.') : c;
-        }
-        t = n;
+    if (decimal.isNull())
+        return TryStrToAmount(t, value);
+    // Thousands marks go: "1.234,56", "11'373.94", "1 234,56".
+    const QChar thousands = decimal == u',' ? QLatin1Char('.') : QLatin1Char(',');
+    QVarLengthArray<QChar, 64> n;
+    n.reserve(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        const bool between = i > 0 && i + 1 < t.size() && t.at(i - 1).isDigit() && t.at(i + 1).isDigit();
+        if (c == thousands || ((c == u'\'' || c == QChar(0x2019) || c == QChar(0xA0) || c == QChar(0x202F) || c == u' ') && between))
+            continue;
+        n.append(c == decimal ? QLatin1Char('.') : c);
     }
-    return TryStrToAmount(t, value);
+    return TryStrToAmount(QStringView(n.constData(), n.size()), value);
 }
 
 int TCSVDetector::ColumnIndex(const QString &name, const QStringList &header)

@@ -14,9 +14,14 @@ bool IsBlank(QChar c)
 
 // Reads one row from pos; pos ends past a CR that ended it, on the LF of a
 // line end. blank: no cell holds anything but blanks (";;;;" counts too).
-QStringList ReadRow(QStringView text, qsizetype &pos, QChar separator, QChar quote, bool &blank, bool views = false)
+// width: how many cells the row is likely to have (the row before's), to
+// make room for them at once.
+QStringList ReadRow(QStringView text, qsizetype &pos, QChar separator, QChar quote, bool &blank, bool views = false,
+                    qsizetype width = 0)
 {
     QStringList cells;
+    if (width > 0)
+        cells.reserve(width);
     QString cell;
     const qsizetype n = text.size();
     blank = true;
@@ -105,10 +110,14 @@ QList<TCSVRow> TCSVTokenizer::Split(QStringView text, QChar separator, QChar quo
     const qsizetype n = text.size();
     if (n > 0 && text.at(0) == QChar(0xFEFF))
         pos = 1;
+    // A row a line, nearly always: room for them at once.
+    rows.reserve(text.count(QLatin1Char('\n')) + 1);
+    qsizetype width = 0;
     while (pos < n) {
         const qsizetype start = pos;
         bool blank = true;
-        QStringList cells = ReadRow(text, pos, separator, quote, blank, views);
+        QStringList cells = ReadRow(text, pos, separator, quote, blank, views, width);
+        width = cells.size();
         // Count the line breaks of the row: those inside quotes do not count,
         // so only the one that ended it does.
         int breaks = 0;
