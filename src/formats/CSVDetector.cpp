@@ -60,6 +60,49 @@ int PartNumber(QStringView s)
     return IsDigits(s) && s.size() <= 4 ? DigitsValue(s) : -1;
 }
 
+// The amount of a cell of ASCII digits, at most one decimal mark, thousands
+// marks and a leading minus: "-1.234,56". With 15 digits at most, the
+// digits are exact as a double and so is the power of ten, so their
+// quotient is the nearest double to the text: what the amount recogniser
+// reads. False for anything else, which takes the general path.
+bool PlainAmount(QStringView t, QChar decimal, double &value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr double kMaxAmount = 999999999999.99;
+    const char16_t mark = decimal.unicode();
+    const char16_t thousands = mark == u',' ? u'.' : u',';
+    qint64 digits = 0;
+    int count = 0, before = 0, after = -1; // after: digits past the mark, -1 before it
+    bool negative = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (++count > 15)
+                return false;
+            digits = digits * 10 + (c - u'0');
+            if (after < 0)
+                ++before;
+            else
+                ++after;
+        } else if (c == thousands) {
+            continue;
+        } else if (c == mark && after < 0) {
+            after = 0;
+        } else if (c == u'-' && i == 0) {
+            negative = true;
+        } else {
+            return false;
+        }
+    }
+    if (before == 0 || after == 0)
+        return false;
+    double number = after > 0 ? double(digits) / kPowers[after] : double(digits);
+    if (number > kMaxAmount)
+        return false;
+    value = number == 0 ? 0.0 : negative ? -number : number;
+    return true;
+}
+
 bool IsLeap(int y)
 {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -1087,21 +1130,25 @@ bool TCSVDetector::PlainNumericDate(QStringView t, std::array<QStringView, 3> &p
     return part == 3;
 }
 
+int TCSVDetector::PlainDateOrders(const std::array<QStringView, 3> &plain)
+{
+    int orders = 0, y = 0;
+    if (YearPart(plain[2], false, y) && IsDay(PartNumber(plain[1]), PartNumber(plain[0]), y))
+        orders |= kMdy;
+    if (YearPart(plain[2], false, y) && IsDay(PartNumber(plain[0]), PartNumber(plain[1]), y))
+        orders |= kDmy;
+    if (YearPart(plain[0], true, y) && IsDay(PartNumber(plain[2]), PartNumber(plain[1]), y))
+        orders |= kYmd;
+    return orders;
+}
+
 int TCSVDetector::DateOrdersOf(QStringView cell)
 {
     const QStringView t = cell.trimmed();
     if (t.size() < 6 || t.size() > 40 || !HasDigit(t))
         return 0;
-    if (std::array<QStringView, 3> plain; TCSVDetector::PlainNumericDate(t, plain)) {
-        int orders = 0, y = 0;
-        if (YearPart(plain[2], false, y) && IsDay(PartNumber(plain[1]), PartNumber(plain[0]), y))
-            orders |= kMdy;
-        if (YearPart(plain[2], false, y) && IsDay(PartNumber(plain[0]), PartNumber(plain[1]), y))
-            orders |= kDmy;
-        if (YearPart(plain[0], true, y) && IsDay(PartNumber(plain[2]), PartNumber(plain[1]), y))
-            orders |= kYmd;
-        return orders;
-    }
+    if (std::array<QStringView, 3> plain; TCSVDetector::PlainNumericDate(t, plain))
+        return PlainDateOrders(plain);
     std::array<QString, 3> parts;
     // "20240115"
     if (t.size() == 8 && IsDigits(t)) {
@@ -1145,6 +1192,8 @@ bool TCSVDetector::ReadAmount(QStringView cell, QChar decimal, double &value)
         return false;
     if (decimal.isNull())
         return TryStrToAmount(t, value);
+    if (PlainAmount(t, decimal, value))
+        return true;
     // Thousands marks go: "1.234,56", "11'373.94", "1 234,56".
     const QChar thousands = decimal == u',' ? QLatin1Char('.') : QLatin1Char(',');
     QVarLengthArray<QChar, 64> n;

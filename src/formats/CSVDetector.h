@@ -111,6 +111,8 @@ public:
     // "13.02.2024", "2024-02-13", "2/13/24": three runs of digits joined by
     // one of ". - /", the same each time.
     static bool PlainNumericDate(QStringView text, std::array<QStringView, 3> &parts);
+    // The orders the three parts of such a date fit, as DateOrdersOf.
+    static int PlainDateOrders(const std::array<QStringView, 3> &parts);
     // The amount of a cell whose decimal mark is known ('.' or ','; null
     // leaves it to the amount recogniser). False when it is none.
     static bool ReadAmount(QStringView cell, QChar decimal, double &value);

@@ -27,7 +27,11 @@ QString Cell(const TCSVRow &row, int column)
 
 bool ReadDate(const TDateHelperState &state, const QString &cell, const QString &order, TDate &date, QString &why)
 {
-    const int orders = TCSVDetector::DateOrdersOf(cell);
+    // The cell is trimmed: a plain numeric date is split once, for its
+    // orders and its parts.
+    std::array<QStringView, 3> p;
+    const bool plain = cell.size() >= 6 && cell.size() <= 40 && TCSVDetector::PlainNumericDate(cell, p);
+    const int orders = plain ? TCSVDetector::PlainDateOrders(p) : TCSVDetector::DateOrdersOf(cell);
     if (cell.isEmpty()) {
         why = QStringLiteral("no date");
         return false;
@@ -40,7 +44,7 @@ bool ReadDate(const TDateHelperState &state, const QString &cell, const QString 
     // it, reads one way only: worked out here as the recogniser does
     // (the day at 13:00), without its general path.
     const int bit = OrderBit(order);
-    if (std::array<QStringView, 3> p; TCSVDetector::PlainNumericDate(cell, p)) {
+    if (plain) {
         const QStringView y = bit == 4 ? p[0] : p[2];
         if (y.size() == 4) {
             // The parts are runs of digits that fit the order: short numbers.
@@ -132,14 +136,15 @@ TCSVRowValues TCSVReader::ReadRow(const TCSVLayout &l, const TCSVRow &row)
         v.Reason = why;
         return v;
     };
-    if (Cell(row, l.Date).isEmpty())
+    const QString dateCell = Cell(row, l.Date);
+    if (dateCell.isEmpty())
         return skip(QStringLiteral("no date"));
     QString why;
-    if (!ReadDate(l.Dates, Cell(row, l.Date), l.DateOrder, v.Date, why))
+    if (!ReadDate(l.Dates, dateCell, l.DateOrder, v.Date, why))
         return fail(why);
-    if (l.UserDate >= 0 && !Cell(row, l.UserDate).isEmpty()) {
+    if (const QString userCell = l.UserDate >= 0 ? Cell(row, l.UserDate) : QString(); !userCell.isEmpty()) {
         TDate user = 0;
-        if (ReadDate(l.Dates, Cell(row, l.UserDate), l.DateOrder, user, why))
+        if (ReadDate(l.Dates, userCell, l.DateOrder, user, why))
             v.UserDate = user;
     }
     const auto amountOf = [&](int column, double &value, bool &empty) {

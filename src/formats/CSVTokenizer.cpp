@@ -1,5 +1,7 @@
 #include "formats/CSVTokenizer.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsLineEnd(QChar c)
@@ -111,7 +113,7 @@ QList<TCSVRow> TCSVTokenizer::Split(QStringView text, QChar separator, QChar quo
     if (n > 0 && text.at(0) == QChar(0xFEFF))
         pos = 1;
     // A row a line, nearly always: room for them at once.
-    rows.reserve(text.count(QLatin1Char('\n')) + 1);
+    rows.reserve(std::count(text.utf16(), text.utf16() + n, u'\n') + 1);
     qsizetype width = 0;
     while (pos < n) {
         const qsizetype start = pos;
