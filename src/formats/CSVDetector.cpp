@@ -850,12 +850,21 @@ private:
         int dated = 0;
         // Dates that only the day-first or only the month-first order reads.
         int notMdy = 0, notDmy = 0;
+        // The dates of a file come in runs (a day's rows, a value date
+        // that is the booking date): a text like the one before has its orders.
+        QStringView last;
+        int lastOrders = 0;
         for (int i = l.FirstData; i < l.EndData; ++i) {
+            const QStringList &cells = Rows()[i].Cells;
             for (int c : {l.Date, l.UserDate}) {
                 if (c < 0)
                     continue;
-                const QString t = Trimmed(Rows()[i].Cells.value(c));
-                const int orders = TCSVDetector::DateOrdersOf(t);
+                const QStringView t = c < cells.size() ? QStringView(cells[c]).trimmed() : QStringView();
+                if (t != last) {
+                    last = t;
+                    lastOrders = TCSVDetector::DateOrdersOf(t);
+                }
+                const int orders = lastOrders;
                 if (!orders)
                     continue;
                 ++dated;
@@ -1132,12 +1141,19 @@ bool TCSVDetector::PlainNumericDate(QStringView t, std::array<QStringView, 3> &p
 
 int TCSVDetector::PlainDateOrders(const std::array<QStringView, 3> &plain)
 {
-    int orders = 0, y = 0;
-    if (YearPart(plain[2], false, y) && IsDay(PartNumber(plain[1]), PartNumber(plain[0]), y))
-        orders |= kMdy;
-    if (YearPart(plain[2], false, y) && IsDay(PartNumber(plain[0]), PartNumber(plain[1]), y))
-        orders |= kDmy;
-    if (YearPart(plain[0], true, y) && IsDay(PartNumber(plain[2]), PartNumber(plain[1]), y))
+    // Each part is a run of digits: its number when it has four at most.
+    std::array<int, 3> n;
+    for (size_t i = 0; i < 3; ++i)
+        n[i] = plain[i].size() <= 4 ? DigitsValue(plain[i]) : -1;
+    const qsizetype first = plain[0].size(), last = plain[2].size();
+    int orders = 0;
+    if (last == 2 || last == 4) {
+        if (IsDay(n[1], n[0], n[2]))
+            orders |= kMdy;
+        if (IsDay(n[0], n[1], n[2]))
+            orders |= kDmy;
+    }
+    if (first == 4 && IsDay(n[2], n[1], n[0]))
         orders |= kYmd;
     return orders;
 }

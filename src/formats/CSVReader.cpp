@@ -144,7 +144,9 @@ TCSVRowValues TCSVReader::ReadRow(const TCSVLayout &l, const TCSVRow &row)
         return fail(why);
     if (const QString userCell = l.UserDate >= 0 ? Cell(row, l.UserDate) : QString(); !userCell.isEmpty()) {
         TDate user = 0;
-        if (ReadDate(l.Dates, userCell, l.DateOrder, user, why))
+        if (userCell == dateCell)
+            v.UserDate = v.Date;
+        else if (ReadDate(l.Dates, userCell, l.DateOrder, user, why))
             v.UserDate = user;
     }
     const auto amountOf = [&](int column, double &value, bool &empty) {
