@@ -924,7 +924,8 @@ private:
             }
             int comma = 0, point = 0;
             for (int i = l.FirstData; i < l.EndData; ++i) {
-                const QString t = Trimmed(Rows()[i].Cells.value(c));
+                const QStringList &cells = Rows()[i].Cells;
+                const QStringView t = c < cells.size() ? QStringView(cells[c]).trimmed() : QStringView();
                 qsizetype last = -1;
                 for (qsizetype k = t.size() - 1; k >= 0; --k) {
                     if (t.at(k) == u'.' || t.at(k) == u',') {
@@ -939,7 +940,7 @@ private:
                     ++digits;
                 // "1.234,56": the other mark before the last one is a thousands mark.
                 const QChar other = t.at(last) == u'.' ? QLatin1Char(',') : QLatin1Char('.');
-                if (digits != 3 || QStringView(t).left(last).contains(other))
+                if (digits != 3 || t.left(last).contains(other))
                     (t.at(last) == u',' ? comma : point)++;
             }
             QChar mark;
@@ -983,7 +984,8 @@ private:
                 const QChar mark = l.Decimal.value(l.Amount);
                 for (int i = l.FirstData; i < l.EndData; ++i) {
                     double v = 0;
-                    if (TCSVDetector::ReadAmount(Trimmed(Rows()[i].Cells.value(l.Amount)), mark, v)) {
+                    const QStringList &cells = Rows()[i].Cells;
+                    if (l.Amount < cells.size() && TCSVDetector::ReadAmount(cells[l.Amount], mark, v)) {
                         positive += v > 0;
                         negative += v < 0;
                     }
