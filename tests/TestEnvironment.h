@@ -7,6 +7,7 @@
 //   void init() { FEnv.emplace(); }
 //   void cleanup() { FEnv.reset(); }
 // Pinned: locale facts (US English), the clock (15 June 2024, 12:00, UTC),
+// the memory available (the system's figure),
 // the settings and data folders (in a temporary folder; $XDG_CONFIG_HOME,
 // $XDG_DATA_HOME and $XDG_CACHE_HOME point there too), dialog answers
 // (message boxes take their default button, nothing is opened; both are
@@ -24,6 +25,7 @@
 #include "support/platform/Clock.h"
 #include "support/platform/KnownFolders.h"
 #include "support/platform/LocaleFacts.h"
+#include "support/platform/Memory.h"
 
 #ifdef FENWRAY_TEST_REACHES_RECOGNIZE
 #include "recognize/FileDateOrder.h"
@@ -83,6 +85,7 @@ public:
         PinStore(AppStorage());
         PinStore(CompanyStorage());
         Pin(TheApp(), TMyApp(TheApp()));
+        Pin<qint64>(AvailableMemoryOverride, SetAvailableMemoryOverride, -1);
 #ifdef FENWRAY_TEST_REACHES_RECOGNIZE
         Pin(TFileDateOrderTexts::Current(), TFileDateOrderTexts());
 #endif

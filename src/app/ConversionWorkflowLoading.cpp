@@ -3,6 +3,7 @@
 #include "app/FileNames.h"
 #include "formats/ReadContext.h"
 #include "formats/StatementReaders.h"
+#include "text/InputFile.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "model/TextRules.h"
@@ -10,6 +11,7 @@
 #include "support/platform/Memory.h"
 #include "text/LineSource.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -19,20 +21,42 @@
 
 namespace {
 
-// Missing, Folder, or Read for a name that is there to be read.
-TLoadResult::TStatus ExistenceOf(const QString &fileName)
+// Missing, Folder, Unreadable (a FIFO, a device, a folder on the way that
+// may not be searched: error says which), or Read for a file to be read.
+TLoadResult::TStatus ExistenceOf(const QString &fileName, QString &error)
 {
-    const QFileInfo info(fileName);
-    if (fileName.isEmpty() || !info.exists())
-        return TLoadResult::TStatus::Missing;
-    return info.isDir() ? TLoadResult::TStatus::Folder : TLoadResult::TStatus::Read;
+    using K = TInputFile::TKind;
+    using S = TLoadResult::TStatus;
+    switch (TInputFile::Check(fileName, error)) {
+    case K::File: return S::Read;
+    case K::Missing: return S::Missing;
+    case K::Folder: return S::Folder;
+    case K::Unreadable: return S::Unreadable;
+    }
+    return S::Unreadable;
+}
+
+// Workbooks are no text: their sheet reader stands beside the readers'
+// table.
+enum class TWorkbook { None, Xlsx, Legacy };
+
+TWorkbook WorkbookOf(const QString &fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    if (ext != QLatin1StringView("XLSX") && ext != QLatin1StringView("XLS"))
+        return TWorkbook::None;
+    QFile file(fileName);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
+    // An Excel 97-2003 workbook is an OLE2 compound file, whatever its
+    // name says.
+    return head.startsWith("\xD0\xCF\x11\xE0") ? TWorkbook::Legacy : TWorkbook::Xlsx;
 }
 
 } // namespace
 
 bool TConversionWorkflow::IsAcceptedExtension(const QString &fileName)
 {
-    return ReaderFor(fileName) != nullptr;
+    return ReaderFor(fileName) != nullptr || WorkbookOf(fileName) != TWorkbook::None;
 }
 
 QStringList TConversionWorkflow::DecodeLines(const QByteArray &bytes)
@@ -70,7 +94,7 @@ TLoadResult TConversionWorkflow::LoadStatementFile(const QString &fileName)
 {
     TLoadResult result;
     result.FileName = fileName;
-    result.Status = ExistenceOf(fileName);
+    result.Status = ExistenceOf(fileName, result.SystemError);
     if (result.Ok() && !IsAcceptedExtension(fileName))
         result.Status = TLoadResult::TStatus::NotAStatement;
     if (!result.Ok())
@@ -234,7 +258,7 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
 {
     TLoadResult result;
     result.FileName = fileName;
-    result.Status = ExistenceOf(fileName);
+    result.Status = ExistenceOf(fileName, result.SystemError);
     if (!result.Ok())
         return result;
     FLoadingFileName = fileName;
@@ -242,7 +266,13 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
     // not cleared, since clear() would keep the old list's capacity, and a
     // reload would otherwise hold the old lines and the new text at once.
     FSourceLines = TSourceLines();
+    FSpreadsheetRows.clear();
     const size_t before = FTransactions.size();
+    switch (WorkbookOf(fileName)) {
+    case TWorkbook::Legacy: result.Status = TLoadResult::TStatus::LegacyWorkbook; return result;
+    case TWorkbook::Xlsx: ReadSpreadsheet(fileName, result); return result;
+    case TWorkbook::None: break;
+    }
     const TStatementReader *reader = ReaderFor(fileName);
     if (!reader) {
         result.Status = TLoadResult::TStatus::NotAStatement;
@@ -258,7 +288,13 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
         return result;
     }
     TFileDateReader dates(FLoadSession->Dates());
-    RunReader(fileName, *reader, *pieces, dates);
+    // The banks' formats hand on nothing from a file they cannot read.
+    const QString readerError = RunReader(fileName, *reader, *pieces, dates);
+    if (!readerError.isEmpty()) {
+        result.Status = TLoadResult::TStatus::ReaderError;
+        result.SystemError = readerError;
+        return result;
+    }
     // A disk that fails part way through is a file that could not be read,
     // not a shorter statement.
     result.SystemError = TStatementText::ReadFailure(*pieces);
@@ -298,8 +334,8 @@ bool TConversionWorkflow::ReadSource(const QString &fileName, const TStatementRe
     return true;
 }
 
-void TConversionWorkflow::RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces,
-                                    TFileDateReader &dates)
+QString TConversionWorkflow::RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces,
+                                       TFileDateReader &dates)
 {
     TReaderDiagnostics notes(fileName);
     TReadContext context{&pieces, fileName, dates, notes, FLoadSession->Accounts()};
@@ -312,7 +348,7 @@ void TConversionWorkflow::RunReader(const QString &fileName, const TStatementRea
         const TReaderDiagnostics &Notes;
         ~TReport() { Session.Report(Notes); }
     } report{*FLoadSession, notes};
-    reader.Read(context);
+    return reader.Read(context).Error;
 }
 
 void TConversionWorkflow::CountAdded(size_t from, TLoadResult &result) const

@@ -50,7 +50,11 @@ void TfmMain::btSaveClick()
         return;
     const TSaveResult saved = FWorkflow.SaveOFXFile(fileName);
     if (!saved)
-        ShowMessageBox(TConversionWorkflow::Texts().CannotSave, mbOK, TMsgIcon::Error);
+        // The fixed text first, then the system's words for the cause.
+        ShowMessageBox(saved.SystemError.isEmpty()
+                           ? TConversionWorkflow::Texts().CannotSave
+                           : TConversionWorkflow::Texts().CannotSave + QStringLiteral("\n\n") + saved.SystemError,
+                       mbOK, TMsgIcon::Error);
     else if (ckOpenAfterSave->isChecked())
         ShellOpen(fileName);
     // The writer may have cleaned check numbers.

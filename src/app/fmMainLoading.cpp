@@ -144,6 +144,12 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
                 FRefused << text.arg(QFileInfo(file).fileName());
                 continue;
             }
+            // A file refused before reading (too big for the memory left, a
+            // folder on the way that may not be searched) or one that
+            // changed while it was read is a failure, not a file without
+            // transactions; the reason is the system's words.
+            if (result.Status == TLoadResult::TStatus::Unreadable)
+                error = name + QStringLiteral(": ") + result.Reason();
             if (result.Truncated)
                 FReadWarnings << Texts().CutShort.arg(QFileInfo(file).fileName()).arg(result.Transactions).arg(result.TruncatedLine);
             FUnreadableRows += int(result.InvalidRows.size());
@@ -151,6 +157,12 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
             const QString warning = TFileDateOrderTexts::Current().Warning(FLoadingName, result.DateOrder);
             if (!warning.isEmpty())
                 FDateWarnings << warning;
+            // A reader that stops at bad input (a broken MT940 line, a zip
+            // bomb) read nothing and says where.
+            if (result.Status == TLoadResult::TStatus::ReaderError)
+                error = QStringLiteral("%1: %2").arg(FLoadingName, result.Reason());
+            else if (result.Status == TLoadResult::TStatus::LegacyWorkbook)
+                error = Texts().LegacyWorkbook.arg(FLoadingName);
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());
         } catch (...) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "i18n/Translatable.h"
+#include "update/UpdateVersion.h"
 
 #include <QDialog>
 #include <QString>
@@ -51,8 +52,10 @@ public:
     // canInstall false: the button opens the download page.
     void ShowUpdate(const QString &version, const QString &description, const QString &productUrl,
                     bool canInstall);
-    // Where "Update Now" gets the archive and its signature from.
-    void SetDownload(TSelfUpdater *updater, const QUrl &archiveUrl, const QString &signature);
+    // Where "Update Now" gets the archive from, the signed version file it
+    // must match and the version running now.
+    void SetDownload(TSelfUpdater *updater, const QUrl &archiveUrl, const TVersionFile &offer,
+                     const QString &runningVersion);
 
     // Why the download failed (empty after a cancel or success).
     QString FailureText() const { return FFailure; }
@@ -78,7 +81,8 @@ private:
     QString FFailure;
     TSelfUpdater *FUpdater = nullptr;
     QUrl FArchiveUrl;
-    QString FSignature;
+    TVersionFile FOffer;
+    QString FRunningVersion;
 };
 
 // One update check from the menu (quiet = false) or at start-up (quiet =
