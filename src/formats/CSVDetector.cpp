@@ -479,7 +479,7 @@ private:
                     ++s.TextCells;
                 if (IsCurrencyCode(t))
                     ++s.CurrencyCodes;
-                if (debit.contains(t.toLower()) || credit.contains(t.toLower()))
+                if (const QString lower = t.toLower(); debit.contains(lower) || credit.contains(lower))
                     ++s.SignValues;
                 if (IsDigits(t) && t.size() >= 6)
                     ++s.LongIntegers;
