@@ -77,14 +77,16 @@ QStringList ReadRow(QStringView text, qsizetype &pos, QChar separator, QChar quo
             // An unquoted cell runs to the separator; a stray quote inside
             // (12" pipe) is a character like any other.
             const qsizetype from = i;
-            while (i < n) {
-                const QChar c = text.at(i);
-                if (c == separator || IsLineEnd(c))
-                    break;
-                if (blank && !IsBlank(c))
+            const char16_t *p = text.utf16();
+            const char16_t sep = separator.unicode();
+            const auto ends = [sep](char16_t c) { return c == sep || c == u'\n' || c == u'\r'; };
+            // Blanks only until the row's first other character.
+            for (; blank && i < n && !ends(p[i]); ++i) {
+                if (p[i] != u' ' && p[i] != u'\t')
                     blank = false;
-                ++i;
             }
+            while (i < n && !ends(p[i]))
+                ++i;
             cell = views ? QString::fromRawData(text.data() + from, i - from) : text.mid(from, i - from).toString();
         }
         cells.append(std::move(cell));
