@@ -62,6 +62,8 @@
 #endif
 #ifdef FENWRAY_TEST_REACHES_GUI_APP
 #include "app/fmMain.h"
+#include "app/fmTransactionGrid.h"
+#include "update/fmSelfUpdate.h"
 #endif
 
 #include <QDir>
@@ -118,6 +120,8 @@ public:
 #endif
 #ifdef FENWRAY_TEST_REACHES_GUI_APP
         Pin(TfmMain::Texts(), TfmMain::TTexts());
+        Pin(TTransactionGrid::Texts(), TTransactionGrid::TTexts());
+        Pin(UpdateCheckTexts(), TUpdateCheckTexts());
 #endif
 #ifdef FENWRAY_TEST_REACHES_GUI_I18N
         PinSelfTranslate();

@@ -165,22 +165,29 @@ void TfmSelfUpdate::btLaterClick()
     reject();
 }
 
-void RunUpdateCheck(QWidget *parent, bool quiet)
+TUpdateCheckTexts &UpdateCheckTexts()
+{
+    static TUpdateCheckTexts texts;
+    return texts;
+}
+
+void RunUpdateCheck(QWidget *parent, bool quiet, std::function<void()> finished)
 {
     const TUpdateAddresses addresses = CurrentUpdateAddresses();
     auto *check = new TUpdateCheck(parent);
     QObject::connect(check, &TUpdateCheck::Finished, parent, [=](const TCheckResult &result) {
         check->deleteLater();
+        if (finished)
+            finished();
         if (result.Outcome == TCheckOutcome::Failed) {
             // Asked for from the menu, silence would read as "nothing new".
             if (!quiet)
-                ShowMessageBox(QStringLiteral("The update check failed: %1").arg(result.Error),
-                               mbOK, TMsgIcon::Warning);
+                ShowMessageBox(UpdateCheckTexts().Unreachable.arg(result.Error), mbOK, TMsgIcon::Warning);
             return;
         }
         if (result.Outcome == TCheckOutcome::UpToDate) {
             if (!quiet)
-                ShowMessageBox(QStringLiteral("The application is up to date"));
+                ShowMessageBox(UpdateCheckTexts().UpToDate);
             return;
         }
         // The window runs as the program's window program; the update replaces both.
@@ -198,7 +205,7 @@ void RunUpdateCheck(QWidget *parent, bool quiet)
         if (outcome == QDialog::Accepted)
             qApp->quit();
         else if (outcome == TfmSelfUpdate::Abort && !quiet) {
-            QString text = QStringLiteral("Updates are not available at this moment");
+            QString text = UpdateCheckTexts().NotAvailable;
             if (!offer.FailureText().isEmpty())
                 text += QStringLiteral("\n\n") + offer.FailureText();
             ShowMessageBox(text, mbOK, TMsgIcon::Warning);

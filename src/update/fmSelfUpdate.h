@@ -5,6 +5,8 @@
 
 #include <QDialog>
 #include <QString>
+
+#include <functional>
 #include <QUrl>
 
 class QLabel;
@@ -85,8 +87,20 @@ private:
     QString FRunningVersion;
 };
 
+// The answers of an update check asked for from the menu; the main
+// window's translation replaces them.
+struct TUpdateCheckTexts
+{
+    QString Checking = QStringLiteral("Checking for updates...");                          // 10810
+    QString Unreachable = QStringLiteral("The update check failed: %1");    // 10811
+    QString UpToDate = QStringLiteral("The application is up to date");                    // 10812
+    QString NotAvailable = QStringLiteral("Updates are not available at this moment");     // 10813
+};
+TUpdateCheckTexts &UpdateCheckTexts();
+
 // One update check from the menu (quiet = false) or at start-up (quiet =
 // true: no message unless an update is offered). Runs in the background;
 // the offer, messages and, after a started update, the end of the
-// application follow from the event loop.
-void RunUpdateCheck(QWidget *parent, bool quiet);
+// application follow from the event loop. finished runs when the server
+// has answered or failed, before any message shows.
+void RunUpdateCheck(QWidget *parent, bool quiet, std::function<void()> finished = {});

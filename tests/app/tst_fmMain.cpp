@@ -4,6 +4,7 @@
 #include "app/ParsedTransactionView.h"
 #include "app/fmCurrencyBox.h"
 #include "app/fmMain.h"
+#include "app/fmPayeeMappingEditor.h"
 #include "app/fmPreview.h"
 #include "app/fmRawView.h"
 #include "app/fmTransactionGrid.h"
@@ -157,6 +158,7 @@ private:
     QList<TFileDialogRequest> FSaveRequests;
     QStringList FOpenAnswer;     // what the open dialog answers
     QString FSaveAnswer;         // what the save dialog answers
+    QStringList FSaveQueue;      // answered first, one per opening
 };
 
 void tst_fmMain::init()
@@ -166,13 +168,14 @@ void tst_fmMain::init()
     FSaveRequests.clear();
     FOpenAnswer.clear();
     FSaveAnswer.clear();
+    FSaveQueue.clear();
     TFileDialogs::SetOpenHandler([this](QWidget *, const TFileDialogRequest &r) {
         FOpenRequests << r;
         return FOpenAnswer;
     });
     TFileDialogs::SetSaveHandler([this](QWidget *, const TFileDialogRequest &r) {
         FSaveRequests << r;
-        return FSaveAnswer;
+        return FSaveQueue.isEmpty() ? FSaveAnswer : FSaveQueue.takeFirst();
     });
 }
 
@@ -769,13 +772,18 @@ void tst_fmMain::payeeMappingAppliesOnLeavingTheTable()
     auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &file);
 
     Find<QTabWidget>(*w, "pcMain")->setCurrentIndex(2);
-    auto *table = Find<QTableWidget>(*w, "PayeeMapping");
+    auto *table = Find<TPayeeMappingEditor>(*w, "PayeeMapping");
     table->setFocus();
     table->setCurrentCell(0, 0);
     Type(QStringLiteral("*amazon*"));
-    Press(Qt::Key_Tab);
+    Press(Qt::Key_Return);
+    // The editor closes once the event loop runs.
+    QCoreApplication::processEvents();
+    // The arrows move between cells; Tab would leave the table.
+    Press(Qt::Key_Right);
     Type(QStringLiteral("Amazon"));
     Press(Qt::Key_Return);
+    QCoreApplication::processEvents();
     // Nothing changes while the focus is in the table.
     QCOMPARE(Cell(*w, 2, View::ckName), QStringLiteral("Amazon Mktplace"));
     QCOMPARE(table->rowCount(), 2); // a fresh row for the next entry
@@ -1551,13 +1559,19 @@ void tst_fmMain::replacingAFileIsAskedAboutTheNameWritten()
     const QString existing = WriteFile(FEnv->Path(QStringLiteral("out1.qfx")), "old");
     QString bank;
     auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &bank);
-    FSaveAnswer = FEnv->Path(answer);
+    // "No" brings the dialog back, where the user cancels.
+    FSaveQueue = {FEnv->Path(answer), QString()};
     FEnv->AnswerMessages(reply);
     Find<QPushButton>(*w, "btSave")->click();
     QVERIFY(!FSaveRequests.first().ConfirmOverwrite);
     QCOMPARE(FEnv->MessageTexts().size(), 1);
     QVERIFY(FEnv->MessageTexts().first().contains(QDir::toNativeSeparators(existing)));
     QCOMPARE(ReadBytes(existing) != "old", replaced);
+    QCOMPARE(FSaveRequests.size(), replaced ? 1 : 2);
+    if (!replaced) {
+        QCOMPARE(FSaveRequests.last().FileName, QStringLiteral("out1.qfx"));
+        QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("Nothing was saved"));
+    }
 }
 
 #include "tst_fmMain.moc"
