@@ -75,8 +75,12 @@ public:
     void Mark(const TInput &input);
     void Clear();
 
+    // One mark per row of the list once a row has one; empty while none
+    // has (a single file without repeated FITIDs).
     const std::vector<TDuplicateMark> &Marks() const { return FMarks; }
     std::vector<TDuplicateMark> &Marks() { return FMarks; }
+    // Gives every row of the last Mark a mark, for setting them from outside.
+    void EnsureMarks();
     // The mark of the list's index-th transaction; an empty one past the end.
     const TDuplicateMark &At(size_t index) const;
     TDuplicateCounts Counts() const;
@@ -99,7 +103,8 @@ public:
 
 private:
     std::vector<TDuplicateMark> FMarks;
-    std::vector<quint64> FIdHashes; // of the rows with their own FITID
+    // Of the rows with their own FITID; both empty when no row has one.
+    std::vector<quint64> FIdHashes;
     std::vector<bool> FOwnId;
     const TStableIdTable *FIds = nullptr;
     std::vector<int> FIdentityOf;
