@@ -150,7 +150,7 @@ void TConversionWorkflow::RecordHistory(const std::vector<TWrittenId> &written, 
     const QString name = QFileInfo(fileName).fileName();
     const QDate today = Clock::Now().date();
     for (const QString &identity : std::as_const(order))
-        FHistory.Record(identity, name, today, idsOf.value(identity));
+        FHistory.Record(identity, name, today, idsOf[identity]);
 }
 
 QString TConversionWorkflow::ProposedSaveName(const QString &fileBoxText)
