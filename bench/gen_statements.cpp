@@ -2,6 +2,8 @@
 //   gen_statements qif N FILE       several accounts, splits, investment records
 //   gen_statements ofx N FILE       one tag per line
 //   gen_statements ofx1 N FILE      the whole document on one line
+//   gen_statements camt N FILE      a camt.053 statement, pretty-printed as banks write it
+//   gen_statements mt940 N FILE     MT940 statements of 1000 lines each, German :86: subfields
 //   gen_statements csv N FILE       a bank's delimited-text export: ";", a
 //                                   header, D.M.Y dates, decimal commas
 #include <cstdio>
@@ -134,12 +136,103 @@ int GenCsv(long long n, FILE *f)
     return 0;
 }
 
+void Day(long long i, int &year, int &month, int &day)
+{
+    day = int(i % 28) + 1;
+    month = int((i / 28) % 12) + 1;
+    year = 1990 + int((i / 336) % 35);
+}
+
+int GenCamt(long long n, FILE *f)
+{
+    Rng r;
+    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.08\">\n <BkToCstmrStmt>\n"
+               "  <GrpHdr>\n   <MsgId>BENCH</MsgId>\n   <CreDtTm>2024-01-01T12:00:00</CreDtTm>\n  </GrpHdr>\n"
+               "  <Stmt>\n   <Id>1</Id>\n   <Acct>\n    <Id>\n     <IBAN>DE89370400440532013000</IBAN>\n    </Id>\n"
+               "    <Ccy>EUR</Ccy>\n   </Acct>\n",
+               f);
+    long long balance = 0;
+    for (long long i = 0; i < n; ++i) {
+        int year, month, day;
+        Day(i, year, month, day);
+        long long cents = (long long)(r.next() % 200000) - 100000;
+        if (cents == 0)
+            cents = 1;
+        balance += cents;
+        char amt[64];
+        Money(amt, sizeof amt, llabs(cents));
+        const int p = int(r.next() % 10);
+        const bool debit = cents < 0;
+        std::fprintf(f,
+                     "   <Ntry>\n    <NtryRef>%lld</NtryRef>\n    <Amt Ccy=\"EUR\">%s</Amt>\n"
+                     "    <CdtDbtInd>%s</CdtDbtInd>\n    <Sts>\n     <Cd>BOOK</Cd>\n    </Sts>\n"
+                     "    <BookgDt>\n     <Dt>%04d-%02d-%02d</Dt>\n    </BookgDt>\n"
+                     "    <ValDt>\n     <Dt>%04d-%02d-%02d</Dt>\n    </ValDt>\n"
+                     "    <AcctSvcrRef>REF%lld</AcctSvcrRef>\n"
+                     "    <BkTxCd>\n     <Domn>\n      <Cd>PMNT</Cd>\n      <Fmly>\n       <Cd>%s</Cd>\n"
+                     "       <SubFmlyCd>ESCT</SubFmlyCd>\n      </Fmly>\n     </Domn>\n    </BkTxCd>\n"
+                     "    <NtryDtls>\n     <TxDtls>\n      <RltdPties>\n       <%s>\n        <Pty>\n"
+                     "         <Nm>%s</Nm>\n        </Pty>\n       </%s>\n      </RltdPties>\n"
+                     "      <RmtInf>\n       <Ustrd>memo %lld</Ustrd>\n      </RmtInf>\n     </TxDtls>\n"
+                     "    </NtryDtls>\n   </Ntry>\n",
+                     i, amt, debit ? "DBIT" : "CRDT", year, month, day, year, month, day, 100000000 + i,
+                     debit ? "ICDT" : "RCDT", debit ? "Cdtr" : "Dbtr", kPayees[p], debit ? "Cdtr" : "Dbtr", i);
+    }
+    char bal[64];
+    Money(bal, sizeof bal, llabs(balance));
+    std::fprintf(f,
+                 "   <Bal>\n    <Tp>\n     <CdOrPrtry>\n      <Cd>CLBD</Cd>\n     </CdOrPrtry>\n    </Tp>\n"
+                 "    <Amt Ccy=\"EUR\">%s</Amt>\n    <CdtDbtInd>%s</CdtDbtInd>\n"
+                 "    <Dt>\n     <Dt>2024-01-01</Dt>\n    </Dt>\n   </Bal>\n  </Stmt>\n </BkToCstmrStmt>\n</Document>\n",
+                 bal, balance < 0 ? "DBIT" : "CRDT");
+    return 0;
+}
+
+// Amounts with a decimal comma, as MT940 writes them.
+void CommaMoney(char *buf, size_t n, long long cents)
+{
+    std::snprintf(buf, n, "%lld,%02lld", llabs(cents) / 100, llabs(cents) % 100);
+}
+
+int GenMt940(long long n, FILE *f)
+{
+    Rng r;
+    long long balance = 0;
+    for (long long i = 0; i < n;) {
+        char bal[64];
+        CommaMoney(bal, sizeof bal, balance);
+        std::fprintf(f, ":20:STARTUMS\r\n:25:37040044/0532013000\r\n:28C:%lld/1\r\n:60F:%c240101EUR%s\r\n",
+                     i / 1000 + 1, balance < 0 ? 'D' : 'C', bal);
+        for (int k = 0; k < 1000 && i < n; ++k, ++i) {
+            int year, month, day;
+            Day(i, year, month, day);
+            long long cents = (long long)(r.next() % 200000) - 100000;
+            if (cents == 0)
+                cents = 1;
+            balance += cents;
+            char amt[64];
+            CommaMoney(amt, sizeof amt, cents);
+            const int p = int(r.next() % 10);
+            std::fprintf(f,
+                         ":61:%02d%02d%02d%02d%02d%c%sNTRFNONREF//%lld\r\n"
+                         ":86:166?00SEPA-UEBERWEISUNG?109310?20EREF+%lld?21SVWZ+memo %lld\r\n"
+                         "?30COBADEFFXXX?31DE89370400440532013000?32%s\r\n",
+                         year % 100, month, day, month, day, cents < 0 ? 'D' : 'C', amt, 100000000 + i, i, i,
+                         kPayees[p]);
+        }
+        CommaMoney(bal, sizeof bal, balance);
+        std::fprintf(f, ":62F:%c240101EUR%s\r\n-\r\n", balance < 0 ? 'D' : 'C', bal);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: gen_statements qif|ofx|ofx1|csv COUNT FILE\n");
+        std::fprintf(stderr, "usage: gen_statements qif|ofx|ofx1|csv|camt|mt940 COUNT FILE\n");
         return 2;
     }
     const long long n = std::atoll(argv[2]);
@@ -157,6 +250,10 @@ int main(int argc, char **argv)
         rc = GenOfx(n, f, false);
     else if (!std::strcmp(argv[1], "ofx1"))
         rc = GenOfx(n, f, true);
+    else if (!std::strcmp(argv[1], "camt"))
+        rc = GenCamt(n, f);
+    else if (!std::strcmp(argv[1], "mt940"))
+        rc = GenMt940(n, f);
     else if (!std::strcmp(argv[1], "csv"))
         rc = GenCsv(n, f);
     std::fclose(f);

@@ -58,11 +58,12 @@ export XDG_CONFIG_HOME="$cfg"
 
 printf "%-6s %-5s %9s %8s %8s %9s %12s %7s %7s %8s %7s\n" \
     kind env txns inputMB wall_s peakMB txn_per_s wc_s x_wc getl_s x_getl
-for kind in qif ofx ofx1 csv; do
+for kind in qif ofx ofx1 csv camt mt940; do
     for n in $counts; do
       for zone in local UTC; do
         if [ "$zone" = local ]; then run=("${desktop[@]}"); else run=("${utc[@]}"); fi
-        ext=$kind; [ "$kind" = ofx1 ] && ext=ofx
+        ext=$kind
+        case $kind in ofx1) ext=ofx ;; camt) ext=xml ;; mt940) ext=sta ;; esac
         file="$out/$kind-$n.$ext"
         [ -f "$file" ] || "$build/bench/gen_statements" "$kind" "$n" "$file"
         bytes=$(stat -c %s "$file")

@@ -75,6 +75,34 @@ make_seeds() { # target seeddir
         add_seeds "$here/tests/data/ofx" "$2" ofx qfx qbo xml sgml
         add_seeds "$here/tests/data/app" "$2" ofx qfx qbo
         add_seeds "$corpus_dir" "$2" ofx qfx qbo xml sgml ;;
+    fuzz_camt)
+        add_seeds "$here/tests/data/camt" "$2" xml
+        add_seeds "$corpus_dir/ofxstatement-iso20022" "$2" xml
+        add_seeds "$corpus_dir/genkgo-camt" "$2" xml ;;
+    fuzz_mt940)
+        add_seeds "$here/tests/data/mt940" "$2" sta txt
+        add_seeds "$corpus_dir/jejik-mt940" "$2" txt ;;
+    fuzz_xlsx)
+        add_seeds "$corpus_dir" "$2" xlsx
+        # A workbook of two sheets written by the shell's own tools.
+        if command -v python3 >/dev/null; then
+            python3 - "$2" <<'PY'
+import sys, zipfile
+rels = ('<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/>'
+        '<Relationship Id="rId2" Target="worksheets/sheet2.xml"/></Relationships>')
+with zipfile.ZipFile(f"{sys.argv[1]}/book.xlsx", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("xl/workbook.xml", '<workbook><workbookPr date1904="0"/><sheets><sheet name="A" r:id="rId1" '
+               'xmlns:r="r"/><sheet name="B" r:id="rId2" xmlns:r="r"/></sheets></workbook>')
+    z.writestr("xl/_rels/workbook.xml.rels", rels)
+    z.writestr("xl/styles.xml", '<styleSheet><numFmts><numFmt numFmtId="164" formatCode="dd.mm.yyyy"/></numFmts>'
+               '<cellXfs><xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="164"/></cellXfs></styleSheet>')
+    z.writestr("xl/sharedStrings.xml", '<sst><si><t>Date</t></si><si><r><t>Am</t></r><r><t>ount</t></r></si></sst>')
+    z.writestr("xl/worksheets/sheet1.xml", '<worksheet><sheetData/></worksheet>')
+    z.writestr("xl/worksheets/sheet2.xml", '<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>0</v></c>'
+               '<c r="B1" t="s"><v>1</v></c></row><row r="3"><c r="A3" s="1"><v>45657.5</v></c>'
+               '<c r="C3" t="inlineStr"><is><t>x</t></is></c><c r="D3" t="b"><v>1</v></c></row></sheetData></worksheet>')
+PY
+        fi ;;
     fuzz_csv)
         add_seeds "$here/tests/data/csv" "$2" csv tsv txt
         add_seeds "$corpus_dir" "$2" csv tsv

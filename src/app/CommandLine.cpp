@@ -491,11 +491,12 @@ QString HelpText(const QString &settingsFile)
         "       fenwray [--open FILE...]\n"
         "       fenwray --find-bank TEXT [--fidir PATH]\n"
         "       fenwray --detect FILE.csv\n"
-        "Converts bank, card and investment statements (QIF, OFX, QFX, QBO files, and\n"
+        "Converts bank, card and investment statements (QIF, OFX, QFX, QBO files;\n"
         "CSV, TSV or TXT exports read by a PROFILE: a saved profile's name or a\n"
-        ".csvmap file, else detected) into\n"
-        "one QFX file for Quicken, without a window. The options change the stored\n"
-        "settings for this run only. Without arguments the window opens.\n"
+        ".csvmap file, else detected; ISO 20022 camt.052/053/054 .xml; MT940/MT942\n"
+        ".sta, .mt940, .940 and .txt; XLSX workbooks) into one QFX file for Quicken,\n"
+        "without a window. The options change the stored settings for this run only.\n"
+        "Without arguments the window opens.\n"
         "\n"
         "Options:\n");
     for (const TOptionRow &row : CommandLineOptions()) {

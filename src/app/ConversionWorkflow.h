@@ -104,6 +104,9 @@ public:
     // objects one by one would only delay it.
     void LeaveToProcessEnd();
     static bool IsAcceptedExtension(const QString &fileName);
+    // The rows of the .xlsx workbook read last (dates as ISO text), for the
+    // delimited-text import's column mapping; empty after any other file.
+    const QList<QStringList> &SpreadsheetRows() const { return FSpreadsheetRows; }
     // How delimited-text files (.CSV, .TSV, .TXT) are read: by one profile
     // (Profile set; its rows must all read), else "[automatic]": a profile
     // of ProfilesFolder whose match-header or match-file fits, else
@@ -354,8 +357,11 @@ private:
     // the whole text is one piece, kept for the view as well.
     bool ReadSource(const QString &fileName, const TStatementReader &reader, std::unique_ptr<TTextPieces> &pieces,
                     QString &error);
-    void RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces,
-                   TFileDateReader &dates);
+    // What a reader that stops at bad input said; empty when it read on.
+    QString RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces,
+                      TFileDateReader &dates);
+    // An .xlsx workbook's first sheet with data.
+    void ReadSpreadsheet(const QString &fileName, TLoadResult &result);
     // Counts the transactions from the index from on into result.
     void CountAdded(size_t from, TLoadResult &result) const;
     // LoadFile's work, inside a load session.
@@ -459,4 +465,5 @@ private:
     size_t FFileDatesStart = 0;
     std::unordered_map<const TParsedAccount *, size_t> FFileOfAccount;
     QString FLoadingFileName;
+    QList<QStringList> FSpreadsheetRows;
 };

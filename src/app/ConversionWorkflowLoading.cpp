@@ -10,6 +10,7 @@
 #include "support/platform/Memory.h"
 #include "text/LineSource.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -28,11 +29,27 @@ TLoadResult::TStatus ExistenceOf(const QString &fileName)
     return info.isDir() ? TLoadResult::TStatus::Folder : TLoadResult::TStatus::Read;
 }
 
+// Workbooks are no text: their sheet reader stands beside the readers'
+// table.
+enum class TWorkbook { None, Xlsx, Legacy };
+
+TWorkbook WorkbookOf(const QString &fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    if (ext != QLatin1StringView("XLSX") && ext != QLatin1StringView("XLS"))
+        return TWorkbook::None;
+    QFile file(fileName);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
+    // An Excel 97-2003 workbook is an OLE2 compound file, whatever its
+    // name says.
+    return head.startsWith("\xD0\xCF\x11\xE0") ? TWorkbook::Legacy : TWorkbook::Xlsx;
+}
+
 } // namespace
 
 bool TConversionWorkflow::IsAcceptedExtension(const QString &fileName)
 {
-    return ReaderFor(fileName) != nullptr;
+    return ReaderFor(fileName) != nullptr || WorkbookOf(fileName) != TWorkbook::None;
 }
 
 QStringList TConversionWorkflow::DecodeLines(const QByteArray &bytes)
@@ -242,7 +259,13 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
     // not cleared, since clear() would keep the old list's capacity, and a
     // reload would otherwise hold the old lines and the new text at once.
     FSourceLines = TSourceLines();
+    FSpreadsheetRows.clear();
     const size_t before = FTransactions.size();
+    switch (WorkbookOf(fileName)) {
+    case TWorkbook::Legacy: result.Status = TLoadResult::TStatus::LegacyWorkbook; return result;
+    case TWorkbook::Xlsx: ReadSpreadsheet(fileName, result); return result;
+    case TWorkbook::None: break;
+    }
     const TStatementReader *reader = ReaderFor(fileName);
     if (!reader) {
         result.Status = TLoadResult::TStatus::NotAStatement;
@@ -258,7 +281,13 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
         return result;
     }
     TFileDateReader dates(FLoadSession->Dates());
-    RunReader(fileName, *reader, *pieces, dates);
+    // The banks' formats hand on nothing from a file they cannot read.
+    const QString readerError = RunReader(fileName, *reader, *pieces, dates);
+    if (!readerError.isEmpty()) {
+        result.Status = TLoadResult::TStatus::ReaderError;
+        result.SystemError = readerError;
+        return result;
+    }
     // A disk that fails part way through is a file that could not be read,
     // not a shorter statement.
     result.SystemError = TStatementText::ReadFailure(*pieces);
@@ -298,8 +327,8 @@ bool TConversionWorkflow::ReadSource(const QString &fileName, const TStatementRe
     return true;
 }
 
-void TConversionWorkflow::RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces,
-                                    TFileDateReader &dates)
+QString TConversionWorkflow::RunReader(const QString &fileName, const TStatementReader &reader, TTextPieces &pieces,
+                                       TFileDateReader &dates)
 {
     TReaderDiagnostics notes(fileName);
     TReadContext context{&pieces, fileName, dates, notes, FLoadSession->Accounts()};
@@ -312,7 +341,7 @@ void TConversionWorkflow::RunReader(const QString &fileName, const TStatementRea
         const TReaderDiagnostics &Notes;
         ~TReport() { Session.Report(Notes); }
     } report{*FLoadSession, notes};
-    reader.Read(context);
+    return reader.Read(context).Error;
 }
 
 void TConversionWorkflow::CountAdded(size_t from, TLoadResult &result) const

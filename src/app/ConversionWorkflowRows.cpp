@@ -141,8 +141,9 @@ void TConversionWorkflow::UpdateTransactionsView()
     FCheckedCount = 0;
     for (TParsedTransaction *T : FTransactions) {
         T->SetRow(++row);
-        // A row whose date or amount could not be read waits for the user.
-        const bool checked = T->Problem().isEmpty();
+        // A row whose date or amount could not be read, and a bank's entry
+        // not yet booked, wait for the user.
+        const bool checked = T->Problem().isEmpty() && !T->Pending();
         FRows.push_back({T, checked});
         FCheckedCount += checked ? 1 : 0;
     }

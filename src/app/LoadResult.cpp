@@ -13,8 +13,12 @@ QString TLoadResult::Reason() const
     case TStatus::Folder: return QStringLiteral("Is a directory");
     case TStatus::Unreadable: return SystemError.isEmpty() ? QStringLiteral("cannot be read") : SystemError;
     case TStatus::NotAStatement:
-        return QStringLiteral("not a statement file (the program reads .qif, .ofx, .qfx, .qbo, .csv, .tsv and .txt files)");
+        return QStringLiteral("not a statement file (the program reads .qif, .ofx, .qfx, .qbo, .csv, .tsv and .txt, "
+                              "camt .xml, MT940 .sta, .mt940 and .940, and .xlsx files)");
     case TStatus::ReaderError: return SystemError;
+    case TStatus::LegacyWorkbook:
+        return QStringLiteral("an Excel 97-2003 workbook (.xls) cannot be read: save it as XLSX or CSV and load "
+                              "that file");
     case TStatus::WrongFormat:
         return (Format.startsWith(u'O') ? QStringLiteral("not an %1 file") : QStringLiteral("not a %1 file")).arg(Format);
     }

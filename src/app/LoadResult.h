@@ -17,6 +17,7 @@ struct TLoadResult
         Unreadable,       // could not be opened or read (SystemError says why)
         NotAStatement,    // an extension the program does not read
         ReaderError,      // a reader gave up (SystemError says why); what it read before stays
+        LegacyWorkbook,   // an Excel 97-2003 workbook, which the program does not read
         WrongFormat,      // no record of its format ("not a QIF file"); nothing of it is kept
     };
     // A row whose date or amount could not be read: kept unchecked.

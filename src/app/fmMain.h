@@ -93,7 +93,7 @@ public:
         QString LoadedMany = QStringLiteral("Loaded %1 transactions from %2 files");          // 10504
         QString NoneFound = QStringLiteral("No transactions found in %1");                    // 10505
         QString LoadCancelled = QStringLiteral("Loading cancelled; the transactions shown before are kept"); // 10506
-        QString NotStatement = QStringLiteral("%1 is not a QIF, OFX, QFX or QBO file");       // 10507
+        QString NotStatement = QStringLiteral("%1 is not a statement file this program reads"); // 10507
         QString Saved = QStringLiteral("Saved %1 transactions to %2");                        // 10508
         QString NotSaved = QStringLiteral("Nothing was saved");                               // 10509
         QString ReplaceFile = QStringLiteral("%1 already exists.\nDo you want to replace it?"); // 10510
@@ -115,6 +115,8 @@ public:
         QString LoadedManySingle = QStringLiteral("Loaded 1 transaction from %1 files");      // 10514
         QString SavedSingle = QStringLiteral("Saved 1 transaction to %1");                    // 10515
         QString LoadingCountSingle = QStringLiteral("Loading %1: 1 transaction");             // 10516
+        QString LegacyWorkbook = QStringLiteral("%1 is an Excel 97-2003 workbook (.xls), which cannot be read: "
+                                                "save it as XLSX or CSV and load that file"); // 10517
         // The duplicate marks.
         QString DuplicatesUnchecked = QStringLiteral("%1 duplicates unchecked");              // 10707
         QString LikelyDuplicates = QStringLiteral("%1 likely duplicates to check");           // 10708

@@ -58,9 +58,10 @@ void TfmMain::btReadFileClick()
         return;
     TFileDialogRequest request;
     request.Title = Texts().OpenTitle;
-    // Every statement type first (from the reader table), then the QIF,
-    // delimited-text and all-files entries.
-    request.Filter = Texts().StatementFiles + QLatin1Char('|') + ReaderPatterns() + QLatin1Char('|')
+    // Every statement type first (from the reader table), then the banks'
+    // formats, QIF, delimited-text and all-files entries.
+    request.Filter = Texts().StatementFiles + QLatin1Char('|') + ReaderPatterns() + QStringLiteral(";*.XLSX|")
+                     + QStringLiteral("(camt, MT940)|*.XML;*.STA;*.MT940;*.940;*.TXT|(Excel)|*.XLSX;*.XLS|")
                      + QStringLiteral("(Quicken, MSMoney QIF)|*.QIF;*.QMTF|(CSV, TSV, TXT)|*.CSV;*.TSV;*.TXT|%1 (*.*)|*.*")
                            .arg(Texts().AllFiles);
     const QString text = edFileName->text().trimmed();

@@ -151,6 +151,12 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
             const QString warning = TFileDateOrderTexts::Current().Warning(FLoadingName, result.DateOrder);
             if (!warning.isEmpty())
                 FDateWarnings << warning;
+            // A reader that stops at bad input (a broken MT940 line, a zip
+            // bomb) read nothing and says where.
+            if (result.Status == TLoadResult::TStatus::ReaderError)
+                error = QStringLiteral("%1: %2").arg(FLoadingName, result.Reason());
+            else if (result.Status == TLoadResult::TStatus::LegacyWorkbook)
+                error = Texts().LegacyWorkbook.arg(FLoadingName);
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());
         } catch (...) {

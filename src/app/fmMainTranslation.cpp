@@ -92,7 +92,7 @@ const QHash<quint16, QString TfmMain::TTexts::*> &KeptTexts()
         {10506, &T::LoadCancelled},   {10507, &T::NotStatement},     {10508, &T::Saved},
         {10509, &T::NotSaved},        {10510, &T::ReplaceFile},      {10511, &T::StatementFiles},
         {10512, &T::LoadFailed},      {10513, &T::LoadedOneSingle},  {10514, &T::LoadedManySingle},
-        {10515, &T::SavedSingle},     {10516, &T::LoadingCountSingle},
+        {10515, &T::SavedSingle},     {10516, &T::LoadingCountSingle}, {10517, &T::LegacyWorkbook},
         {10570, &T::CutShort},        {10571, &T::RowsUnreadable},   {10572, &T::EncodingLoss},
         {10573, &T::ConvertAsUnicode}, {10574, &T::ConvertAnyway},   {10575, &T::OutputIsInput},
         {10576, &T::NotQif},          {10577, &T::NotOfx},           {10578, &T::SplitRemainders},

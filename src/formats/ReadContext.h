@@ -37,6 +37,9 @@ struct TReadResult
 {
     // Records finished as transactions, memorized ones included.
     int Records = 0;
+    // Where and why a reader that stops at bad input stopped ("line 12:
+    // ..."); it handed on nothing then. Empty when it read on.
+    QString Error = {};
 };
 
 // One file read outside any load, for tools and tests: its dates read from

@@ -1,10 +1,13 @@
 #include "formats/StatementReaders.h"
 
+#include "formats/CamtReader.h"
+#include "formats/MT940Reader.h"
 #include "formats/OFXParser.h"
 #include "formats/QIFParser.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace {
 
@@ -18,6 +21,51 @@ int CountOfxRecords(const QString &text)
 int CountQifRecords(const QString &text)
 {
     return int(text.count(u"\n^") + (text.startsWith(u'^') ? 1 : 0));
+}
+
+TReadResult Result(const TBankReadResult &read)
+{
+    return {read.Transactions, read.Error};
+}
+
+TReadResult ReadCamt(TReadContext &c)
+{
+    return Result(TCamtReader::ParsePieces(*c.Text, c.FileName, c.Progress, c.Add, &c.Accounts));
+}
+
+TReadResult ReadMT940(TReadContext &c)
+{
+    return Result(TMT940Reader::ParsePieces(*c.Text, c.FileName, c.Progress, c.Add, &c.Accounts));
+}
+
+int CountCamtRecords(const QString &text)
+{
+    return int(text.count(u"<Ntry>"));
+}
+
+int CountMT940Records(const QString &text)
+{
+    return int(text.count(u":61:"));
+}
+
+// The marks looked for are ASCII: UTF-16 is decoded, other bytes taken as
+// Latin-1.
+QString HeadText(QByteArrayView head)
+{
+    if (head.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringDecoder::Utf16LE).decode(head.sliced(2));
+    if (head.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringDecoder::Utf16BE).decode(head.sliced(2));
+    return QString::fromLatin1(head);
+}
+
+// OFX 2 is XML, and some banks and programs name it so: "statement.xml"
+// holding "<?xml ...?><?OFX OFXHEADER="200" ...?><OFX>". An OFX 1 file saved
+// as .txt starts with its "OFXHEADER:100" header.
+bool LooksLikeOfx(QByteArrayView head)
+{
+    const QByteArray start = head.first(std::min<qsizetype>(head.size(), 1024)).toByteArray().toUpper();
+    return start.contains("OFXHEADER") || start.contains("<OFX>") || start.contains("<OFX ");
 }
 
 // A QIF export saved as .txt starts like any QIF file ("!Type:Bank").
@@ -78,6 +126,18 @@ const std::vector<TStatementReader> &StatementReaders()
          &TQIFParser::Read},
         {QStringLiteral("OFX"), {QStringLiteral("OFX"), QStringLiteral("QFX"), QStringLiteral("QBO")}, {},
          TStatementText::TCuts::LineFeedsAndTags, &CountOfxRecords, &TOFXReader::Read},
+        {QStringLiteral("OFX"), {QStringLiteral("XML"), QStringLiteral("TXT")}, &LooksLikeOfx,
+         TStatementText::TCuts::LineFeedsAndTags, &CountOfxRecords, &TOFXReader::Read},
+        // Any other .xml goes to the camt reader, which names the message it
+        // found when it is another.
+        {QStringLiteral("camt"), {QStringLiteral("XML")}, {}, TStatementText::TCuts::LineFeeds, &CountCamtRecords,
+         &ReadCamt},
+        {QStringLiteral("MT940"), {QStringLiteral("STA"), QStringLiteral("MT940"), QStringLiteral("940")}, {},
+         TStatementText::TCuts::LineFeeds, &CountMT940Records, &ReadMT940},
+        // A .txt file is MT940 only by its content; else delimited text.
+        {QStringLiteral("MT940"), {QStringLiteral("TXT")},
+         [](QByteArrayView head) { return TMT940Reader::IsMT940(HeadText(head)); }, TStatementText::TCuts::LineFeeds,
+         &CountMT940Records, &ReadMT940},
         {QStringLiteral("QIF"), {QStringLiteral("TXT")}, &LooksLikeQif, TStatementText::TCuts::LineFeeds,
          &CountQifRecords, &TQIFParser::Read},
         // Delimited text has no Read: the workflow decodes, detects and

@@ -150,6 +150,10 @@ public:
     void SetIsAdjustment(bool v) { Rare().IsAdjustment = v; FTouched = true; }
     const QString &Entry() const { return RareOrNull() ? RareOrNull()->Entry : EmptyText(); }
     void SetEntry(const QString &v) { Rare().Entry = v; FTouched = true; }
+    // Not yet booked by the bank (a camt entry with status PDNG): listed,
+    // but left unchecked, so it is not converted unless the user asks.
+    bool Pending() const { return RareOrNull() && RareOrNull()->Pending; }
+    void SetPending(bool v) { Rare().Pending = v; FTouched = true; }
     bool HasCategory() const { return FHasCategory; }
     bool HasMemo() const { return FHasMemo; }
     // The payee the writer uses: Payee after the user's payee mapping.
@@ -214,6 +218,7 @@ private:
         qint64 ProblemLine = 0;
         bool DateProblem = false;
         bool IsAdjustment = false;
+        bool Pending = false;
     };
 
     // Fields that only investment records fill; kept apart so that a plain

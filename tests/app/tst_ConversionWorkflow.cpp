@@ -14,6 +14,8 @@
 
 #include "TestEnvironment.h"
 
+#include "update/ZipBuilder.h"
+
 #include <QtTest>
 
 namespace {
@@ -285,6 +287,117 @@ private slots:
         QCOMPARE(result.Dated, payee.isEmpty() ? 0 : 1);
         QCOMPARE(Payees(w), payee.isEmpty() ? QStringList() : QStringList{payee});
         QCOMPARE(w.SourceLines().isEmpty(), !accepted);
+    }
+
+    // The banks' formats by extension, and by content where the extension
+    // is shared; a file a reader stops at adds nothing and says where.
+    void bankFormatsLoad_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason"); // of a failure, or the payee read
+        using S = TLoadResult::TStatus;
+        const QByteArray mt940 = ":20:X\r\n:25:DE00123\r\n:60F:C240301EUR0,\r\n:61:240304D1,50NMSCNONREF\r\n"
+                                 ":86:166?20RENT?32LANDLORD\r\n:62F:D240304EUR1,50\r\n-\r\n";
+        const QByteArray camt = "<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.04\">"
+                                "<BkToCstmrStmt><Stmt><Acct><Id><IBAN>DE00</IBAN></Id></Acct><Ntry><Amt Ccy=\"EUR\">2</Amt>"
+                                "<CdtDbtInd>DBIT</CdtDbtInd><Sts>BOOK</Sts><BookgDt><Dt>2024-03-04</Dt></BookgDt>"
+                                "<NtryDtls><TxDtls><RltdPties><Cdtr><Nm>SHOP</Nm></Cdtr></RltdPties></TxDtls></NtryDtls>"
+                                "</Ntry></Stmt></BkToCstmrStmt></Document>\n";
+        QTest::newRow(".sta") << "s.sta" << mt940 << int(S::Read) << "LANDLORD";
+        QTest::newRow(".mt940") << "s.MT940" << mt940 << int(S::Read) << "LANDLORD";
+        QTest::newRow(".940") << "s.940" << mt940 << int(S::Read) << "LANDLORD";
+        QTest::newRow("MT940 in a .txt file") << "s.txt" << mt940 << int(S::Read) << "LANDLORD";
+        QTest::newRow("MT940 in a SWIFT envelope, .txt")
+            << "s.txt" << "{1:F01BANKDEFFXXX0000000000}{2:I940BANKDEFFXXXN}{4:\r\n" + mt940 << int(S::Read)
+            << "LANDLORD";
+        QTest::newRow("camt.053 .xml") << "s.xml" << camt << int(S::Read) << "SHOP";
+        QTest::newRow("camt of another message")
+            << "s.xml" << QByteArray(camt).replace("camt.053", "camt.056") << int(S::ReaderError)
+            << "line 2: not a camt.052, camt.053 or camt.054 message";
+        QTest::newRow("broken :61:") << "s.sta" << QByteArray(mt940).replace("240304D1,50", "240399D1,50")
+                                     << int(S::ReaderError)
+                                     << "line 4: :61: statement line \"240399D1,50NMSCNONREF\" cannot be read";
+        QTest::newRow("Excel 97-2003") << "s.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10)
+                                       << int(S::LegacyWorkbook) << "save it as XLSX or CSV";
+        ZipBuilder::TFile bomb{"xl/worksheets/sheet1.xml", "<worksheet/>"};
+        bomb.AnnouncedSize = 1LL << 31;
+        QTest::newRow("zip bomb") << "s.xlsx"
+                                  << ZipBuilder::Build({{"xl/workbook.xml", "<workbook><sheets><sheet name=\"A\"/>"
+                                                                            "</sheets></workbook>"},
+                                                        bomb})
+                                  << int(S::ReaderError) << "xl/worksheets/sheet1.xml: inflates to 2147483648 bytes";
+        QTest::newRow("workbook without a sheet")
+            << "s.xlsx" << ZipBuilder::Build({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}})
+            << int(S::ReaderError) << "the workbook has no sheet";
+        QTest::newRow("Excel 97-2003 named .xlsx")
+            << "s.xlsx" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10) << int(S::LegacyWorkbook)
+            << "save it as XLSX or CSV";
+    }
+
+    void bankFormatsLoad()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        TConversionWorkflow w;
+        const TLoadResult result = w.LoadStatementFile(WriteFile(dir, name, content));
+        QCOMPARE(int(result.Status), status);
+        if (result.Ok()) {
+            QCOMPARE(Payees(w), QStringList{reason});
+            QCOMPARE(w.AccountCount(), 1);
+        } else {
+            QVERIFY2(result.Reason().contains(reason), qPrintable(result.Reason()));
+            QCOMPARE(w.TransactionCount(), 0);
+            QCOMPARE(w.AccountCount(), 0);
+        }
+    }
+
+    // A workbook's rows are kept for the column mapping and shown as text;
+    // on their own they are no transactions.
+    void spreadsheetRowsAreKept()
+    {
+        const QByteArray sheet = "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>Date</t></is></c>"
+                                 "<c t=\"inlineStr\"><is><t>Amount</t></is></c></row>"
+                                 "<row><c s=\"1\"><v>45292</v></c><c><v>-1.5</v></c></row></sheetData></worksheet>";
+        const QByteArray styles = "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>";
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, QStringLiteral("book.xlsx"),
+                                       ZipBuilder::Build({{"xl/workbook.xml", "<workbook><sheets><sheet name=\"A\"/>"
+                                                                              "</sheets></workbook>"},
+                                                          {"xl/styles.xml", styles},
+                                                          {"xl/worksheets/sheet1.xml", sheet}}));
+        TConversionWorkflow w;
+        const TLoadResult result = w.LoadStatementFile(path);
+        QVERIFY(result.Ok());
+        QCOMPARE(result.Transactions, 0);
+        QCOMPARE(w.SpreadsheetRows(), (QList<QStringList>{{"Date", "Amount"}, {"2024-01-01", "-1.5"}}));
+        QCOMPARE(w.SourceLines().at(1), QStringLiteral("2024-01-01\t-1.5"));
+        // The next file read takes their place.
+        QVERIFY(w.LoadStatementFile(WriteFile(dir, QStringLiteral("s.qif"), kOneBankQif)));
+        QVERIFY(w.SpreadsheetRows().isEmpty());
+    }
+
+    // A camt entry not yet booked is listed, unchecked.
+    void pendingEntriesStartUnchecked()
+    {
+        const QByteArray entry = "<Ntry><Amt Ccy=\"EUR\">%1</Amt><CdtDbtInd>DBIT</CdtDbtInd><Sts>%2</Sts>"
+                                 "<BookgDt><Dt>2024-03-04</Dt></BookgDt></Ntry>";
+        const QByteArray camt = "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.052.001.02\"><BkToCstmrAcctRpt>"
+                                "<Rpt>" + QByteArray(entry).replace("%1", "1").replace("%2", "BOOK")
+                                + QByteArray(entry).replace("%1", "2").replace("%2", "PDNG")
+                                + "</Rpt></BkToCstmrAcctRpt></Document>";
+        QTemporaryDir dir;
+        TConversionWorkflow w;
+        QVERIFY(w.LoadStatementFile(WriteFile(dir, QStringLiteral("r.xml"), camt)));
+        QCOMPARE(w.RowCount(), 2);
+        QVERIFY(w.IsRowChecked(0));
+        QVERIFY(!w.IsRowChecked(1));
+        QCOMPARE(w.CheckedCount(), 1);
+        QCOMPARE(int(w.PrepareTransactionList().size()), 1);
     }
 
     void loadFailuresAreTold_data()

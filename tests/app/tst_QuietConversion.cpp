@@ -124,7 +124,7 @@ private slots:
         QTest::newRow("another extension")
             << QStringList{"%D/notes.doc", "%O"} << false << 1
             << "fenwray: cannot read %D/notes.doc: not a statement file (the program reads .qif, .ofx, .qfx, .qbo, "
-               ".csv, .tsv and .txt files)";
+               ".csv, .tsv and .txt, camt .xml, MT940 .sta, .mt940 and .940, and .xlsx files)";
         QTest::newRow("not a statement inside") << QStringList{"%D/notes.qif", "%O"} << false << 1
                                                 << "fenwray: cannot read %D/notes.qif: not a QIF file";
         QTest::newRow("one missing among good inputs")

@@ -95,6 +95,7 @@ private slots:
     void firstIdleOpensDialogOnlyWithoutAFile();
     void datesBoxRereadsFilesItsDatesLeaveOpen();
     void droppedFilesLoadLikeBrowse();
+    void unreadableBankFilesSayWhy();
     void openedFilesLoadTogether();
     void duplicatesShowInTheGridAndMenu();
     void headerClicksCycleTheSort_data();
@@ -344,7 +345,7 @@ void tst_fmMain::enterInFileBoxLoadsTypedPath()
     Find<QLineEdit>(*w, "edFileName")->setText(other);
     QTest::keyClick(Find<QLineEdit>(*w, "edFileName"), Qt::Key_Return);
     QCOMPARE(model->rowCount(), 3);
-    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("statement.qif.doc is not a QIF, OFX, QFX or QBO file"));
+    QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("statement.qif.doc is not a statement file this program reads"));
     QVERIFY(FEnv->MessageTexts().isEmpty());
 }
 
@@ -358,8 +359,9 @@ void tst_fmMain::enterOnMissingPathOpensTheDialog()
     const TFileDialogRequest r = FOpenRequests.first();
     QCOMPARE(r.Title, QStringLiteral("Select a file with transactions"));
     // Every statement type first.
-    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO;*.TXT;*.CSV;*.TSV|(Quicken, MSMoney QIF)|*.QIF;*.QMTF|"
-                                      "(CSV, TSV, TXT)|*.CSV;*.TSV;*.TXT|All Files (*.*)|*.*"));
+    QCOMPARE(r.Filter, QStringLiteral("Statements|*.QIF;*.OFX;*.QFX;*.QBO;*.XML;*.TXT;*.STA;*.MT940;*.940;*.CSV;*.TSV;*.XLSX|"
+                                      "(camt, MT940)|*.XML;*.STA;*.MT940;*.940;*.TXT|(Excel)|*.XLSX;*.XLS|"
+                                      "(Quicken, MSMoney QIF)|*.QIF;*.QMTF|(CSV, TSV, TXT)|*.CSV;*.TSV;*.TXT|All Files (*.*)|*.*"));
     QCOMPARE(r.FileName, QStringLiteral("missing.qif"));
     // The first idle moment's dialog already chose the downloads folder.
     QCOMPARE(r.InitialDir, DownloadsFolder());
@@ -473,6 +475,26 @@ void tst_fmMain::datesBoxRereadsFilesItsDatesLeaveOpen()
              QStringLiteral("open.qif: no date decides between D/M/Y and M/D/Y; read as D/M/Y"));
     QCOMPARE(w->Workflow().CheckedCount(), 1);
     QVERIFY(!w->Workflow().IsRowChecked(1));
+}
+
+// A file of the banks' formats that cannot be read is named in a message
+// with where and why.
+void tst_fmMain::unreadableBankFilesSayWhy()
+{
+    const QString xls = WriteFile(FEnv->Path(QStringLiteral("old.xls")), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    const QString sta = WriteFile(FEnv->Path(QStringLiteral("broken.sta")),
+                                  ":20:X\r\n:25:1\r\n:61:24130D1,00NTRF\r\n-\r\n");
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    auto *box = Find<QLineEdit>(*w, "edFileName");
+    for (const QString &file : {xls, sta}) {
+        box->setText(file);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    QCOMPARE(FEnv->MessageTexts(),
+             (QStringList{"old.xls is an Excel 97-2003 workbook (.xls), which cannot be read: save it as XLSX or CSV "
+                          "and load that file",
+                          "broken.sta: line 3: :61: statement line \"24130D1,00NTRF\" cannot be read"}));
 }
 
 void tst_fmMain::droppedFilesLoadLikeBrowse()

@@ -38,6 +38,12 @@ private slots:
         QTest::newRow("txt") << "bank.txt" << "CSV";
         QTest::newRow("no extension") << "qif" << "";
         QTest::newRow("ends in a dot") << "bank.qif." << "";
+        QTest::newRow("camt") << "bank.XML" << "camt";
+        QTest::newRow("sta") << "bank.sta" << "MT940";
+        QTest::newRow("mt940") << "bank.mt940" << "MT940";
+        QTest::newRow("940") << "bank.940" << "MT940";
+        QTest::newRow("txt without MT940 in it is delimited text") << "bank.txt" << "CSV";
+        QTest::newRow("xlsx is no text") << "bank.xlsx" << "";
     }
     void readerByName()
     {
@@ -53,6 +59,18 @@ private slots:
         QCOMPARE(ReaderFor(QStringLiteral("a.txt"), QByteArrayView("\xEF\xBB\xBF!Type:Bank\nD1/2/2024\n"))->Name,
                  QStringLiteral("QIF"));
         QCOMPARE(ReaderFor(QStringLiteral("a.txt"), QByteArrayView("Date;Amount\n"))->Name, QStringLiteral("CSV"));
+        // OFX 2 is XML too: its processing instruction decides, not the extension.
+        QCOMPARE(ReaderFor(QStringLiteral("a.xml"),
+                           QByteArrayView("<?xml version=\"1.0\"?>\n<?OFX OFXHEADER=\"200\" VERSION=\"211\"?>\n<OFX>"))
+                     ->Name,
+                 QStringLiteral("OFX"));
+        QCOMPARE(ReaderFor(QStringLiteral("a.xml"),
+                           QByteArrayView("<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:"
+                                          "camt.053.001.02\">"))
+                     ->Name,
+                 QStringLiteral("camt"));
+        QCOMPARE(ReaderFor(QStringLiteral("a.txt"), QByteArrayView("OFXHEADER:100\nDATA:OFXSGML\n"))->Name,
+                 QStringLiteral("OFX"));
     }
 
     // Each row reads its own format: the transactions reach Add, and the
@@ -70,13 +88,20 @@ private slots:
                                 "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240102<TRNAMT>-1.00<FITID>1<NAME>One</STMTTRN>"
                                 "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n"
                              << 1;
+        QTest::newRow("camt") << "a.xml"
+                              << "<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt>"
+                                 "<Stmt><Ntry><Amt Ccy=\"EUR\">1</Amt><CdtDbtInd>DBIT</CdtDbtInd>"
+                                 "<BookgDt><Dt>2024-01-02</Dt></BookgDt></Ntry></Stmt></BkToCstmrStmt></Document>\n"
+                              << 1;
+        QTest::newRow("MT940 in a .txt file, by its content")
+            << "a.txt" << ":20:X\n:25:1\n:61:240102D1,NMSCNONREF\n:61:240103C2,NMSCNONREF\n-\n" << 2;
     }
     void rowReadsItsFormat()
     {
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(int, transactions);
-        const TStatementReader *reader = ReaderFor(name, QByteArrayView());
+        const TStatementReader *reader = ReaderFor(name, text.toUtf8());
         QVERIFY(reader);
         QCOMPARE(reader->CountRecords(text), transactions);
         std::vector<std::unique_ptr<TParsedTransaction>> read;
@@ -91,7 +116,7 @@ private slots:
     // The open dialog offers exactly what the readers take.
     void patternsFollowTheRows()
     {
-        QCOMPARE(ReaderPatterns(), QStringLiteral("*.QIF;*.OFX;*.QFX;*.QBO;*.TXT;*.CSV;*.TSV"));
+        QCOMPARE(ReaderPatterns(), QStringLiteral("*.QIF;*.OFX;*.QFX;*.QBO;*.XML;*.TXT;*.STA;*.MT940;*.940;*.CSV;*.TSV"));
     }
 };
 
