@@ -5,6 +5,7 @@
 #include "formats/OFXSink.h"
 #include "formats/OFXStatementFrame.h"
 #include "support/platform/Clock.h"
+#include "model/ParsedTransaction.h"
 #include "model/TextRules.h"
 
 #include <QFileInfo>
@@ -96,8 +97,14 @@ TSaveResult TConversionWorkflow::SaveOFXFile(const QString &fileName)
 TSaveResult TConversionWorkflow::SaveOFXFile(QIODevice &device, const QString &fileName)
 {
     std::vector<TWrittenId> written;
-    if (!FHistory.Folder().isEmpty())
-        written.reserve(size_t(FCheckedCount));
+    if (!FHistory.Folder().isEmpty()) {
+        // Split parts are written as transactions of their own, each with
+        // its FITID: room for them too, so that the list never doubles.
+        size_t ids = 0;
+        for (const TRow &row : FRows)
+            ids += row.Checked ? 1 + size_t(row.T->Split().size()) : 0;
+        written.reserve(ids);
+    }
     const TOFXSaveResult saved = TOFXDocumentWriter::Save(device, WriterSettings(), CheckedTransactions(), &StableIds(),
                                                           FHistory.Folder().isEmpty() ? nullptr : &written);
     TSaveResult result;
