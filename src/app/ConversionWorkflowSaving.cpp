@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <utility>
+
 TOFXWriterSettings TConversionWorkflow::WriterSettings() const
 {
     const TOutputSettings &o = FSettings.Output;
@@ -102,7 +104,7 @@ TSaveResult TConversionWorkflow::SaveOFXFile(QIODevice &device, const QString &f
         // its FITID: room for them too, so that the list never doubles.
         size_t ids = 0;
         for (const TRow &row : FRows)
-            ids += row.Checked ? 1 + size_t(row.T->Split().size()) : 0;
+            ids += row.Checked ? 1 + size_t(std::as_const(*row.T).Split().size()) : 0;
         written.reserve(ids);
     }
     const TOFXSaveResult saved = TOFXDocumentWriter::Save(device, WriterSettings(), CheckedTransactions(), &StableIds(),

@@ -8,6 +8,7 @@
 #include "model/TextRules.h"
 
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -432,7 +433,9 @@ void TStableIdTable::Build(const std::vector<TParsedTransaction *> &list, const 
         // equal parents repeat with them.
         TFlatCounter parts;
         for (size_t i = begin; i < end; ++i) {
-            for (TParsedTransaction *part : list[i]->Split()) {
+            // Read through a const row: asking a row for its parts to change
+            // would give it an empty list of its own.
+            for (TParsedTransaction *part : std::as_const(*list[i]).Split()) {
                 if (!part)
                     continue;
                 TStableId &id = FOthers[part];
