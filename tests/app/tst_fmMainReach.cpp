@@ -532,7 +532,7 @@ void tst_fmMainReach::updateCheckShowsItWaitsAndAnswersInTheLanguage()
     QCOMPARE(Status(*w), QStringLiteral("Проверка обновлений..."));
     QVERIFY(!check->isEnabled());
     QTRY_COMPARE(FEnv->MessageTexts().size(), 1);
-    QVERIFY2(FEnv->MessageTexts().first().startsWith(QStringLiteral("Сервер обновлений недоступен")),
+    QVERIFY2(FEnv->MessageTexts().first().startsWith(QStringLiteral("Не удалось проверить обновления")),
              qPrintable(FEnv->MessageTexts().first()));
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(check->isEnabled());
