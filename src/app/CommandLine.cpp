@@ -3,6 +3,7 @@
 #include "app/ConversionWorkflow.h"
 #include "app/QuietConversion.h"
 #include "app/RunMode.h"
+#include "app/XlsxSheet.h"
 #include "formats/CSVDetector.h"
 #include "formats/CSVText.h"
 #include "fidir/FindBank.h"
@@ -128,14 +129,32 @@ int DetectProfile(const TCommandLine &commandLine)
         mapping.DateOrder = run.DateOrder.toLower();
     if (!run.InputEncoding.isEmpty())
         mapping.Encoding = run.InputEncoding;
-    const TCSVDecoded text = TCSVText::Decode(bytes, mapping.Encoding);
-    if (!text.Problem.isEmpty()) {
-        std::fprintf(stderr, "fenwray: %s: %s\n", qUtf8Printable(file), qUtf8Printable(text.Problem));
+    TCSVDetection detection;
+    const QString ext = QFileInfo(file).suffix().toLower();
+    if (bytes.startsWith("\xD0\xCF\x11\xE0") && (ext == u"xls" || ext == u"xlsx")) {
+        TLoadResult legacy;
+        legacy.Status = TLoadResult::TStatus::LegacyWorkbook;
+        std::fprintf(stderr, "fenwray: %s: %s\n", qUtf8Printable(file), qUtf8Printable(legacy.Reason()));
         return esFailed;
+    } else if (ext == u"xlsx" || ext == u"xls") {
+        // A workbook's sheet is detected as a delimited-text export of it.
+        bytes = QByteArray();
+        const TXlsxRows sheet = TXlsxSheet::ReadFirstSheet(file);
+        if (!sheet.Ok()) {
+            std::fprintf(stderr, "fenwray: %s: %s\n", qUtf8Printable(file), qUtf8Printable(sheet.Error));
+            return esFailed;
+        }
+        detection = TXlsxSheet::Detect(sheet, mapping);
+    } else {
+        const TCSVDecoded text = TCSVText::Decode(bytes, mapping.Encoding);
+        if (!text.Problem.isEmpty()) {
+            std::fprintf(stderr, "fenwray: %s: %s\n", qUtf8Printable(file), qUtf8Printable(text.Problem));
+            return esFailed;
+        }
+        detection = TCSVDetector::DetectText(text.Text, mapping);
+        detection.Encoding = text.Encoding;
+        detection.EncodingReason = text.Reason;
     }
-    TCSVDetection detection = TCSVDetector::DetectText(text.Text, mapping);
-    detection.Encoding = text.Encoding;
-    detection.EncodingReason = text.Reason;
     if (detection.Mapping.Name.isEmpty())
         detection.Mapping.Name = QFileInfo(file).completeBaseName();
     if (!detection.Rows.isEmpty())
