@@ -108,7 +108,7 @@ TfmCSVMapping::TfmCSVMapping(const QString &fileName, const TXlsxRows &sheet, co
 
 TCSVDetection TfmCSVMapping::Detect(const TCSVMapping &mapping) const
 {
-    return FSheet ? TXlsxSheet::Detect(*FSheet, mapping) : Detect(mapping);
+    return FSheet ? TXlsxSheet::Detect(*FSheet, mapping) : TCSVDetector::DetectText(FText, mapping);
 }
 
 void TfmCSVMapping::Build(const TCSVMapping &mapping, const QString &currentProfile)
