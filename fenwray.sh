@@ -19,6 +19,9 @@ packages="$packages file dpkg-dev"
 case "$cmd" in test) packages="$packages ofx" ;; esac
 case "$cmd" in test) packages="$packages desktop-file-utils appstream xdg-utils shared-mime-info libglib2.0-bin lintian dpkg-dev zsh" ;; esac
 case "$cmd" in test) packages="$packages python3-ofxparse openssl" ;; esac
+# The accessibility audit: a private X server, a window manager, the
+# accessibility bus and its Python bindings, and tools for screenshots.
+case "$cmd" in test) packages="$packages xvfb openbox xdotool x11-apps imagemagick dbus-x11 at-spi2-core python3-pyatspi" ;; esac
 case "$cmd" in test) packages="$packages node-csv-spectrum" ;; esac
 if [ "$cmd" = test ] && [ "${FENWRAY_FUZZ_SMOKE:-0}" = 1 ]; then
     packages="$packages clang libclang-rt-14-dev"

@@ -90,6 +90,29 @@ public:
 
     const TConversionWorkflow &Workflow() const { return FWorkflow; }
 
+    // Reads the bytes as the window does: decoded whole into a list of
+    // lines, which it keeps for its raw view.
+    template <typename TFromLines>
+    static void ReadLines(const uint8_t *data, size_t size, TFromLines read)
+    {
+        TFuzzLoad load;
+        read(load, Lines(data, size));
+        load.Finish();
+    }
+
+    // Reads the bytes as the quiet conversion does: decoded a piece at a
+    // time as the reader goes. The pieces are small here, so that views
+    // into lines outlive their piece.
+    template <typename TFromPieces>
+    static void ReadPieces(const uint8_t *data, size_t size, TFromPieces read)
+    {
+        TFuzzLoad load;
+        const std::unique_ptr<TTextPieces> pieces = TConversionWorkflow::DecodeInPieces(
+            QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), 64);
+        read(load, *pieces);
+        load.Finish();
+    }
+
     // One line per transaction with the fields the readers fill.
     QStringList Summary() const
     {
@@ -109,7 +132,8 @@ public:
         return rows;
     }
 
-    // Reads the bytes as the loader does, once from the list of lines (the
+    // For readers whose two ways of reading must agree (camt, MT940): reads
+    // the bytes as the loader does, once from the list of lines (the
     // window, which keeps them for its raw view) and once from the text
     // decoded in pieces (the quiet conversion; small pieces here, so that
     // views into lines outlive their piece); both must give the same

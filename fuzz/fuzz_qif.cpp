@@ -1,8 +1,6 @@
-// Bytes of any kind, read as the loader reads a .qif file: decoded, then
-// read by the QIF reader with every receiver installed, once from the list
-// of lines (the window, which keeps them for its raw view) and once from the
-// decoded text (the quiet conversion). Both readings must give the same
-// transactions.
+// Bytes of any kind, read as the quiet conversion reads a .qif file:
+// decoded a piece at a time as the QIF reader goes, with every receiver
+// installed. fuzz_qif_lines reads them as the window does.
 #include "LoadHarness.h"
 
 #include "formats/QIFParser.h"
@@ -10,15 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString fileName = QStringLiteral("/tmp/fuzz.qif");
-    TFuzzLoad::ReadBothWays(
-        data, size,
-        [&](TFuzzLoad &load, const QStringList &lines) {
-            TQIFParser::ParseStrings(lines, fileName, load.Progress(), load.Items(), load.Categories(), load.Items(),
-                                     load.Reset(), QString(), QString());
-        },
-        [&](TFuzzLoad &load, TTextPieces &pieces) {
-            TQIFParser::ParsePieces(pieces, fileName, load.Progress(), load.Items(), load.Categories(),
-                                    load.Items(), load.Reset(), QString(), QString());
-        });
+    TFuzzLoad::ReadPieces(data, size, [&](TFuzzLoad &load, TTextPieces &pieces) {
+        TQIFParser::ParsePieces(pieces, fileName, load.Progress(), load.Items(), load.Categories(), load.Items(),
+                                load.Reset(), QString(), QString());
+    });
     return 0;
 }

@@ -1,20 +1,27 @@
 #!/bin/sh
-# Builds the fuzz targets with clang and runs each in turn, one process at
-# a time (the machine is shared).
+# Builds the fuzz targets with clang and runs them, by default one at a
+# time (the machine is shared).
 #
-# Usage: fuzz/run.sh [--smoke] [seconds per target] [target ...] [-- libFuzzer options]
+# Usage: fuzz/run.sh [--smoke] [-j JOBS] [seconds per target] [target ...] [-- libFuzzer options]
 #   fuzz/run.sh                     every target for 60 s, corpus kept in the build
 #   fuzz/run.sh 600 fuzz_qif        one target for ten minutes
 #   fuzz/run.sh 120 fuzz_ofx -- -max_len=1048576
+#   fuzz/run.sh -j 4 3600           every target for an hour, four at a time
+#   fuzz/run.sh -j 4 36000 -- -runs=10000000
+#                                   ten million inputs per target (or ten hours)
 #   fuzz/run.sh --smoke             every target for 20 s over its seeds only
 #
+# Each target reads one way: fuzz_qif and fuzz_ofx as the quiet conversion
+# does (in pieces), fuzz_qif_lines and fuzz_ofx_lines as the window does (a
+# list of lines); the two share seeds and a dictionary.
 # fuzz/<target>.dict, where there is one, lists the words of the format.
 # Seeds: the readers' test fixtures (tests/data/<format>/ and the loader's
 # tests/data/app/) and, when the folder exists, the real statement files of
 # ../shared/corpus/ (FENWRAY_CORPUS_DIR overrides it). They are copied into
 # the build folder, never into the repository. A finding is saved as
 # <build>/<target>-crash-*, -timeout-*, -leak-* or -oom-*; the script then
-# ends with status 1.
+# ends with status 1. Each target's log, with its execs/s and totals, is
+# <build>/logs/<target>.log.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/fuzz-build"
@@ -22,10 +29,13 @@ corpus_dir=${FENWRAY_CORPUS_DIR:-"$here/../shared/corpus"}
 
 smoke=0
 secs=60
+jobs=1
 targets=""
 while [ $# -gt 0 ]; do
     case "$1" in
     --smoke) smoke=1; secs=20 ;;
+    -j) shift; jobs=$1 ;;
+    -j[0-9]*) jobs=${1#-j} ;;
     --) shift; break ;;
     [0-9]*) secs=$1 ;;
     *) targets="$targets $1" ;;
@@ -39,7 +49,10 @@ CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
 # shellcheck disable=SC2086
 cmake --build "$build" -j 2 --target $targets >/dev/null
 
-export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
+# Without a stack for every allocation the sanitizer's store of them stays
+# flat: a long run of a fast target otherwise ends in a false out-of-memory
+# report. Run a finding again with malloc_context_size=30 for its stacks.
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1:malloc_context_size=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # Copies the files of a folder whose names end in one of the extensions
@@ -66,7 +79,7 @@ write_text() { # seeddir name format
 }
 
 make_seeds() { # target seeddir
-    case "$1" in
+    case "${1%_lines}" in
     fuzz_qif)
         add_seeds "$here/tests/data/qif" "$2" qif
         add_seeds "$here/tests/data/app" "$2" qif
@@ -158,8 +171,10 @@ PY
     esac
 }
 
-failed=""
-for name in $targets; do
+# Runs one target; its status is left in <build>/logs/<target>.status.
+run_target() { # name [libFuzzer options]
+    name=$1
+    shift
     target="$build/fuzz/$name"
     seeds="$build/seeds/$name"
     rm -rf "$seeds"
@@ -172,20 +187,48 @@ for name in $targets; do
         mkdir -p "$corpus"
     fi
     log="$build/logs/$name.log"
-    echo "== $name ($secs s, $(ls "$seeds" | wc -l) seeds)"
     dict=""
-    [ -f "$here/fuzz/$name.dict" ] && dict="-dict=$here/fuzz/$name.dict"
+    [ -f "$here/fuzz/${name%_lines}.dict" ] && dict="-dict=$here/fuzz/${name%_lines}.dict"
     status=0
     # shellcheck disable=SC2086
     "$target" $dict -max_total_time="$secs" -timeout=1 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
         -artifact_prefix="$build/$name-" "$@" "$corpus" "$seeds" >"$log" 2>&1 || status=$?
-    grep -E '^#[0-9]+.*(INITED|DONE)|^Done|^stat::(number_of_executed_units|peak_rss)' "$log" || true
-    if [ "$status" != 0 ]; then
-        grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|ALARM|artifact_prefix|Test unit written)' "$log" | head -5
-        failed="$failed $name"
-    fi
+    echo "$status" >"$build/logs/$name.status"
     [ "$smoke" = 1 ] && rm -rf "$corpus"
+    return 0
+}
+
+report() { # name
+    log="$build/logs/$1.log"
+    echo "== $1 ($secs s, $(ls "$build/seeds/$1" | wc -l) seeds)"
+    grep -E '^#[0-9]+.*(INITED|DONE)|^Done|^stat::(number_of_executed_units|average_exec_per_sec|peak_rss)' "$log" || true
+    if [ "$(cat "$build/logs/$1.status")" != 0 ]; then
+        grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|ALARM|artifact_prefix|Test unit written)' "$log" | head -5
+        failed="$failed $1"
+    fi
+}
+
+failed=""
+running=0
+for name in $targets; do
+    if [ "$jobs" -le 1 ]; then
+        run_target "$name" "$@"
+        report "$name"
+        continue
+    fi
+    run_target "$name" "$@" &
+    running=$((running + 1))
+    if [ "$running" -ge "$jobs" ]; then
+        wait
+        running=0
+    fi
 done
+if [ "$jobs" -gt 1 ]; then
+    wait
+    for name in $targets; do
+        report "$name"
+    done
+fi
 if [ -n "$failed" ]; then
     echo "findings in:$failed (logs in $build/logs)"
     exit 1

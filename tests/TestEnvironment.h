@@ -7,6 +7,7 @@
 //   void init() { FEnv.emplace(); }
 //   void cleanup() { FEnv.reset(); }
 // Pinned: locale facts (US English), the clock (15 June 2024, 12:00, UTC),
+// the memory available (the system's figure),
 // the settings and data folders (in a temporary folder; $XDG_CONFIG_HOME,
 // $XDG_DATA_HOME and $XDG_CACHE_HOME point there too), dialog answers
 // (message boxes take their default button, nothing is opened; both are
@@ -24,6 +25,7 @@
 #include "support/platform/Clock.h"
 #include "support/platform/KnownFolders.h"
 #include "support/platform/LocaleFacts.h"
+#include "support/platform/Memory.h"
 
 #ifdef FENWRAY_TEST_REACHES_RECOGNIZE
 #include "recognize/FileDateOrder.h"
@@ -60,6 +62,8 @@
 #endif
 #ifdef FENWRAY_TEST_REACHES_GUI_APP
 #include "app/fmMain.h"
+#include "app/fmTransactionGrid.h"
+#include "update/fmSelfUpdate.h"
 #endif
 
 #include <QDir>
@@ -83,6 +87,7 @@ public:
         PinStore(AppStorage());
         PinStore(CompanyStorage());
         Pin(TheApp(), TMyApp(TheApp()));
+        Pin<qint64>(AvailableMemoryOverride, SetAvailableMemoryOverride, -1);
 #ifdef FENWRAY_TEST_REACHES_RECOGNIZE
         Pin(TFileDateOrderTexts::Current(), TFileDateOrderTexts());
 #endif
@@ -115,6 +120,8 @@ public:
 #endif
 #ifdef FENWRAY_TEST_REACHES_GUI_APP
         Pin(TfmMain::Texts(), TfmMain::TTexts());
+        Pin(TTransactionGrid::Texts(), TTransactionGrid::TTexts());
+        Pin(UpdateCheckTexts(), TUpdateCheckTexts());
 #endif
 #ifdef FENWRAY_TEST_REACHES_GUI_I18N
         PinSelfTranslate();

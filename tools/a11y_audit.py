@@ -11,9 +11,12 @@ Every step audits whatever windows of the program are showing afterwards:
     audit:LABEL           audit as things stand
     key:KEYS              xdotool key KEYS (e.g. key:Escape, key:alt+h)
     menu:Menu/Item        open a menu from the keyboard (Alt+mnemonic, arrows,
-                          Return) and pick the item whose name starts with Item
+                          Return) and pick the item whose name starts with Item;
+                          "#N" for either picks by place, in any language
+                          ("#-1/#-1": the last menu's last item)
     click:NAME            click the showing control named NAME (e.g. "Look up")
     focus:N               press Tab N times and list what takes the focus
+    rows:N                the first showing table has at least N rows
     shot:LABEL            screenshot only
     wait:SECONDS
 Each audit prints every object (role, name, description, text, states,
@@ -119,6 +122,25 @@ def check(acc, role, name, st, text, ext, chain, where):
         # screen reader what the box is for.
         if name in values and not labelled(acc):
             problems.append((where, f"named by its value {name!r} and no label relation", label))
+    if role == "combo box" and showing:
+        # As a stock Qt combo box: a list child with the current item
+        # selected, or the value as text.
+        has_value = bool((text_of(acc) or "").strip())
+        for i in range(safe(lambda: acc.childCount, 0) or 0):
+            c = safe(lambda: acc.getChildAtIndex(i))
+            if c is None:
+                continue
+            if safe(c.getRoleName) in ("list", "list box", "table", "tree"):
+                for j in range(min(safe(lambda: c.childCount, 0) or 0, 400)):
+                    item = safe(lambda: c.getChildAtIndex(j))
+                    if item is not None and "selected" in states_of(item):
+                        has_value = True
+                        break
+            elif (text_of(c) or "").strip() or safe(c.getRoleName) in ("text", "entry"):
+                # An editable box's value is its edit's text, empty or not.
+                has_value = True
+        if not has_value:
+            problems.append((where, "combo box exposes no value (no selected list item, no text)", label))
     if role == "page tab" and not name.strip():
         problems.append((where, "tab page without a name", label))
     if showing and ext is not None and role not in ("application",):
@@ -259,9 +281,24 @@ def mnemonic(acc):
     return None
 
 
+def menu_titles(app):
+    for a in all_objects(app):
+        if safe(a.getRoleName) == "menu bar" and showing(a):
+            return [c for c in (safe(lambda: a.getChildAtIndex(i)) for i in range(a.childCount)) if c is not None]
+    return []
+
+
 def open_menu(app, menu_path):
     menu_name, _, item_name = menu_path.partition("/")
-    title = find_showing(app, "menu", menu_name) or find_showing(app, "menu item", menu_name)
+    if menu_name.startswith("#"):
+        titles = menu_titles(app)
+        try:
+            title = titles[int(menu_name[1:])]
+            menu_name = safe(lambda: title.name, "") or "?"
+        except (ValueError, IndexError):
+            title = None
+    else:
+        title = find_showing(app, "menu", menu_name) or find_showing(app, "menu item", menu_name)
     if title is None:
         problems.append(("menu", f"no showing menu {menu_name!r}", menu_path))
         return
@@ -283,7 +320,13 @@ def open_menu(app, menu_path):
              if c is not None and safe(c.getRoleName) != "separator"
              and "enabled" in states_of(c)]
     names = [safe(lambda: c.name, "") for c in items]
-    idx = next((i for i, n in enumerate(names) if n.startswith(item_name)), None)
+    if item_name.startswith("#"):
+        try:
+            idx = range(len(items))[int(item_name[1:])]
+        except (ValueError, IndexError):
+            idx = None
+    else:
+        idx = next((i for i, n in enumerate(names) if n.startswith(item_name)), None)
     if idx is None:
         problems.append(("menu", f"no item {item_name!r} in {names}", menu_path))
         key("Escape")
@@ -355,6 +398,12 @@ def main():
             click(app, arg)
         elif kind == "focus":
             focus_walk(app, int(arg or 20))
+        elif kind == "rows":
+            table = next((a for a in all_objects(app) if safe(a.getRoleName) == "table" and showing(a)), None)
+            rows = safe(lambda: table.queryTable().nRows, 0) if table is not None else 0
+            print(f"=== rows: {rows} ===")
+            if rows < int(arg or 1):
+                problems.append(("rows", f"{rows} rows shown, {arg} expected", "table"))
         elif kind == "wait":
             time.sleep(float(arg))
         else:

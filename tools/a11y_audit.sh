@@ -3,10 +3,12 @@
 # a window manager, a session bus with the accessibility bus, the program on a
 # fresh settings folder, and tools/a11y_audit.py reading it through AT-SPI.
 #
-#   tools/a11y_audit.sh [-b BINARY] [-o FILE] [-d OUTDIR] [STEP...]
+#   tools/a11y_audit.sh [-b BINARY] [-o FILE | -f FILE] [-l LANG] [-d OUTDIR] [STEP...]
 #
 #   -b BINARY  the program (default build/src/fenwray)
 #   -o FILE    statement handed over with --open, for a loaded grid
+#   -f FILE    statement named alone, as a file manager's "Open with" does
+#   -l LANG    start in that language (a language file's code: de, ru, ...)
 #   -d OUTDIR  screenshots and the log (default /tmp/fenwray-a11y)
 #   STEP...    steps for a11y_audit.py (see there); without any, the default
 #              walk: first-run notice, main window, focus order, Help > About,
@@ -17,13 +19,17 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 bin="$here/build/src/fenwray"
 open=""
+alone=""
+lang=""
 out=/tmp/fenwray-a11y
-while getopts b:o:d: opt; do
+while getopts b:o:f:l:d: opt; do
     case $opt in
     b) bin=$OPTARG ;;
     o) open=$OPTARG ;;
+    f) alone=$OPTARG ;;
+    l) lang=$OPTARG ;;
     d) out=$OPTARG ;;
-    *) sed -n '2,16p' "$0"; exit 2 ;;
+    *) sed -n '2,18p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -32,7 +38,7 @@ mkdir -p "$out"
 
 if [ -z "${FENWRAY_A11Y_INNER:-}" ]; then
     # Our own session bus; the accessibility bus is started on it on demand.
-    FENWRAY_A11Y_INNER=1 exec dbus-run-session -- "$0" -b "$bin" ${open:+-o "$open"} -d "$out" "$@"
+    FENWRAY_A11Y_INNER=1 exec dbus-run-session -- "$0" -b "$bin" ${open:+-o "$open"} ${alone:+-f "$alone"} ${lang:+-l "$lang"} -d "$out" "$@"
 fi
 
 if [ $# -eq 0 ]; then
@@ -61,8 +67,14 @@ export NO_AT_BRIDGE=0 GTK_MODULES=gail:atk-bridge
 # Make sure the accessibility bus is up before the program asks for it.
 dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 || true
 cfg=$(mktemp -d)
+if [ -n "$lang" ]; then
+    mkdir -p "$cfg/Brinmoor"
+    printf '[main]\nlanguage=%s\n' "$lang" >"$cfg/Brinmoor/Fenwray.ini"
+fi
 if [ -n "$open" ]; then
     XDG_CONFIG_HOME="$cfg" "$bin" --open "$open" >"$out/program.log" 2>&1 &
+elif [ -n "$alone" ]; then
+    XDG_CONFIG_HOME="$cfg" "$bin" "$alone" >"$out/program.log" 2>&1 &
 else
     XDG_CONFIG_HOME="$cfg" "$bin" >"$out/program.log" 2>&1 &
 fi

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace {
@@ -480,6 +482,13 @@ TCommandLine ParseOptions(const QStringList &args)
         settings = settings || given.first->Apply;
     if (window && !settings) {
         result.Action = A::Window;
+        return result;
+    }
+    // Statements named alone, as a file manager's "Open with" names them
+    // ("fenwray statement.qif"), open in the window as with --open.
+    if (!settings && !result.Files.isEmpty()
+        && std::all_of(result.Files.cbegin(), result.Files.cend(), [](const QString &f) { return QFileInfo(f).isFile(); })) {
+        result.Action = A::Open;
         return result;
     }
     return UsageError(result, QStringLiteral("expected INPUT... OUTPUT.qfx, the last argument naming the .qfx file "

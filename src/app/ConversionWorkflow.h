@@ -286,10 +286,12 @@ public:
     // Conversion. Numbers are written with "." whatever the locale, so the
     // conversion changes no process-wide separator.
     // Writes beside the target and renames over it at the end: a failed
-    // save leaves an existing file as it was. The writer stores cleaned
-    // check numbers back into the transactions.
+    // save leaves an existing file as it was. Links, hard links and other
+    // users' files are treated as TSafeSaveFile says. The writer stores
+    // cleaned check numbers back into the transactions.
     TSaveResult SaveOFXFile(const QString &fileName);
-    // The same into a device (a QSaveFile is committed or cancelled).
+    // The same into a device (a QSaveFile is committed or cancelled; any
+    // other device is left to its owner).
     TSaveResult SaveOFXFile(QIODevice &device, const QString &fileName);
     // The document of the checked rows, as SaveOFXFile writes it.
     QStringList BuildDocument();

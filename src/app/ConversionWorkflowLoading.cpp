@@ -3,6 +3,7 @@
 #include "app/FileNames.h"
 #include "formats/ReadContext.h"
 #include "formats/StatementReaders.h"
+#include "text/InputFile.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "model/TextRules.h"
@@ -20,13 +21,19 @@
 
 namespace {
 
-// Missing, Folder, or Read for a name that is there to be read.
-TLoadResult::TStatus ExistenceOf(const QString &fileName)
+// Missing, Folder, Unreadable (a FIFO, a device, a folder on the way that
+// may not be searched: error says which), or Read for a file to be read.
+TLoadResult::TStatus ExistenceOf(const QString &fileName, QString &error)
 {
-    const QFileInfo info(fileName);
-    if (fileName.isEmpty() || !info.exists())
-        return TLoadResult::TStatus::Missing;
-    return info.isDir() ? TLoadResult::TStatus::Folder : TLoadResult::TStatus::Read;
+    using K = TInputFile::TKind;
+    using S = TLoadResult::TStatus;
+    switch (TInputFile::Check(fileName, error)) {
+    case K::File: return S::Read;
+    case K::Missing: return S::Missing;
+    case K::Folder: return S::Folder;
+    case K::Unreadable: return S::Unreadable;
+    }
+    return S::Unreadable;
 }
 
 // Workbooks are no text: their sheet reader stands beside the readers'
@@ -87,7 +94,7 @@ TLoadResult TConversionWorkflow::LoadStatementFile(const QString &fileName)
 {
     TLoadResult result;
     result.FileName = fileName;
-    result.Status = ExistenceOf(fileName);
+    result.Status = ExistenceOf(fileName, result.SystemError);
     if (result.Ok() && !IsAcceptedExtension(fileName))
         result.Status = TLoadResult::TStatus::NotAStatement;
     if (!result.Ok())
@@ -251,7 +258,7 @@ TLoadResult TConversionWorkflow::ReadFile(const QString &fileName)
 {
     TLoadResult result;
     result.FileName = fileName;
-    result.Status = ExistenceOf(fileName);
+    result.Status = ExistenceOf(fileName, result.SystemError);
     if (!result.Ok())
         return result;
     FLoadingFileName = fileName;

@@ -30,6 +30,13 @@ bool NumericKey(const TParsedTransaction *T, int kind, double &value)
     case V::ckPrice: value = T->Price(); return true;
     case V::ckQuantity: value = T->Quantity(); return true;
     case V::ckCommission: value = T->Commission(); return true;
+    case V::ckBalance: value = T->Balance(); return true;
+    case V::ckSplit1: value = T->GetSplitAmounts(0); return true;
+    case V::ckSplit2: value = T->GetSplitAmounts(1); return true;
+    case V::ckSplit3: value = T->GetSplitAmounts(2); return true;
+    case V::ckSplit4: value = T->GetSplitAmounts(3); return true;
+    case V::ckSplit5: value = T->GetSplitAmounts(4); return true;
+    case V::ckSplit6: value = T->GetSplitAmounts(5); return true;
     default: return false;
     }
 }
@@ -46,6 +53,13 @@ bool IsNumericKind(int kind)
     case V::ckPrice:
     case V::ckQuantity:
     case V::ckCommission:
+    case V::ckBalance:
+    case V::ckSplit1:
+    case V::ckSplit2:
+    case V::ckSplit3:
+    case V::ckSplit4:
+    case V::ckSplit5:
+    case V::ckSplit6:
         return true;
     default:
         return false;

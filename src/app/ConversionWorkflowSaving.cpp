@@ -6,6 +6,7 @@
 #include "formats/OFXStatementFrame.h"
 #include "support/platform/Clock.h"
 #include "model/TextRules.h"
+#include "support/platform/SafeSaveFile.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -89,8 +90,20 @@ QStringList TConversionWorkflow::BuildDocument()
 
 TSaveResult TConversionWorkflow::SaveOFXFile(const QString &fileName)
 {
-    QSaveFile file(fileName);
-    return SaveOFXFile(file, fileName);
+    TSafeSaveFile file(fileName);
+    if (!file.OpenForWriting()) {
+        TSaveResult refused;
+        refused.FileName = fileName;
+        refused.SystemError = file.errorString();
+        return refused;
+    }
+    TSaveResult result = SaveOFXFile(file, fileName);
+    if (result.Written && !file.Commit()) {
+        result.Written = false;
+        result.SystemError = file.errorString();
+        result.Transactions = result.Accounts = 0;
+    }
+    return result;
 }
 
 TSaveResult TConversionWorkflow::SaveOFXFile(QIODevice &device, const QString &fileName)

@@ -29,11 +29,20 @@ bool IsCommandLineQuiet(const QStringList &args)
     return args.last().endsWith(QLatin1String(".qfx"), Qt::CaseInsensitive);
 }
 
-TRunMode DecideRunMode(const QStringList &args, const QString &ownExecutable,
-                       TCopyMeFunc copyMe, TStartMeFunc startMe)
+TRunMode DecideRunMode(const QStringList &args, const QString &ownExecutable, TCheckSetupFunc checkSetup,
+                       TCopyMeFunc copyMe, TStartMeFunc startMe, QString *refusal)
 {
     if (IsSetupCommandLine(args)) {
         const QString installed = args.at(1);
+        // Any two arguments would otherwise have the program copy itself
+        // over whatever file they name.
+        const QString why = checkSetup ? checkSetup(installed, ownExecutable)
+                                       : QStringLiteral("the setup mode cannot be checked");
+        if (!why.isEmpty()) {
+            if (refusal)
+                *refusal = why;
+            return TRunMode::SetupRefused;
+        }
         if (copyMe && copyMe(ownExecutable, installed) && startMe && startMe(installed))
             return TRunMode::Setup;
         gSetupCopyFailed = true;

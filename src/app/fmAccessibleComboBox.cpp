@@ -1,6 +1,8 @@
 #include "app/fmAccessibleComboBox.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 
 namespace {
@@ -19,8 +21,52 @@ QAccessibleInterface *ComboBoxFactory(const QString &className, QObject *object)
 
 } // namespace
 
+namespace {
+
+// The list's selection is the box's current item, shown or not.
+void SelectCurrentInList(QComboBox *box)
+{
+    QAbstractItemView *list = box->view();
+    if (!list || !list->selectionModel())
+        return;
+    const QModelIndex current = box->model()->index(box->currentIndex(), box->modelColumn(), box->rootModelIndex());
+    if (current.isValid())
+        list->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
+    else
+        list->selectionModel()->clearSelection();
+}
+
+} // namespace
+
 TAccessibleComboBox::TAccessibleComboBox(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox)
 {
+    SelectCurrentInList(box);
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] { SelectCurrentInList(box); });
+}
+
+int TAccessibleComboBox::childCount() const
+{
+    return Box()->isEditable() && Box()->lineEdit() ? 2 : 1;
+}
+
+QAccessibleInterface *TAccessibleComboBox::child(int index) const
+{
+    if (index == 0)
+        return QAccessible::queryAccessibleInterface(Box()->view());
+    if (index == 1 && Box()->isEditable() && Box()->lineEdit())
+        return QAccessible::queryAccessibleInterface(Box()->lineEdit());
+    return nullptr;
+}
+
+int TAccessibleComboBox::indexOfChild(const QAccessibleInterface *child) const
+{
+    if (!child)
+        return -1;
+    if (child->object() == Box()->view())
+        return 0;
+    if (Box()->lineEdit() && child->object() == Box()->lineEdit())
+        return 1;
+    return -1;
 }
 
 QComboBox *TAccessibleComboBox::Box() const

@@ -110,6 +110,9 @@ void TfmMain::FormCreate(const TCommandLine &request)
     RestoreGeometry();
     sbOutput->verticalScrollBar()->setValue(0);
     SetHint(QString(), false);
+    // An empty window says how to begin.
+    if (FWorkflow.RowCount() == 0)
+        ShowState();
     QCoreApplication::processEvents();
     FFirstTime = true;
     QTimer::singleShot(0, this, &TfmMain::ApplicationEvents1Idle);
@@ -206,6 +209,10 @@ void TfmMain::RestoreGeometry()
                                       screen ? screen->availableGeometry() : QRect(), minimumSizeHint(), !placed);
     resize(frame.size());
     move(frame.topLeft());
+    // A window closed maximized comes back maximized, over the stored
+    // normal size it returns to.
+    if (store.ReadBoolean(QStringLiteral("Maximized"), false))
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 QRect TfmMain::ClampToScreen(const QRect &stored, const QRect &available, const QSize &minimum, bool centre)
@@ -290,6 +297,16 @@ void TfmMain::FocusChanged(QWidget *old, QWidget *now)
         edFileNameExit();
     if (now == edFileName && old != edFileName)
         edFileNameEnter();
+    // The help panel follows the keyboard as it follows the mouse.
+    if (now && now->window() == this && !FLoading) {
+        for (QWidget *w = now; w && w != this; w = w->parentWidget()) {
+            const QString n = w->objectName();
+            if (!n.isEmpty() && !n.startsWith(QLatin1String("qt_"))) {
+                SetHint(n, false);
+                break;
+            }
+        }
+    }
     const bool wasInBid = old && (old == edINTUBID || edINTUBID->isAncestorOf(old));
     const bool isInBid = now && (now == edINTUBID || edINTUBID->isAncestorOf(now));
     if (wasInBid && !isInBid)
@@ -318,6 +335,9 @@ bool TfmMain::eventFilter(QObject *watched, QEvent *event)
             }
         }
         SetHint(name, false);
+        // The grid's cells show their whole text themselves.
+        if (watched == lvImport->viewport())
+            return false;
         if (tipOwner)
             QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tipOwner->toolTip(), tipOwner);
         return true;
@@ -382,12 +402,13 @@ void TfmMain::showEvent(QShowEvent *event)
         return;
     FSplitPlaced = true;
     FitOutputPanelWidth();
-    // The output panel starts at its natural width, but at most two fifths
-    // of the room, so on a small screen the grid keeps most of it.
+    // The output panel starts at its natural width, but at most a third
+    // of the room, so on a small screen the grid and its page tabs keep
+    // most of it.
     centralWidget()->layout()->activate();
     const int total = spMain->width() - spMain->handleWidth();
     const int natural = sbOutput->widget()->sizeHint().width() + sbOutput->verticalScrollBar()->sizeHint().width()
                         + 2 * sbOutput->frameWidth();
-    const int right = std::max(sbOutput->minimumWidth(), std::min(natural, total * 2 / 5));
+    const int right = std::max(sbOutput->minimumWidth(), std::min(natural, total / 3));
     spMain->setSizes({total - right, right});
 }

@@ -88,17 +88,26 @@ public:
         // the numbers are their translation keys.
         QString Cancel = QStringLiteral("Cancel");                                            // 10500
         QString Loading = QStringLiteral("Loading %1...");                                    // 10501
-        QString LoadingCount = QStringLiteral("Loading %1: %2 transactions");                 // 10502
-        QString LoadedOne = QStringLiteral("Loaded %1 transactions from %2");                 // 10503
-        QString LoadedMany = QStringLiteral("Loaded %1 transactions from %2 files");          // 10504
+        // Counted texts hold a form per plural category of the language.
+        QString LoadingCount = QStringLiteral("Loading %1: %2 transaction|Loading %1: %2 transactions"); // 10502
+        QString LoadedOne = QStringLiteral("Loaded %1 transaction from %2|Loaded %1 transactions from %2"); // 10503
+        QString LoadedMany =
+            QStringLiteral("Loaded %1 transaction from %2 files|Loaded %1 transactions from %2 files"); // 10504
         QString NoneFound = QStringLiteral("No transactions found in %1");                    // 10505
         QString LoadCancelled = QStringLiteral("Loading cancelled; the transactions shown before are kept"); // 10506
         QString NotStatement = QStringLiteral("%1 is not a statement file this program reads"); // 10507
-        QString Saved = QStringLiteral("Saved %1 transactions to %2");                        // 10508
+        QString Saved = QStringLiteral("Saved %1 transaction to %2|Saved %1 transactions to %2"); // 10508
         QString NotSaved = QStringLiteral("Nothing was saved");                               // 10509
         QString ReplaceFile = QStringLiteral("%1 already exists.\nDo you want to replace it?"); // 10510
         QString StatementFiles = QStringLiteral("Statements");                                // 10511
         QString LoadFailed = QStringLiteral("Loading %1 failed");                             // 10512
+        // The state after edits, and what to do when nothing is loaded.
+        QString RowsChecked = QStringLiteral("%1 of %2 row checked|%1 of %2 rows checked");   // 10805
+        QString FilesLoaded = QStringLiteral("loaded %1 file|loaded %1 files");               // 10806
+        QString NothingChecked = QStringLiteral("No rows are checked: check the rows to convert"); // 10807
+        QString NotFound = QStringLiteral("%1 was not found");                                // 10808
+        QString Welcome = QStringLiteral(
+            "Open a statement file: browse for it, type its path in the box above or drop it on the window"); // 10809
         // What the readers found wrong in a file, and the question before
         // a conversion that would lose characters.
         QString CutShort = QStringLiteral("%1 is cut short: %2 transactions were read, up to line %3"); // 10570
@@ -110,11 +119,6 @@ public:
         QString NotQif = QStringLiteral("%1 is not a QIF file");                              // 10576
         QString NotOfx = QStringLiteral("%1 is not an OFX file");                             // 10577
         QString SplitRemainders = QStringLiteral("the split parts of %1 transactions do not add up to their total; the difference is a part \"Unassigned\""); // 10578
-        // The same outcomes for exactly one transaction.
-        QString LoadedOneSingle = QStringLiteral("Loaded 1 transaction from %1");             // 10513
-        QString LoadedManySingle = QStringLiteral("Loaded 1 transaction from %1 files");      // 10514
-        QString SavedSingle = QStringLiteral("Saved 1 transaction to %1");                    // 10515
-        QString LoadingCountSingle = QStringLiteral("Loading %1: 1 transaction");             // 10516
         QString LegacyWorkbook = QStringLiteral("%1 is an Excel 97-2003 workbook (.xls), which cannot be read: "
                                                 "save it as XLSX or CSV and load that file"); // 10517
         // The duplicate marks.
@@ -256,7 +260,13 @@ private:
     void ShowLoadOutcome(const QStringList &read, int count, const QString &error);
     void ShowLoadingControls(bool loading);
     void btCancelLoadClick();
-    void SetStatus(const QString &text);
+    // The status line shows text() now and again after a language switch.
+    void SetStatus(std::function<QString()> text);
+    // What the rows are now: "9 of 12 rows checked · loaded 2 files", or
+    // what to do while nothing is loaded.
+    void ShowState();
+    // The form of a counted text for n in the window's language.
+    static QString Counted(const QString &forms, qint64 n);
     bool WheelByRows(QAbstractItemView *view, QWheelEvent *event);
     // 1234567 as "1,234,567", with the locale's thousands separator.
     static QString GroupedCount(int n);
@@ -355,6 +365,7 @@ private:
     QPoint FFrameOffset;
     int FWheelRest = 0;
     QLabel *laStatus = nullptr;
+    std::function<QString()> FStatusText;
     QPushButton *btCancelLoad = nullptr;
     QShortcut *FEscape = nullptr;
     QProgressBar *FProgress = nullptr;

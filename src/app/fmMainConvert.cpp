@@ -18,39 +18,52 @@ void TfmMain::btSaveClick()
     if (FLoading)
         return;
     ApplyPayeeMappingIfChanged();
-    if (FWorkflow.CheckedCount() == 0)
+    if (FWorkflow.CheckedCount() == 0) {
+        SetStatus([] { return Texts().NothingChecked; });
         return;
+    }
     const QString boxText = FileBoxShowsHint() ? QString() : edFileName->text().trimmed();
-    const QString folder = FSaveInitialDir.isEmpty() ? FolderPart(boxText) : FSaveInitialDir;
     TFileDialogRequest request;
     request.Title = Texts().SaveTitle;
-    request.InitialDir = folder;
-    request.FileName = ProposedOutputName(folder, boxText, FLoadedFiles);
-    request.Filter = QStringLiteral("(*.qfx)|*.qfx");
+    request.InitialDir = FSaveInitialDir.isEmpty() ? FolderPart(boxText) : FSaveInitialDir;
+    request.FileName = ProposedOutputName(request.InitialDir, boxText, FLoadedFiles);
+    request.Filter = QStringLiteral("QFX|*.qfx");
     request.DefaultSuffix = QStringLiteral("qfx");
     // The name is changed to .qfx after the dialog, so the question about
     // replacing a file is asked here, about the name that will be written.
+    // "No" is not the end: the dialog comes back for another name.
     request.ConfirmOverwrite = false;
-    const QString chosen = TFileDialogs::GetSaveFileName(this, request);
-    if (chosen.isEmpty())
-        return;
-    const QString fileName = TConversionWorkflow::ForceQfxExtension(chosen);
-    // Writing over a statement loaded would lose it.
-    for (const QString &input : std::as_const(FLoadedFiles)) {
-        if (TConversionWorkflow::IsSameFile(input, fileName)) {
-            ShowMessageBox(Texts().OutputIsInput.arg(QDir::toNativeSeparators(fileName)), mbOK, TMsgIcon::Error);
+    QString fileName;
+    for (;;) {
+        const QString chosen = TFileDialogs::GetSaveFileName(this, request);
+        if (chosen.isEmpty()) {
+            SetStatus([] { return Texts().NotSaved; });
             return;
         }
+        fileName = TConversionWorkflow::ForceQfxExtension(chosen);
+        // Writing over a statement loaded would lose it.
+        for (const QString &input : std::as_const(FLoadedFiles)) {
+            if (TConversionWorkflow::IsSameFile(input, fileName)) {
+                ShowMessageBox(Texts().OutputIsInput.arg(QDir::toNativeSeparators(fileName)), mbOK, TMsgIcon::Error);
+                return;
+            }
+        }
+        if (!QFileInfo::exists(fileName) || AskYesNo(Texts().ReplaceFile.arg(QDir::toNativeSeparators(fileName))))
+            break;
+        request.InitialDir = QFileInfo(fileName).absolutePath();
+        request.FileName = QFileInfo(fileName).fileName();
     }
-    if (QFileInfo::exists(fileName) && !AskYesNo(Texts().ReplaceFile.arg(QDir::toNativeSeparators(fileName))))
-        return;
 
     TakeOutputSettings();
     if (!AskAboutEncodingLoss())
         return;
     const TSaveResult saved = FWorkflow.SaveOFXFile(fileName);
     if (!saved)
-        ShowMessageBox(TConversionWorkflow::Texts().CannotSave, mbOK, TMsgIcon::Error);
+        // The fixed text first, then the system's words for the cause.
+        ShowMessageBox(saved.SystemError.isEmpty()
+                           ? TConversionWorkflow::Texts().CannotSave
+                           : TConversionWorkflow::Texts().CannotSave + QStringLiteral("\n\n") + saved.SystemError,
+                       mbOK, TMsgIcon::Error);
     else if (ckOpenAfterSave->isChecked())
         ShellOpen(fileName);
     // The writer may have cleaned check numbers.
@@ -60,10 +73,10 @@ void TfmMain::btSaveClick()
         FSaveFileName = fileName;
         FSaveInitialDir = QFileInfo(fileName).absolutePath();
         const QString name = QFileInfo(fileName).fileName();
-        SetStatus(saved.Transactions == 1 ? Texts().SavedSingle.arg(name)
-                                          : Texts().Saved.arg(GroupedCount(saved.Transactions), name));
+        const int written = saved.Transactions;
+        SetStatus([name, written] { return Counted(Texts().Saved, written).arg(GroupedCount(written), name); });
     } else {
-        SetStatus(Texts().NotSaved);
+        SetStatus([] { return Texts().NotSaved; });
     }
 }
 

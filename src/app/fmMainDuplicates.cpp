@@ -54,7 +54,7 @@ void TfmMain::mnForgetHistoryClick()
 {
     FWorkflow.ForgetHistoryOfLoadedAccounts();
     FModel->TextsChanged();
-    SetStatus(DuplicateStatus());
+    SetStatus([this] { return DuplicateStatus(); });
 }
 
 QString TfmMain::DuplicateStatus() const

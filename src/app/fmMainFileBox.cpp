@@ -9,6 +9,21 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+namespace {
+
+// Where the first open dialog starts: the download folder, else the
+// documents, else home; a folder that is not there would leave the dialog
+// in the process's working folder.
+QString FirstOpenFolder()
+{
+    for (const QString &folder : {DownloadsFolder(), DocumentsFolder(), UserProfileFolder()})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    return QDir::homePath();
+}
+
+} // namespace
+
 bool TfmMain::FileBoxShowsHint() const
 {
     return edFileName->text().trimmed() == Texts().FileBoxHint;
@@ -40,13 +55,18 @@ void TfmMain::edFileNameExit()
 void TfmMain::edFileNameKeyPress()
 {
     const QString name = edFileName->text();
+    // A mistyped path says so and offers the dialog to find the file.
     if (!IsExistingFile(name)) {
+        const QString typed = name.trimmed();
         btReadFileClick();
+        if (!typed.isEmpty() && !FLoading && !IsExistingFile(edFileName->text()))
+            SetStatus([typed] { return Texts().NotFound.arg(typed); });
         return;
     }
     // Another kind of file leaves the rows as they are, and says so.
     if (!TConversionWorkflow::IsAcceptedExtension(name)) {
-        SetStatus(Texts().NotStatement.arg(QFileInfo(name).fileName()));
+        const QString file = QFileInfo(name).fileName();
+        SetStatus([file] { return Texts().NotStatement.arg(file); });
         return;
     }
     LoadFiles({name}, true);
@@ -68,16 +88,20 @@ void TfmMain::btReadFileClick()
     if (text != Texts().FileBoxHint) {
         if (FOpenInitialDir.isEmpty()) {
             const QString folder = FolderPart(text);
-            FOpenInitialDir = (!folder.isEmpty() && QDir(folder).exists()) ? folder : DownloadsFolder();
+            FOpenInitialDir = (!folder.isEmpty() && QDir(folder).exists()) ? folder : FirstOpenFolder();
         }
         FOpenFileName = NamePart(text);
     } else if (FOpenInitialDir.isEmpty()) {
-        FOpenInitialDir = DownloadsFolder();
+        FOpenInitialDir = FirstOpenFolder();
     }
     request.InitialDir = FOpenInitialDir;
     request.FileName = FOpenFileName;
     const QStringList files = TFileDialogs::GetOpenFileNames(this, request);
-    if (files.isEmpty())
+    if (files.isEmpty()) {
+        // An empty window says how to start.
+        if (FWorkflow.RowCount() == 0)
+            ShowState();
         return;
+    }
     LoadChosenFiles(files);
 }

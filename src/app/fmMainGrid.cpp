@@ -41,20 +41,22 @@ void TfmMain::lvImportItemDblClick(const QModelIndex &index)
 {
     if (!index.isValid() || !FWorkflow.RowTransaction(index.row()))
         return;
-    FWorkflow.NegateAmount(index.row());
-    FModel->RowChanged(index.row());
+    lvImport->FlipSign(index.row());
 }
 
 void TfmMain::btChangeAmountSignClick()
 {
     FWorkflow.ChangeAmountSign();
     FModel->TextsChanged();
+    lvImport->SignsChanged();
+    ShowState();
 }
 
 void TfmMain::ckSelectAllClick()
 {
     FWorkflow.SetAllChecked(ckSelectAll->isChecked());
     FModel->ChecksChanged();
+    ShowState();
 }
 
 void TfmMain::edYearChange(int year)

@@ -1,5 +1,6 @@
 #include "app/fmMain.h"
 
+#include "app/HintHelper.h"
 #include "app/fmMainParts.h"
 #include "app/fmPayeeMappingEditor.h"
 #include "app/fmPreview.h"
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -24,7 +26,71 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 using namespace fmmain;
+
+namespace {
+
+// Page tabs that share a narrow bar fairly: short names stay whole and the
+// longest give way first ("Payee Mapping" in Russian is three times the
+// others), where a plain bar would cut every name down to a letter or two.
+class TFairTabBar : public QTabBar
+{
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        const QSize natural = QTabBar::tabSizeHint(index);
+        const int room = width();
+        if (room <= 0 || elideMode() == Qt::ElideNone)
+            return natural;
+        std::vector<int> widths;
+        for (int i = 0; i < count(); ++i)
+            widths.push_back(QTabBar::tabSizeHint(i).width());
+        if (std::accumulate(widths.begin(), widths.end(), 0) <= room)
+            return natural;
+        std::sort(widths.begin(), widths.end());
+        int left = room;
+        int cap = widths.back();
+        for (size_t i = 0; i < widths.size(); ++i) {
+            const int share = left / int(widths.size() - i);
+            if (widths[i] > share) {
+                cap = share;
+                break;
+            }
+            left -= widths[i];
+        }
+        return QSize(std::min(natural.width(), cap), natural.height());
+    }
+};
+
+// The status line: a long outcome (a load with notes on its dates) gives
+// way with an ellipsis instead of widening the window; the whole text is
+// its tooltip, and a screen reader reads it whole.
+class TGivingLabel : public QLabel
+{
+public:
+    TGivingLabel() { setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred); }
+    QSize minimumSizeHint() const override { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        painter.drawText(room, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+};
+
+class TPageControl : public QTabWidget
+{
+public:
+    TPageControl() { setTabBar(new TFairTabBar); }
+};
+
+} // namespace
 
 void TfmMain::BuildLayout()
 {
@@ -84,7 +150,7 @@ void TfmMain::BuildStatusBar()
 {
     // Loading and the outcome of every load and Convert are told here: a
     // label, so a screen reader finds the text.
-    laStatus = Named(new QLabel, "laStatus");
+    laStatus = Named(new TGivingLabel, "laStatus");
     FProgress = Named(new QProgressBar, "pbLoading");
     FProgress->setRange(0, 0);
     FProgress->setMaximumWidth(200);
@@ -132,12 +198,19 @@ QWidget *TfmMain::BuildLeftPanel()
 
 QWidget *TfmMain::BuildCentre()
 {
-    pcMain = Named(new QTabWidget, "pcMain");
+    pcMain = Named(new TPageControl, "pcMain");
 
     auto *transactions = Named(new QWidget, "tsTransactions");
     auto *tl = new QVBoxLayout(transactions);
     lvImport = Named(new TTransactionGrid(FModel), "lvImport");
     connect(lvImport, &QAbstractItemView::doubleClicked, this, &TfmMain::lvImportItemDblClick);
+    // After an edit the status line tells the rows as they are now.
+    connect(lvImport, &TTransactionGrid::RowsEdited, this, &TfmMain::ShowState);
+    connect(FModel, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles.contains(Qt::CheckStateRole) && !FLoading)
+                    ShowState();
+            });
     tl->addWidget(lvImport, 1);
     auto *convertRow = new QHBoxLayout;
     btSave = Named(new QPushButton(QStringLiteral("Convert")), "btSave");
@@ -181,6 +254,19 @@ QWidget *TfmMain::BuildCentre()
         return lines;
     });
     pcMain->addTab(FPreview, QStringLiteral("Preview")); // 10551
+    // Ctrl+PgDn and Ctrl+PgUp turn the pages wherever the focus is, as
+    // Ctrl+Tab does.
+    const auto turn = [this](int by) {
+        pcMain->setCurrentIndex((pcMain->currentIndex() + by + pcMain->count()) % pcMain->count());
+    };
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this, [turn] { turn(1); });
+    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this, [turn] { turn(-1); });
+    // Long page names give way with an ellipsis: a scrolling tab bar would
+    // hide a page, and its scroll buttons would be stops of the Tab order.
+    for (QTabWidget *pages : {pcMain, pcSource}) {
+        pages->setElideMode(Qt::ElideRight);
+        pages->setUsesScrollButtons(false);
+    }
     const auto rowsChanged = [this] {
         if (!FPreviewing)
             FPreview->Schedule();
@@ -232,8 +318,22 @@ void TfmMain::NameControlsAfterLabels()
     lvImport->setAccessibleName(visible(pcMain->tabText(pcMain->indexOf(lvImport->parentWidget()))));
     meFileSource->setAccessibleName(visible(pcSource->tabText(0)));
     PayeeMapping->setAccessibleName(visible(pcMain->tabText(pcMain->indexOf(PayeeMapping->parentWidget()))));
-    edOFXBankID->setAccessibleDescription(edOFXBankID->toolTip());
-    cbBranchID->setAccessibleDescription(cbBranchID->toolTip());
+    // A screen reader reads the help panel's hint of a control as its
+    // description; the general hint is no description of any one control.
+    const QString general = THintHelper::GetHint(QString()).Hint;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        const QString name = w->objectName();
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        const QString hint = THintHelper::GetHint(name).Hint;
+        if (!hint.isEmpty() && hint != general)
+            w->setAccessibleDescription(hint);
+    }
+    // The boxes' own hints, shown while they are empty, come after.
+    for (QComboBox *box : {edOFXBankID, cbBranchID}) {
+        const QString hint = box->accessibleDescription();
+        box->setAccessibleDescription(hint.isEmpty() ? box->toolTip() : hint + QLatin1Char('\n') + box->toolTip());
+    }
 }
 
 void TfmMain::OrderTabChain()
@@ -244,7 +344,12 @@ void TfmMain::OrderTabChain()
     // listed here; only simple widgets are moved, since moving a box with
     // an edit inside splits the pair.
     // The page control itself is no stop: its tab bar is one, after Convert.
+    // The page control hands its focus policy to its tab bar, its focus
+    // proxy, and Qt would treat the bar as standing before the pages: the
+    // bar becomes a control of its own.
+    pcMain->setFocusProxy(nullptr);
     pcMain->setFocusPolicy(Qt::NoFocus);
+    pcMain->tabBar()->setFocusPolicy(Qt::TabFocus);
     setTabOrder(ckSelectAll, lvImport);
     QWidget *panel = sbOutput->widget();
     QWidget *last = nullptr;

@@ -87,22 +87,32 @@ bool TfmMain::LoadFiles(const QStringList &files, bool replace)
             edFileNameExit();
         }
         FLoadedFiles.resize(loadedBefore);
-        SetStatus(Texts().LoadCancelled);
+        SetStatus([] { return Texts().LoadCancelled; });
     } else {
         if (replace)
             FLoadedFiles = FLoadedFiles.mid(FLoadedFiles.size() - read.size());
         ShowSource();
         ShowRows();
         ShowLoadOutcome(read, count, error);
-        if (!FRefused.isEmpty() && error.isEmpty())
-            SetStatus(read.isEmpty() ? FRefused.join(QStringLiteral("; "))
-                                     : laStatus->text() + QStringLiteral("; ") + FRefused.join(QStringLiteral("; ")));
+        // Each note joins the outcome, and all of them follow a new language.
+        const auto join = [this](std::function<QString()> note) {
+            const std::function<QString()> before = FStatusText;
+            SetStatus([before, note] {
+                const QString outcome = before ? before() : QString();
+                return outcome.isEmpty() ? note() : outcome + QStringLiteral("; ") + note();
+            });
+        };
+        if (!FRefused.isEmpty() && error.isEmpty()) {
+            if (read.isEmpty())
+                SetStatus({});
+            join([refused = FRefused] { return refused.join(QStringLiteral("; ")); });
+        }
         if (FUnreadableRows > 0)
-            SetStatus(laStatus->text() + QStringLiteral("; ") + Texts().RowsUnreadable.arg(FUnreadableRows));
+            join([n = FUnreadableRows] { return Texts().RowsUnreadable.arg(n); });
         if (FSplitRemainders > 0)
-            SetStatus(laStatus->text() + QStringLiteral("; ") + Texts().SplitRemainders.arg(FSplitRemainders));
-        if (const QString duplicates = DuplicateStatus(); error.isEmpty() && !duplicates.isEmpty())
-            SetStatus(laStatus->text() + QStringLiteral("; ") + duplicates);
+            join([n = FSplitRemainders] { return Texts().SplitRemainders.arg(n); });
+        if (error.isEmpty() && !DuplicateStatus().isEmpty())
+            join([this] { return DuplicateStatus(); });
     }
     // A file cut short keeps what it held, and the user hears of it.
     for (const QString &warning : std::as_const(FReadWarnings))
@@ -126,7 +136,7 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
         if (!IsExistingFile(name) || !TConversionWorkflow::IsAcceptedExtension(name))
             continue;
         FLoadingName = QFileInfo(file).fileName();
-        SetStatus(Texts().Loading.arg(FLoadingName));
+        SetStatus([name = FLoadingName] { return Texts().Loading.arg(name); });
         FProgress->setRange(0, 0);
         FProgress->setAccessibleName(laStatus->text());
         // The status is painted before the file is read.
@@ -144,6 +154,12 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
                 FRefused << text.arg(QFileInfo(file).fileName());
                 continue;
             }
+            // A file refused before reading (too big for the memory left, a
+            // folder on the way that may not be searched) or one that
+            // changed while it was read is a failure, not a file without
+            // transactions; the reason is the system's words.
+            if (result.Status == TLoadResult::TStatus::Unreadable)
+                error = name + QStringLiteral(": ") + result.Reason();
             if (result.Truncated)
                 FReadWarnings << Texts().CutShort.arg(QFileInfo(file).fileName()).arg(result.Transactions).arg(result.TruncatedLine);
             FUnreadableRows += int(result.InvalidRows.size());
@@ -172,21 +188,27 @@ QString TfmMain::ReadFiles(const QStringList &files, QStringList &read)
 
 void TfmMain::ShowLoadOutcome(const QStringList &read, int count, const QString &error)
 {
+    const QString failed = FLoadingName;
+    const qsizetype files = read.size();
+    const QString first = read.isEmpty() ? QString() : read.constFirst();
+    const QString names = read.join(QStringLiteral(", "));
     if (!error.isEmpty())
-        SetStatus(Texts().LoadFailed.arg(FLoadingName));
-    else if (!read.isEmpty() && count == 0)
-        SetStatus(Texts().NoneFound.arg(read.join(QStringLiteral(", "))));
-    else if (read.size() == 1 && count == 1)
-        SetStatus(Texts().LoadedOneSingle.arg(read.constFirst()));
-    else if (read.size() == 1)
-        SetStatus(Texts().LoadedOne.arg(GroupedCount(count), read.constFirst()));
-    else if (!read.isEmpty() && count == 1)
-        SetStatus(Texts().LoadedManySingle.arg(GroupedCount(int(read.size()))));
-    else if (!read.isEmpty())
-        SetStatus(Texts().LoadedMany.arg(GroupedCount(count), GroupedCount(int(read.size()))));
+        SetStatus([failed] { return Texts().LoadFailed.arg(failed); });
+    else if (files > 0 && count == 0)
+        SetStatus([names] { return Texts().NoneFound.arg(names); });
+    else if (files == 1)
+        SetStatus([count, first] { return Counted(Texts().LoadedOne, count).arg(GroupedCount(count), first); });
+    else if (files > 1)
+        SetStatus([count, files] {
+            return Counted(Texts().LoadedMany, count).arg(GroupedCount(count), GroupedCount(int(files)));
+        });
     // Files whose own dates did not settle their order say so after the outcome.
-    if (error.isEmpty() && count > 0 && !FDateWarnings.isEmpty())
-        SetStatus((QStringList(laStatus->text()) + FDateWarnings).join(QStringLiteral("; ")));
+    if (error.isEmpty() && count > 0 && !FDateWarnings.isEmpty()) {
+        const std::function<QString()> outcome = FStatusText;
+        SetStatus([outcome, warnings = FDateWarnings] {
+            return (QStringList(outcome ? outcome() : QString()) + warnings).join(QStringLiteral("; "));
+        });
+    }
 }
 
 void TfmMain::cbInputDateFormatChange()
@@ -195,7 +217,7 @@ void TfmMain::cbInputDateFormatChange()
     // the box at once, rows and check marks as they were.
     if (FWorkflow.SetDateOrder(cbInputDateFormat->currentText()) > 0) {
         FModel->TextsChanged();
-        SetStatus(FWorkflow.DateWarnings().join(QStringLiteral("; ")));
+        SetStatus([warnings = FWorkflow.DateWarnings()] { return warnings.join(QStringLiteral("; ")); });
     }
 }
 
@@ -217,6 +239,9 @@ void TfmMain::ShowRows()
 {
     FModel->RowsRebuilt();
     lvImport->ShowSortIndicator();
+    // Each load fits the columns afresh: a long memo of the last file does
+    // not keep its width for the next one.
+    lvImport->SetCaptionWidths();
     lvImport->FitColumns();
 }
 

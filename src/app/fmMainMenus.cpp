@@ -12,6 +12,7 @@
 #include "update/fmSelfUpdate.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -56,8 +57,22 @@ void TfmMain::BuildMenus()
     QAction *onlineHelp = help->addAction(QStringLiteral("&Online Help"), this, &TfmMain::mnOnlineHelpClick);
     onlineHelp->setObjectName(QStringLiteral("mnOnlineHelp"));
     onlineHelp->setShortcut(QKeySequence::HelpContents);
-    QAction *checkUpdates = help->addAction(QStringLiteral("Check for &updates..."), this,
-                                            [this] { RunUpdateCheck(this, false); });
+    QAction *checkUpdates = help->addAction(QStringLiteral("Check for &updates..."), this, [this] {
+        // A silent server may take its time: the window shows that it waits,
+        // and one check runs at a time.
+        QAction *item = findChild<QAction *>(QStringLiteral("mnCheckForUpdates"));
+        if (item)
+            item->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        const std::function<QString()> before = FStatusText;
+        SetStatus([] { return UpdateCheckTexts().Checking; });
+        RunUpdateCheck(this, false, [this, item, before] {
+            QApplication::restoreOverrideCursor();
+            if (item)
+                item->setEnabled(true);
+            SetStatus(before);
+        });
+    });
     checkUpdates->setObjectName(QStringLiteral("mnCheckForUpdates"));
     QAction *about = help->addAction(QStringLiteral("&About"), this, &TfmMain::mnAboutClick);
     about->setObjectName(QStringLiteral("mnAbout"));

@@ -1,5 +1,7 @@
 #include "app/fmMain.h"
 
+#include "i18n/OstrelTranslator.h"
+#include "i18n/PluralForms.h"
 #include "support/platform/LocaleFacts.h"
 
 #include <QAction>
@@ -44,9 +46,30 @@ void TfmMain::btCancelLoadClick()
         FWorkflow.StopLoading();
 }
 
-void TfmMain::SetStatus(const QString &text)
+void TfmMain::SetStatus(std::function<QString()> text)
 {
-    laStatus->setText(text);
+    FStatusText = std::move(text);
+    laStatus->setText(FStatusText ? FStatusText() : QString());
+    laStatus->setToolTip(laStatus->text());
+}
+
+QString TfmMain::Counted(const QString &forms, qint64 n)
+{
+    return TPluralForms::Pick(forms, n, Translator().Language());
+}
+
+void TfmMain::ShowState()
+{
+    SetStatus([this] {
+        const int rows = FWorkflow.RowCount();
+        if (rows == 0)
+            return Texts().Welcome;
+        QString text = Counted(Texts().RowsChecked, rows).arg(GroupedCount(FWorkflow.CheckedCount()), GroupedCount(rows));
+        const qsizetype files = FLoadedFiles.size();
+        if (files > 0)
+            text += QStringLiteral(" \u00B7 ") + Counted(Texts().FilesLoaded, files).arg(GroupedCount(int(files)));
+        return text;
+    });
 }
 
 QString TfmMain::GroupedCount(int n)
@@ -79,8 +102,8 @@ void TfmMain::LoadingProgress(int mode, int progress)
         FProgress->setRange(0, 100);
         FProgress->setValue(int(std::min<qint64>(99, qint64(progress) * 100 / expected)));
     }
-    SetStatus(progress == 1 ? Texts().LoadingCountSingle.arg(FLoadingName)
-                            : Texts().LoadingCount.arg(FLoadingName, GroupedCount(progress)));
+    const QString name = FLoadingName;
+    SetStatus([name, progress] { return Counted(Texts().LoadingCount, progress).arg(name, GroupedCount(progress)); });
     QCoreApplication::processEvents();
     FLoadClock.restart();
 }

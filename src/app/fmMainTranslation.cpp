@@ -4,7 +4,9 @@
 #include "app/OutputChecks.h"
 #include "app/ParsedTransactionView.h"
 #include "app/fmPreview.h"
+#include "app/fmTransactionGrid.h"
 #include "recognize/FileDateOrder.h"
+#include "update/fmSelfUpdate.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -91,8 +93,9 @@ const QHash<quint16, QString TfmMain::TTexts::*> &KeptTexts()
         {10503, &T::LoadedOne},       {10504, &T::LoadedMany},       {10505, &T::NoneFound},
         {10506, &T::LoadCancelled},   {10507, &T::NotStatement},     {10508, &T::Saved},
         {10509, &T::NotSaved},        {10510, &T::ReplaceFile},      {10511, &T::StatementFiles},
-        {10512, &T::LoadFailed},      {10513, &T::LoadedOneSingle},  {10514, &T::LoadedManySingle},
-        {10515, &T::SavedSingle},     {10516, &T::LoadingCountSingle}, {10517, &T::LegacyWorkbook},
+        {10512, &T::LoadFailed},      {10805, &T::RowsChecked},      {10806, &T::FilesLoaded},
+        {10807, &T::NothingChecked},  {10808, &T::NotFound},         {10809, &T::Welcome},
+        {10517, &T::LegacyWorkbook},
         {10570, &T::CutShort},        {10571, &T::RowsUnreadable},   {10572, &T::EncodingLoss},
         {10573, &T::ConvertAsUnicode}, {10574, &T::ConvertAnyway},   {10575, &T::OutputIsInput},
         {10576, &T::NotQif},          {10577, &T::NotOfx},           {10578, &T::SplitRemainders},
@@ -167,8 +170,17 @@ void TfmMain::TranslateKeptText(quint16 key, const QString &value)
         TConversionWorkflow::Texts().CannotSave = value;
     else if (QString *dates = DateOrderTextOf(key))
         *dates = value;
-    else
+    else if (key >= 10810 && key <= 10813) {
+        TUpdateCheckTexts &update = UpdateCheckTexts();
+        QString *const texts[] = {&update.Checking, &update.Unreachable, &update.UpToDate, &update.NotAvailable};
+        *texts[key - 10810] = value;
+    } else if (key >= 10800 && key <= 10804) {
+        TTransactionGrid::TTexts &grid = TTransactionGrid::Texts();
+        QString *const menu[] = {&grid.FlipSign, &grid.Check, &grid.Uncheck, &grid.SortAscending, &grid.SortDescending};
+        *menu[key - 10800] = value;
+    } else {
         TranslateDuplicateText(key, value);
+    }
 }
 
 void TfmMain::TranslateBoxHint(quint16 key, const QString &value)
@@ -233,6 +245,9 @@ void TfmMain::SetControlText(const char *name, const QString &value)
 void TfmMain::PostTranslate()
 {
     PopulateColumnHeader();
+    // The status line speaks the new language too.
+    if (FStatusText)
+        SetStatus(FStatusText);
     SetHint(QString(), false);
     NameControlsAfterLabels();
     WidenOutputPanelForLabels();

@@ -13,6 +13,7 @@ TPayeeMappingEditor::TPayeeMappingEditor(QWidget *parent) : QTableWidget(0, 2, p
     verticalHeader()->setVisible(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
+    setTabKeyNavigation(false);
     connect(this, &QTableWidget::itemChanged, this, &TPayeeMappingEditor::KeepEmptyLastRow);
     KeepEmptyLastRow();
 }
@@ -64,8 +65,34 @@ void TPayeeMappingEditor::KeepEmptyLastRow()
     }
 }
 
+namespace {
+
+bool IsPageKey(const QKeyEvent *event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    return ctrl && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab || event->key() == Qt::Key_PageUp
+                    || event->key() == Qt::Key_PageDown);
+}
+
+} // namespace
+
+void TPayeeMappingEditor::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Tab in a cell's editor would move on to the next cell for ever.
+    if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+        QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+        return;
+    }
+    QTableWidget::closeEditor(editor, hint);
+}
+
 void TPayeeMappingEditor::keyPressEvent(QKeyEvent *event)
 {
+    if (IsPageKey(event)) {
+        event->ignore();
+        return;
+    }
     if (event->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState) {
         QList<int> rows;
         for (const QModelIndex &index : selectionModel()->selectedRows())

@@ -1,5 +1,8 @@
 #include "app/fmPreview.h"
 
+#include "i18n/OstrelTranslator.h"
+#include "i18n/PluralForms.h"
+
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -65,7 +68,7 @@ void TfmPreview::Refresh()
     if (lines.isEmpty())
         laPreviewRest->setText(Texts().NothingChecked);
     else if (more > 0)
-        laPreviewRest->setText(Texts().MoreLines.arg(more));
+        laPreviewRest->setText(TPluralForms::Pick(Texts().MoreLines, more, Translator().Language()).arg(more));
     else
         laPreviewRest->clear();
 }

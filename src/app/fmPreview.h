@@ -30,7 +30,7 @@ public:
 
     struct TTexts
     {
-        QString MoreLines = QStringLiteral("... and %1 more lines");                         // 10552
+        QString MoreLines = QStringLiteral("... and %1 more line|... and %1 more lines");   // 10552
         QString NothingChecked = QStringLiteral("No rows are checked: Convert writes nothing"); // 10553
     };
     static TTexts &Texts();

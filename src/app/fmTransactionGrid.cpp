@@ -4,12 +4,23 @@
 #include "app/ParsedTransactionView.h"
 #include "app/fmTransactionModel.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QSignalBlocker>
+#include <QToolTip>
 
 #include <unordered_set>
 #include <vector>
+
+TTransactionGrid::TTexts &TTransactionGrid::Texts()
+{
+    static TTexts texts;
+    return texts;
+}
 
 TTransactionGrid::TTransactionGrid(TTransactionModel *model, QWidget *parent)
     : QTableView(parent), FModel(model)
@@ -48,10 +59,16 @@ void TTransactionGrid::SetCaptionWidths()
         setColumnWidth(c, metrics.horizontalAdvance(FModel->headerData(c, Qt::Horizontal).toString()) + 20);
 }
 
+int TTransactionGrid::ColumnCap() const
+{
+    return 40 * fontMetrics().averageCharWidth();
+}
+
 void TTransactionGrid::FitColumns()
 {
     if (FModel->rowCount() == 0)
         return;
+    const int cap = ColumnCap();
     // Measured as the view measures a cell, on the few texts of each column
     // that may be its widest, not on every row.
     const TWidestTexts &widest = FModel->Workflow().WidestTexts();
@@ -73,12 +90,27 @@ void TTransactionGrid::FitColumns()
             cell.text = text;
             wanted = std::max(wanted, style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), this).width());
         }
-        if (wanted + gridLine > columnWidth(c))
-            setColumnWidth(c, wanted + gridLine);
+        wanted = std::min(wanted + gridLine, std::max(cap, columnWidth(c)));
+        if (wanted > columnWidth(c))
+            setColumnWidth(c, wanted);
     }
 }
 
 void TTransactionGrid::ClickColumn(int column)
+{
+    const TConversionWorkflow &workflow = FModel->Workflow();
+    TSortDirection direction = TSortDirection::Ascending;
+    if (FModel->WorkflowColumn(column) == workflow.SortColumn() && workflow.SortDirection() == TSortDirection::Ascending)
+        direction = TSortDirection::Descending;
+    Sort(column, direction);
+}
+
+void TTransactionGrid::SortColumn(int column, bool ascending)
+{
+    Sort(column, ascending ? TSortDirection::Ascending : TSortDirection::Descending);
+}
+
+void TTransactionGrid::Sort(int column, TSortDirection direction)
 {
     TConversionWorkflow &workflow = FModel->Workflow();
     const int rows = workflow.RowCount();
@@ -103,9 +135,10 @@ void TTransactionGrid::ClickColumn(int column)
     const QModelIndex current = currentIndex();
     const TParsedTransaction *currentT = current.isValid() ? workflow.RowTransaction(current.row()) : nullptr;
 
-    workflow.ClickColumn(FModel->WorkflowColumn(column));
+    workflow.SortRows(FModel->WorkflowColumn(column), direction);
     FModel->RowsRebuilt();
     ShowSortIndicator();
+    emit RowsEdited();
     if (rows == 0)
         return;
 
@@ -164,7 +197,147 @@ void TTransactionGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // The page keys reach the page control.
+    if ((event->modifiers() & Qt::ControlModifier)
+        && (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown || event->key() == Qt::Key_Tab
+            || event->key() == Qt::Key_Backtab)) {
+        event->ignore();
+        return;
+    }
+    // Shift+F10 opens the context menu as the Menu key does.
+    if ((event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)
+        || (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier)) {
+        const QRect cell = visualRect(currentIndex());
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, cell.isValid() ? cell.center() : QPoint(0, 0));
+        contextMenuEvent(&menu);
+        event->accept();
+        return;
+    }
     QTableView::keyPressEvent(event);
+}
+
+QMenu *TTransactionGrid::MakeContextMenu(const QModelIndex &index)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mnGrid"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (!index.isValid())
+        return menu;
+    const int row = index.row();
+    const int column = index.column();
+    menu->addAction(Texts().FlipSign, this, [this, row] { FlipSign(row); });
+    const bool checked = FModel->Workflow().IsRowChecked(row);
+    menu->addAction(checked ? Texts().Uncheck : Texts().Check, this, [this, checked] { SetSelectedChecks(!checked); });
+    menu->addSeparator();
+    const QString caption = FModel->headerData(column, Qt::Horizontal).toString();
+    menu->addAction(Texts().SortAscending.arg(caption), this, [this, column] { SortColumn(column, true); });
+    menu->addAction(Texts().SortDescending.arg(caption), this, [this, column] { SortColumn(column, false); });
+    return menu;
+}
+
+void TTransactionGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The Menu key may come as a key and as a menu request: one menu.
+    if (auto *open = qobject_cast<QMenu *>(QApplication::activePopupWidget()); open && open->parent() == this)
+        return;
+    // A right click acts on the row under the mouse, the keyboard on the
+    // current row.
+    QModelIndex index = currentIndex();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const QModelIndex at = indexAt(event->pos());
+        if (at.isValid() && !selectionModel()->isRowSelected(at.row(), QModelIndex()))
+            selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        else if (at.isValid())
+            selectionModel()->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        index = at;
+    }
+    if (!index.isValid() && FModel->rowCount() > 0) {
+        index = FModel->index(0, 0);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    if (!index.isValid())
+        return;
+    QPoint at = event->pos();
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        scrollTo(index);
+        at = visualRect(index).center();
+    }
+    MakeContextMenu(index)->popup(viewport()->mapToGlobal(at));
+    event->accept();
+}
+
+bool TTransactionGrid::viewportEvent(QEvent *event)
+{
+    // A cell cut at the column's width shows its whole text as the tooltip,
+    // above the row's notes (why a row or date reads as it does).
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        QStringList tip;
+        if (index.isValid()) {
+            const QString text = index.data().toString();
+            if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) + 8 > visualRect(index).width())
+                tip << text;
+            const QString notes = index.data(Qt::ToolTipRole).toString();
+            if (!notes.isEmpty())
+                tip << notes;
+        }
+        if (!tip.isEmpty())
+            QToolTip::showText(help->globalPos(), tip.join(QLatin1Char('\n')), viewport(), visualRect(index));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+void TTransactionGrid::FlipSign(int row)
+{
+    TConversionWorkflow &workflow = FModel->Workflow();
+    if (row < 0 || row >= workflow.RowCount())
+        return;
+    workflow.NegateAmount(row);
+    FModel->RowChanged(row);
+    SignsChanged();
+    emit RowsEdited();
+}
+
+void TTransactionGrid::SignsChanged()
+{
+    using V = TParsedTransactionView;
+    TConversionWorkflow &workflow = FModel->Workflow();
+    switch (V::KindOfColumn(workflow.SortColumn())) {
+    case V::ckAmount:
+    case V::ckDeposit:
+    case V::ckWithdrawal:
+    case V::ckDebit:
+    case V::ckCredit:
+    case V::ckSplit1:
+    case V::ckSplit2:
+    case V::ckSplit3:
+    case V::ckSplit4:
+    case V::ckSplit5:
+    case V::ckSplit6:
+        workflow.SortRows(workflow.SortColumn(), TSortDirection::None);
+        ShowSortIndicator();
+        break;
+    default:
+        break;
+    }
+}
+
+void TTransactionGrid::SetSelectedChecks(bool checked)
+{
+    TConversionWorkflow &workflow = FModel->Workflow();
+    const QModelIndex current = currentIndex();
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            workflow.SetRowChecked(r, checked);
+        emit FModel->dataChanged(FModel->index(range.top(), 0), FModel->index(range.bottom(), 0), {Qt::CheckStateRole});
+    }
+    if (current.isValid())
+        FModel->setData(FModel->index(current.row(), 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    emit RowsEdited();
 }
 
 void TTransactionGrid::ToggleSelectedChecks()
@@ -187,4 +360,5 @@ void TTransactionGrid::ToggleSelectedChecks()
     }
     if (!currentDone)
         FModel->setData(FModel->index(current.row(), 0), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    emit RowsEdited();
 }

@@ -5,6 +5,7 @@
 #include "app/WindowProgram.h"
 #include "support/platform/Memory.h"
 #include "update/SelfUpdater.h"
+#include "update/SetupToken.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -21,9 +22,15 @@ int main(int argc, char *argv[])
         args << QString::fromLocal8Bit(argv[i]);
     const QString self = QString::fromLocal8Bit(argv[0]);
 
-    const TRunMode mode = DecideRunMode(args, self, &TSelfUpdater::CopyMe, &TSelfUpdater::StartMe);
+    QString setupRefusal;
+    const TRunMode mode = DecideRunMode(args, self, &SetupToken::Check, &TSelfUpdater::CopyMe,
+                                        &TSelfUpdater::StartMe, &setupRefusal);
     if (mode == TRunMode::Setup)
         return 0;
+    if (mode == TRunMode::SetupRefused) {
+        std::fprintf(stderr, "fenwray: setup refused: %s; no file was changed\n", qUtf8Printable(setupRefusal));
+        return esFailed;
+    }
     // After a failed setup step the command line is ignored.
     const TCommandLine commandLine = ParseProgramArguments(args, ProfilesFolder());
 

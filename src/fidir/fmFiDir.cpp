@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,7 +39,7 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= FRows.size())
+        if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || index.row() >= FRows.size())
             return {};
         const TFiDirEntry &e = EntryAt(index.row());
         switch (index.column()) {
@@ -213,8 +214,9 @@ void TfmFiDir::PopulateList(const QString &filename, const QString &filter, bool
     // mended it meanwhile.
     if (filename != FFileName || FReadFailed) {
         FFileName = filename;
-        laFileName->setText(QDir::toNativeSeparators(filename));
-        laFileName->setToolTip(laFileName->text());
+        laFileName->setToolTip(QDir::toNativeSeparators(filename));
+        laFileName->setAccessibleDescription(laFileName->toolTip());
+        ShowFileName();
         ShowMessage(QString());
         FReadFailed = !GetFiDirList();
         force = true;
@@ -224,13 +226,38 @@ void TfmFiDir::PopulateList(const QString &filename, const QString &filter, bool
     FFilter = key;
     FModel->SetRows(FList.Filter(key));
     ++FRebuildCount;
-    if (FModel->rowCount(QModelIndex()) > 0) {
-        // A little room after the widest text, so the columns do not run together.
-        for (int column = 0; column < FModel->columnCount(QModelIndex()); ++column) {
-            lvBankIDs->resizeColumnToContents(column);
-            lvBankIDs->setColumnWidth(column, lvBankIDs->columnWidth(column) + 12);
-        }
+    FitColumns();
+}
+
+void TfmFiDir::FitColumns()
+{
+    if (FModel->rowCount(QModelIndex()) == 0)
+        return;
+    // A little room after the widest text, so the columns do not run together.
+    for (int column = 0; column < FModel->columnCount(QModelIndex()); ++column) {
+        lvBankIDs->resizeColumnToContents(column);
+        lvBankIDs->setColumnWidth(column, lvBankIDs->columnWidth(column) + 12);
     }
+    // The list's own width, less its frame and a scroll bar: its view is
+    // resized only when shown.
+    const int view = lvBankIDs->width() - 2 * lvBankIDs->frameWidth() - lvBankIDs->verticalScrollBar()->sizeHint().width();
+    const int room = view - lvBankIDs->columnWidth(0) - lvBankIDs->columnWidth(2);
+    const int least = 12 * fontMetrics().averageCharWidth();
+    if (lvBankIDs->columnWidth(1) > room)
+        lvBankIDs->setColumnWidth(1, std::max(least, room));
+}
+
+void TfmFiDir::ShowFileName()
+{
+    const QString path = laFileName->toolTip();
+    laFileName->setText(laFileName->fontMetrics().elidedText(path, Qt::ElideMiddle, std::max(0, laFileName->width())));
+}
+
+void TfmFiDir::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    FitColumns();
+    ShowFileName();
 }
 
 bool TfmFiDir::GetFiDirList()

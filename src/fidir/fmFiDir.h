@@ -51,8 +51,15 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The columns fit their texts, but Description gives way so Supports
+    // stays in sight; a cut description shows whole in its tooltip.
+    void FitColumns();
+    // The directory's path, shortened in the middle with an ellipsis when
+    // the row is too narrow for it.
+    void ShowFileName();
     void edSearchTextEdited(const QString &text);
     void tmSearchTimer();
     void lvBankIDsDoubleClick(const QModelIndex &index);

@@ -210,10 +210,11 @@ void TfmSelfTranslate::BuildControls()
     cbLanguageLocale->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     cbLanguageLocale->setMinimumContentsLength(24);
     cbLanguageLocale->setMaxVisibleItems(20);
-    laLanguageLocale = new QLabel(this);
+    // The new translation's language has a label of its own, which names
+    // the box for a screen reader too.
+    laLanguageLocale = new QLabel(QStringLiteral("New language:"), this);
     laLanguageLocale->setObjectName(QStringLiteral("laLanguageLocale"));
     laLanguageLocale->setBuddy(cbLanguageLocale);
-    laLanguageLocale->hide();
     laBasedOn = new QLabel(QStringLiteral("Based on:"), this);
     laBasedOn->setObjectName(QStringLiteral("laBasedOn"));
     cbExistingLanguageLocale = new QComboBox(this);
@@ -266,6 +267,7 @@ void TfmSelfTranslate::BuildControls()
     modes->addStretch(1);
 
     auto *languages = new QHBoxLayout;
+    languages->addWidget(laLanguageLocale);
     languages->addWidget(cbLanguageLocale, 1);
     languages->addWidget(laBasedOn);
     languages->addWidget(cbExistingLanguageLocale, 1);
@@ -320,8 +322,7 @@ void TfmSelfTranslate::BuildControls()
 void TfmSelfTranslate::UpdateAccessibleNames()
 {
     const bool create = rbCreateNewTranslation->isChecked();
-    cbLanguageLocale->setAccessibleName(WithoutShortcut(rbCreateNewTranslation->text()));
-    laLanguageLocale->setText(cbLanguageLocale->accessibleName());
+    cbLanguageLocale->setAccessibleName(WithoutShortcut(laLanguageLocale->text()));
     cbExistingLanguageLocale->setAccessibleName(
         WithoutShortcut(create ? laBasedOn->text() : rbEditExistingTranslation->text()));
     listTranslation->setAccessibleName(WithoutShortcut(laStep3->text()));
@@ -355,6 +356,7 @@ QString TfmSelfTranslate::GetSelectedLanguage(const QComboBox *cb) const
 void TfmSelfTranslate::ShowBasedOnControls(bool show)
 {
     laBasedOn->setVisible(show);
+    laLanguageLocale->setVisible(show);
     cbLanguageLocale->setVisible(show);
 }
 
@@ -567,6 +569,7 @@ void TfmSelfTranslate::Translate(quint16 key, const QString &value)
     case 32010: btSave->setText(value); break;
     case 32015: laBasedOn->setText(value); break;
     case 32017: ckUntranslatedOnly->setText(value); break;
+    case 32020: laLanguageLocale->setText(value); break;
     default: return;
     }
     listTranslation->setHorizontalHeaderLabels({FOriginalTitle, FTranslationTitle});

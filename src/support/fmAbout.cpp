@@ -108,6 +108,11 @@ TfmAbout::TfmAbout(const QString &productName, const QString &productVersion, co
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons, 0, Qt::AlignCenter);
+    // Enter closes the box: the focus starts on OK, not on a link, where
+    // Enter would open the browser; the links follow it.
+    ok->setFocus();
+    setTabOrder(ok, www);
+    setTabOrder(www, laBrinmoorURL);
 
     // 334 x 190 as designed; a long version or address widens it rather
     // than being cut.

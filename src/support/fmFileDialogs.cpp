@@ -89,7 +89,14 @@ QString TFileDialogs::ToQtFilter(const QString &filter)
                 if (!patterns.contains(variant))
                     patterns << variant;
         }
-        entries << parts.at(i).trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        // A description that names its patterns ("All Files (*.*)") would
+        // show them twice: the list Qt needs replaces them.
+        QString description = parts.at(i).trimmed();
+        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+        if (description.endsWith(QLatin1Char(')')) && open >= 0 && description.indexOf(QLatin1Char('*'), open) > 0)
+            description = description.left(open).trimmed();
+        entries << (description.isEmpty() ? QString() : description + QLatin1Char(' ')) + QLatin1Char('(')
+                       + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return entries.join(QStringLiteral(";;"));
 }

@@ -3,6 +3,7 @@
 #include "model/TextRules.h"
 #include "support/platform/CodePages.h"
 #include "support/platform/LocaleFacts.h"
+#include "text/InputFile.h"
 #include "text/LineSource.h"
 
 #include <QFile>
@@ -128,6 +129,27 @@ qsizetype PieceEnd(QByteArrayView bytes, qsizetype minEnd, qsizetype searched, T
     return -1;
 }
 
+// PieceEnd for UTF-16 bytes that start on a code unit: cuts only between
+// two code units, after a line feed or before a "<". Neither code unit is
+// ever half of a surrogate pair, so a piece decodes as the whole text does.
+qsizetype PieceEnd16(QByteArrayView bytes, qsizetype minEnd, qsizetype searched, TCuts cuts, bool bigEndian)
+{
+    const char *data = bytes.data();
+    const qsizetype units = bytes.size() / 2;
+    const qsizetype minUnit = (minEnd + 1) / 2;
+    for (qsizetype u = std::max<qsizetype>(minUnit - 1, searched / 2); u < units; ++u) {
+        const uchar low = uchar(data[2 * u + (bigEndian ? 1 : 0)]);
+        const uchar high = uchar(data[2 * u + (bigEndian ? 0 : 1)]);
+        if (high != 0)
+            continue;
+        if (low == '\n')
+            return 2 * (u + 1);
+        if (low == '<' && cuts == TCuts::LineFeedsAndTags && u >= minUnit)
+            return 2 * u;
+    }
+    return -1;
+}
+
 // A file's bytes decoded a piece at a time, each piece cut at the first
 // place allowed from a given size on.
 class TBytePieces : public TTextPieces
@@ -199,8 +221,10 @@ void DropFront(QByteArray &bytes, qsizetype count)
 class TFilePieces : public TTextPieces
 {
 public:
-    TFilePieces(std::unique_ptr<QFile> file, TDecoding decoding, qsizetype pieceBytes, TCuts cuts)
-        : FFile(std::move(file)), FDecoding(decoding), FPieceBytes(std::max<qsizetype>(1, pieceBytes)), FCuts(cuts)
+    TFilePieces(std::unique_ptr<QFile> file, qint64 size, qint64 modifiedNs, TDecoding decoding,
+                qsizetype pieceBytes, TCuts cuts)
+        : FFile(std::move(file)), FSize(size), FModifiedNs(modifiedNs), FDecoding(decoding),
+          FPieceBytes(std::max<qsizetype>(1, pieceBytes)), FCuts(cuts)
     {
         Rewind();
     }
@@ -213,7 +237,9 @@ public:
         qsizetype searched = 0;
         while (end < 0) {
             if (FPending.size() >= FPieceBytes)
-                end = PieceEnd(FPending, FPieceBytes, searched, FCuts);
+                end = FDecoding.Kind == TDecoding::Utf16LE || FDecoding.Kind == TDecoding::Utf16BE
+                          ? PieceEnd16(FPending, FPieceBytes, searched, FCuts, FDecoding.Kind == TDecoding::Utf16BE)
+                          : PieceEnd(FPending, FPieceBytes, searched, FCuts);
             if (end >= 0)
                 break;
             searched = FPending.size();
@@ -238,7 +264,15 @@ public:
             FError = FFile->errorString();
     }
 
-    QString Error() const { return FError; }
+    // A read error, or a file that is no longer what it was when opened: a
+    // file cut short while it is read would otherwise read as a shorter
+    // statement.
+    QString Error() const
+    {
+        if (!FError.isEmpty())
+            return FError;
+        return TInputFile::ChangedSince(*FFile, FSize, FModifiedNs);
+    }
 
 private:
     // Appends the next block of the file; false at its end or on an error.
@@ -257,6 +291,8 @@ private:
     }
 
     const std::unique_ptr<QFile> FFile;
+    const qint64 FSize;
+    const qint64 FModifiedNs;
     const TDecoding FDecoding;
     const qsizetype FPieceBytes;
     const TCuts FCuts;
@@ -372,26 +408,38 @@ std::unique_ptr<TTextPieces> TStatementText::DecodeInPieces(QByteArray bytes, qs
 std::unique_ptr<TTextPieces> TStatementText::ReadInPieces(const QString &fileName, QString &error,
                                                           qsizetype pieceBytes, TCuts cuts)
 {
-    auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::ReadOnly)) {
-        error = file->errorString();
+    const double perByte = cuts == TCuts::LineFeedsAndTags ? TInputFile::kOfxPerByte : TInputFile::kQifPerByte;
+    TInputFile input;
+    if (!input.Open(fileName, perByte)) {
+        error = input.Error();
         return nullptr;
     }
+    QFile &file = input.File();
     TDecoding decoding{};
     bool longLine = false;
-    if (!ChooseFileDecoding(*file, decoding, cuts, longLine, error))
+    if (!ChooseFileDecoding(file, decoding, cuts, longLine, error))
         return nullptr;
-    // UTF-16 is decoded whole, since a line feed may be half of a character,
-    // and so is a file with megabytes between the places it may be cut.
-    if (longLine || decoding.Kind == TDecoding::Utf16LE || decoding.Kind == TDecoding::Utf16BE) {
-        QByteArray bytes;
-        if (!file->seek(0) || (bytes = file->readAll(), file->error() != QFileDevice::NoError)) {
-            error = file->errorString();
+    // A file with megabytes between the places it may be cut is decoded
+    // whole: its reader needs those lines whole. UTF-16 is cut between
+    // code units (PieceEnd16).
+    if (longLine) {
+        if (!input.CheckMemory(perByte + TInputFile::kWholePerByte)) {
+            error = input.Error();
             return nullptr;
         }
+        QByteArray bytes;
+        if (!file.seek(0) || (bytes = file.readAll(), file.error() != QFileDevice::NoError)) {
+            error = file.errorString();
+            return nullptr;
+        }
+        error = TInputFile::ChangedSince(file, input.Size(), input.ModifiedNs());
+        if (!error.isEmpty())
+            return nullptr;
         return DecodeInPieces(std::move(bytes), pieceBytes, cuts);
     }
-    return std::make_unique<TFilePieces>(std::move(file), decoding, pieceBytes, cuts);
+    const qint64 size = input.Size();
+    const qint64 modified = input.ModifiedNs();
+    return std::make_unique<TFilePieces>(input.TakeFile(), size, modified, decoding, pieceBytes, cuts);
 }
 
 QString TStatementText::ReadFailure(const TTextPieces &pieces)
@@ -413,16 +461,22 @@ bool TStatementText::ReadLines(const QString &fileName, QStringList &lines)
 bool TStatementText::ReadBytes(const QString &fileName, QByteArray &bytes, QString *error)
 {
     bytes.clear();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read whole for the window, which keeps the text for its raw view.
+    TInputFile input;
+    if (!input.Open(fileName, TInputFile::kQifPerByte + TInputFile::kWholePerByte)) {
         if (error)
-            *error = file.errorString();
+            *error = input.Error();
         return false;
     }
+    QFile &file = input.File();
     bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    QString failure = file.error() != QFileDevice::NoError
+        ? file.errorString()
+        : TInputFile::ChangedSince(file, input.Size(), input.ModifiedNs());
+    if (!failure.isEmpty()) {
+        bytes.clear();
         if (error)
-            *error = file.errorString();
+            *error = failure;
         return false;
     }
     return true;

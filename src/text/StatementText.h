@@ -39,7 +39,8 @@ public:
     static std::unique_ptr<TTextPieces> WholeText(QString text);
     // The same pieces read from the file as they are reached, so that the
     // file's bytes are never held whole; null when the file cannot be read,
-    // with the system's words in error. A file of UTF-16 is read whole.
+    // with the system's words in error. UTF-16 is cut between code units;
+    // only a file with megabytes between places to cut is read whole.
     static std::unique_ptr<TTextPieces> ReadInPieces(const QString &fileName, QString &error,
                                                      qsizetype pieceBytes = kPieceBytes,
                                                      TCuts cuts = TCuts::LineFeeds);

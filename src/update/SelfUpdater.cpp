@@ -3,6 +3,7 @@
 #include "support/platform/KnownFolders.h"
 #include "update/UpdateCheck.h"
 #include "update/UpdateSettings.h"
+#include "update/SetupToken.h"
 #include "update/UpdateSignature.h"
 #include "update/ZipArchive.h"
 
@@ -155,16 +156,21 @@ QString TSelfUpdater::NewProgramPath() const
     return DownloadFolder() + QFileInfo(FSetupName).completeBaseName();
 }
 
-void TSelfUpdater::Proceed(const QUrl &archiveUrl, const QString &signatureBase64)
+void TSelfUpdater::Proceed(const QUrl &archiveUrl, const TVersionFile &offer, const QString &runningVersion)
 {
-    FSignature = signatureBase64;
+    FOffer = offer;
+    FRunningVersion = runningVersion;
     FLastPercent = -1;
+    // Nothing is downloaded for an offer that could not be installed.
+    const QString refusal = CheckOffer(offer, runningVersion);
+    if (!refusal.isEmpty())
+        return Fail(refusal);
     if (DownloadFolder().isEmpty())
         return Fail(QStringLiteral("there is no cache folder to download into"));
     FArchive.setFileName(ArchivePath());
     if (!FArchive.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return Fail(QStringLiteral("cannot write %1: %2").arg(FArchive.fileName(), FArchive.errorString()));
-    FReply = UpdateGet(*FManager, archiveUrl);
+    FReply = UpdateGet(*FManager, archiveUrl, TUpdateSettings::Current().DownloadDeadlineMs);
     connect(FReply, &QNetworkReply::readyRead, this, &TSelfUpdater::OnReadyRead);
     connect(FReply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         // Without an announced length, or past it, the bar shows full.
@@ -204,15 +210,42 @@ void TSelfUpdater::OnFinished()
         QFile::remove(FArchive.fileName());
         return Fail(error);
     }
-    const QString extractError = VerifyAndExtract(FSignature);
+    const QString extractError = VerifyAndExtract(FOffer, FRunningVersion);
     if (!extractError.isEmpty())
         return Fail(extractError);
-    if (!QProcess::startDetached(NewProgramPath(), {QStringLiteral("setup"), FInstalled}))
+    // The token is the new program's leave to replace the installed one.
+    QString tokenError;
+    const QString token = SetupToken::Write(FInstalled, NewProgramPath(), &tokenError);
+    if (token.isEmpty())
+        return Fail(tokenError);
+    QProcess setup;
+    setup.setProgram(NewProgramPath());
+    setup.setArguments({QStringLiteral("setup"), FInstalled});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(SetupToken::kEnvironmentName), token);
+    setup.setProcessEnvironment(environment);
+    if (!setup.startDetached()) {
+        QFile::remove(SetupToken::FilePath());
         return Fail(QStringLiteral("cannot start %1").arg(NewProgramPath()));
+    }
     emit Started();
 }
 
-QString TSelfUpdater::VerifyAndExtract(const QString &signatureBase64)
+QString TSelfUpdater::CheckOffer(const TVersionFile &offer, const QString &runningVersion)
+{
+    const TUpdateSettings &settings = TUpdateSettings::Current();
+    if (settings.PublicKey.isEmpty())
+        return QStringLiteral("this build has no key to check updates with");
+    const QString signatureError = VerifyVersionFile(offer, settings.PublicKey);
+    if (!signatureError.isEmpty())
+        return signatureError;
+    if (!IsVersionText(offer.Version) || CompareVersions(offer.Version, runningVersion) <= 0)
+        return QStringLiteral("the offered version %1 is not newer than the running %2; it is not installed")
+            .arg(offer.Version, runningVersion);
+    return QString();
+}
+
+QString TSelfUpdater::VerifyAndExtract(const TVersionFile &offer, const QString &runningVersion)
 {
     const TUpdateSettings &settings = TUpdateSettings::Current();
     const QString archive = ArchivePath();
@@ -226,12 +259,12 @@ QString TSelfUpdater::VerifyAndExtract(const QString &signatureBase64)
         QFile::remove(window);
         return why;
     };
-    if (settings.PublicKey.isEmpty())
-        return failed(QStringLiteral("this build has no key to check updates with"));
-    const QString signatureError = VerifyArchiveSignature(archive, signatureBase64, settings.PublicKey,
-                                                          settings.MaxArchiveSize);
-    if (!signatureError.isEmpty())
-        return failed(signatureError);
+    const QString refusal = CheckOffer(offer, runningVersion);
+    if (!refusal.isEmpty())
+        return failed(refusal);
+    const QString hashError = VerifyArchiveHash(archive, offer, settings.MaxArchiveSize);
+    if (!hashError.isEmpty())
+        return failed(hashError);
     try {
         TZipArchive zip;
         zip.OpenArchive(archive);

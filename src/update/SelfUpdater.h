@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+#include "update/UpdateVersion.h"
+
 #include <memory>
 
 class QNetworkAccessManager;
@@ -32,10 +34,11 @@ public:
     // "setup <path>".
     void SetTarget(const QString &setupName, const QString &installedProgram);
 
-    // Downloads the archive, checks its signature against the public key of
-    // the update settings, extracts the program and starts it. Progress,
-    // then either Started (the caller ends the application) or Failed.
-    void Proceed(const QUrl &archiveUrl, const QString &signatureBase64);
+    // Checks the offer (CheckOffer), downloads the archive, checks it
+    // against the signed version file, extracts the program and starts it.
+    // Progress, then either Started (the caller ends the application) or
+    // Failed.
+    void Proceed(const QUrl &archiveUrl, const TVersionFile &offer, const QString &runningVersion);
     // Drops a running download; Failed follows with "cancelled".
     void Cancel();
 
@@ -45,10 +48,17 @@ public:
     QString ArchivePath() const;
     QString NewProgramPath() const;
 
-    // Checks the signature of the downloaded archive and writes its program
-    // entry to NewProgramPath() and its window program beside it, with mode 0755. Empty when done, else why
-    // not; on failure the archive and any partial program are deleted.
-    QString VerifyAndExtract(const QString &signatureBase64);
+    // Whether an offer may be installed: this build has a key, the version
+    // file carries the maker's signature, and its version is newer than
+    // the running one (an old signed update offered again is refused).
+    // Empty when it may, else why not.
+    static QString CheckOffer(const TVersionFile &offer, const QString &runningVersion);
+
+    // Checks the offer and the downloaded archive against it and writes
+    // the archive's program entry to NewProgramPath() and its window
+    // program beside it, with mode 0755. Empty when done, else why not; on
+    // failure the archive and any partial program are deleted.
+    QString VerifyAndExtract(const TVersionFile &offer, const QString &runningVersion);
 
     // Whether this user may replace the program in place: a folder the
     // user can write, and no package manager owns it (a path under /usr
@@ -91,6 +101,7 @@ private:
     QFile FArchive;
     QString FSetupName;
     QString FInstalled;
-    QString FSignature;
+    TVersionFile FOffer;
+    QString FRunningVersion;
     int FLastPercent = -1;
 };

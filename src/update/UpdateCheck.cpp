@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace {
 
@@ -19,7 +20,7 @@ void RefuseUpdateReply(QNetworkReply *reply, const QString &why)
     reply->abort();
 }
 
-QNetworkReply *UpdateGet(QNetworkAccessManager &manager, const QUrl &url)
+QNetworkReply *UpdateGet(QNetworkAccessManager &manager, const QUrl &url, int deadlineMs)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(TUpdateSettings::Current().TransferTimeoutMs);
@@ -29,6 +30,13 @@ QNetworkReply *UpdateGet(QNetworkAccessManager &manager, const QUrl &url)
     request.setMaximumRedirectsAllowed(5);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Fenwray"));
     QNetworkReply *reply = manager.get(request);
+    // The silence limit does not end a server that sends a byte now and
+    // then; this does.
+    QTimer::singleShot(deadlineMs, reply, [reply, deadlineMs] {
+        if (reply->isRunning())
+            RefuseUpdateReply(reply, QStringLiteral("the server did not finish within %1 seconds")
+                                         .arg(deadlineMs / 1000.0));
+    });
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &to) {
         if (to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
             emit reply->redirectAllowed();
@@ -83,7 +91,7 @@ TUpdateCheck::~TUpdateCheck()
 void TUpdateCheck::Start(const QString &runningVersion, const QUrl &versionUrl)
 {
     FRunningVersion = runningVersion;
-    FReply = UpdateGet(*FManager, versionUrl);
+    FReply = UpdateGet(*FManager, versionUrl, TUpdateSettings::Current().CheckDeadlineMs);
     const qint64 limit = TUpdateSettings::Current().MaxVersionFileSize;
     connect(FReply, &QNetworkReply::downloadProgress, this, [this, limit](qint64 received, qint64) {
         if (received > limit)
@@ -100,8 +108,13 @@ void TUpdateCheck::OnFinished()
     result.Error = UpdateReplyError(reply);
     if (result.Error.isEmpty()) {
         result.File = ReadVersionFile(reply->readAll());
-        result.Outcome = CompareVersions(result.File.Version, FRunningVersion) > 0 ? TCheckOutcome::Available
-                                                                                    : TCheckOutcome::UpToDate;
+        // An empty answer, an error page or a login portal's HTML is not
+        // "no newer version".
+        if (!IsVersionText(result.File.Version))
+            result.Error = QStringLiteral("the update server's answer is not a version file");
+        else
+            result.Outcome = CompareVersions(result.File.Version, FRunningVersion) > 0 ? TCheckOutcome::Available
+                                                                                        : TCheckOutcome::UpToDate;
     }
     emit Finished(result);
 }

@@ -10,10 +10,10 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// A GET for the updater: the transfer time-out of the update settings, at
-// most a few redirects and only to HTTPS addresses. The reply belongs to
-// the manager.
-QNetworkReply *UpdateGet(QNetworkAccessManager &manager, const QUrl &url);
+// A GET for the updater: the transfer time-out of the update settings (a
+// silence limit), an overall deadline of deadlineMs, at most a few
+// redirects and only to HTTPS addresses. The reply belongs to the manager.
+QNetworkReply *UpdateGet(QNetworkAccessManager &manager, const QUrl &url, int deadlineMs);
 // Why a finished reply failed, in words for a person; empty when it did not.
 QString UpdateReplyError(QNetworkReply *reply);
 // Aborts a reply that this program refuses to go on with; `why` becomes its
@@ -26,7 +26,7 @@ void CancelUpdateReply(QNetworkReply *reply);
 enum class TCheckOutcome {
     UpToDate,  // the server's version is not newer than the running one
     Available, // a newer version: File holds it
-    Failed,    // the version file could not be fetched: Error says why
+    Failed,    // the version file could not be fetched, or is none: Error says why
 };
 
 struct TCheckResult

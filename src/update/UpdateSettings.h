@@ -9,6 +9,10 @@ struct TUpdateSettings
 {
     // A transfer that receives nothing for this long fails.
     int TransferTimeoutMs = 15000;
+    // However it trickles in, the version file must be in within this
+    // time, and the archive within this one.
+    int CheckDeadlineMs = 60000;
+    int DownloadDeadlineMs = 30 * 60 * 1000;
     // The version file is a few lines; anything larger is not one.
     qint64 MaxVersionFileSize = 64 * 1024;
     // The update archive and the program in it.

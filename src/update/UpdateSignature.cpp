@@ -1,5 +1,6 @@
 #include "update/UpdateSignature.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <openssl/evp.h>
@@ -27,21 +28,33 @@ bool VerifyEd25519(const QByteArray &message, const QByteArray &signature, const
         == 1;
 }
 
-QString VerifyArchiveSignature(const QString &archivePath, const QString &signatureBase64,
-                               const QByteArray &publicKey, qint64 maxSize)
+QString VerifyVersionFile(const TVersionFile &file, const QByteArray &publicKey)
 {
-    if (signatureBase64.trimmed().isEmpty())
+    if (file.Signature.trimmed().isEmpty())
         return QStringLiteral("the update is not signed");
-    const auto decoded = QByteArray::fromBase64Encoding(signatureBase64.trimmed().toLatin1(),
+    const auto decoded = QByteArray::fromBase64Encoding(file.Signature.trimmed().toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != 64)
         return QStringLiteral("the update's signature is malformed");
-    QFile file(archivePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot read the downloaded update: %1").arg(file.errorString());
-    if (file.size() > maxSize)
+    if (!VerifyEd25519(file.SignedText, decoded.decoded, publicKey))
+        return QStringLiteral("the update's signature does not match: the version file is damaged or not from the maker");
+    if (file.Sha256.trimmed().size() != 64)
+        return QStringLiteral("the signed version file names no archive hash");
+    return QString();
+}
+
+QString VerifyArchiveHash(const QString &archivePath, const TVersionFile &file, qint64 maxSize)
+{
+    QFile archive(archivePath);
+    if (!archive.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read the downloaded update: %1").arg(archive.errorString());
+    if (archive.size() > maxSize)
         return QStringLiteral("the downloaded update is larger than %1 bytes").arg(maxSize);
-    if (!VerifyEd25519(file.readAll(), decoded.decoded, publicKey))
-        return QStringLiteral("the update's signature does not match: the download is damaged or not from the maker");
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&archive))
+        return QStringLiteral("cannot read the downloaded update: %1").arg(archive.errorString());
+    if (QString::fromLatin1(hash.result().toHex()).compare(file.Sha256.trimmed(), Qt::CaseInsensitive) != 0)
+        return QStringLiteral("the downloaded archive does not match the signed version file: the download is "
+                              "damaged or not the one that was signed");
     return QString();
 }

@@ -1,7 +1,10 @@
 #include "update/UpdateVersion.h"
 
 #include <QList>
+#include <QRegularExpression>
 #include <QStringView>
+
+#include <iterator>
 
 namespace {
 
@@ -44,6 +47,60 @@ int CompareNumbers(QStringView a, QStringView b)
     return a.compare(b);
 }
 
+struct TPreRelease
+{
+    int Stage = -1;     // index in the stages below; -1: not a pre-release
+    QStringView Number; // "2" of "-beta2" or "-beta.2"; may be empty
+};
+
+// "-beta", "-beta2", "-beta.2", "-RC1": the stage and its number.
+TPreRelease PreReleaseOf(QStringView suffix)
+{
+    static const char *const stages[] = {"dev", "alpha", "beta", "pre", "preview", "rc"};
+    TPreRelease p;
+    if (!suffix.startsWith(QLatin1Char('-')))
+        return p;
+    QStringView word = suffix.mid(1);
+    qsizetype letters = 0;
+    while (letters < word.size() && word[letters].isLetter())
+        ++letters;
+    QStringView rest = word.mid(letters);
+    if (rest.startsWith(QLatin1Char('.')))
+        rest = rest.mid(1);
+    for (const QChar c : rest) {
+        if (!c.isDigit())
+            return p;
+    }
+    for (int i = 0; i < int(std::size(stages)); ++i) {
+        if (word.left(letters).compare(QLatin1String(stages[i]), Qt::CaseInsensitive) == 0) {
+            p.Stage = i;
+            while (rest.size() > 1 && rest.front() == QLatin1Char('0'))
+                rest = rest.mid(1);
+            p.Number = rest;
+            return p;
+        }
+    }
+    return p;
+}
+
+// Pre-releases before the release, the release before partners' builds.
+int CompareSuffixes(QStringView a, QStringView b)
+{
+    const TPreRelease pa = PreReleaseOf(a);
+    const TPreRelease pb = PreReleaseOf(b);
+    auto rank = [](QStringView suffix, const TPreRelease &p) { return p.Stage >= 0 ? 0 : suffix.isEmpty() ? 1 : 2; };
+    const int ra = rank(a, pa), rb = rank(b, pb);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    if (ra == 0) {
+        if (pa.Stage != pb.Stage)
+            return pa.Stage < pb.Stage ? -1 : 1;
+        return CompareNumbers(pa.Number, pb.Number);
+    }
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 } // namespace
 
 int CompareVersions(const QString &a, const QString &b)
@@ -58,10 +115,17 @@ int CompareVersions(const QString &a, const QString &b)
         if (const int c = CompareNumbers(x, y))
             return c;
     }
-    if (va.Suffix.isEmpty() != vb.Suffix.isEmpty())
-        return va.Suffix.isEmpty() ? -1 : 1;
-    const int c = va.Suffix.compare(vb.Suffix);
+    const int c = CompareSuffixes(va.Suffix, vb.Suffix);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool IsVersionText(const QString &text)
+{
+    // Numbers joined by dots, then optionally "-" and a word of letters,
+    // digits, dots, hyphens or underscores.
+    static const QRegularExpression version(
+        QStringLiteral("^[0-9]{1,9}(\\.[0-9]{1,9}){0,5}(-[0-9A-Za-z][0-9A-Za-z._-]{0,49})?[ \t]*$"));
+    return version.match(text).hasMatch();
 }
 
 TVersionFile ReadVersionFile(const QByteArray &text)
@@ -73,15 +137,20 @@ TVersionFile ReadVersionFile(const QByteArray &text)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QStringView name = eq < 0 ? QStringView() : line.left(eq);
+        const bool signature = name.compare(QLatin1String("signature"), Qt::CaseInsensitive) == 0;
+        if (!line.isEmpty() && !signature)
+            file.SignedText += line.toUtf8() + '\n';
         if (eq < 0)
             continue;
-        const QStringView name = line.left(eq);
         const QString value = line.mid(eq + 1).toString();
         if (name.compare(QLatin1String("version"), Qt::CaseInsensitive) == 0)
             file.Version = value;
         else if (name.compare(QLatin1String("description"), Qt::CaseInsensitive) == 0)
             file.Description = value;
-        else if (name.compare(QLatin1String("signature"), Qt::CaseInsensitive) == 0)
+        else if (name.compare(QLatin1String("sha256"), Qt::CaseInsensitive) == 0)
+            file.Sha256 = value;
+        else if (signature)
             file.Signature = value;
     }
     return file;

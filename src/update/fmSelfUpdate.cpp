@@ -120,11 +120,13 @@ void TfmSelfUpdate::ShowUpdate(const QString &version, const QString &descriptio
     ApplyTexts();
 }
 
-void TfmSelfUpdate::SetDownload(TSelfUpdater *updater, const QUrl &archiveUrl, const QString &signature)
+void TfmSelfUpdate::SetDownload(TSelfUpdater *updater, const QUrl &archiveUrl, const TVersionFile &offer,
+                                const QString &runningVersion)
 {
     FUpdater = updater;
     FArchiveUrl = archiveUrl;
-    FSignature = signature;
+    FOffer = offer;
+    FRunningVersion = runningVersion;
     connect(updater, &TSelfUpdater::Progress, this, [this](int percent) {
         pbProgress->show();
         pbProgress->setValue(percent);
@@ -149,7 +151,7 @@ void TfmSelfUpdate::btUpdateNowClick()
     }
     btUpdateNow->setEnabled(false);
     FDownloading = true;
-    FUpdater->Proceed(FArchiveUrl, FSignature);
+    FUpdater->Proceed(FArchiveUrl, FOffer, FRunningVersion);
 }
 
 void TfmSelfUpdate::btLaterClick()
@@ -163,38 +165,47 @@ void TfmSelfUpdate::btLaterClick()
     reject();
 }
 
-void RunUpdateCheck(QWidget *parent, bool quiet)
+TUpdateCheckTexts &UpdateCheckTexts()
+{
+    static TUpdateCheckTexts texts;
+    return texts;
+}
+
+void RunUpdateCheck(QWidget *parent, bool quiet, std::function<void()> finished)
 {
     const TUpdateAddresses addresses = CurrentUpdateAddresses();
     auto *check = new TUpdateCheck(parent);
     QObject::connect(check, &TUpdateCheck::Finished, parent, [=](const TCheckResult &result) {
         check->deleteLater();
+        if (finished)
+            finished();
         if (result.Outcome == TCheckOutcome::Failed) {
             // Asked for from the menu, silence would read as "nothing new".
             if (!quiet)
-                ShowMessageBox(QStringLiteral("The update server could not be reached: %1").arg(result.Error),
-                               mbOK, TMsgIcon::Warning);
+                ShowMessageBox(UpdateCheckTexts().Unreachable.arg(result.Error), mbOK, TMsgIcon::Warning);
             return;
         }
         if (result.Outcome == TCheckOutcome::UpToDate) {
             if (!quiet)
-                ShowMessageBox(QStringLiteral("The application is up to date"));
+                ShowMessageBox(UpdateCheckTexts().UpToDate);
             return;
         }
         // The window runs as the program's window program; the update replaces both.
         const QString program = TSelfUpdater::ProgramOf(ExecutablePath());
-        const bool canInstall = !TUpdateSettings::Current().PublicKey.isEmpty()
-            && !result.File.Signature.isEmpty() && TSelfUpdater::CanReplace(program);
+        // Only a signed offer of a newer version is installed; any other
+        // only opens the download page.
+        const bool canInstall = TSelfUpdater::CheckOffer(result.File, TheApp().Version()).isEmpty()
+            && TSelfUpdater::CanReplace(program);
         TSelfUpdater updater;
         updater.SetTarget(addresses.SetupFileName, program);
         TfmSelfUpdate offer(parent);
         offer.ShowUpdate(result.File.Version, result.File.Description, addresses.DownloadWebURL, canInstall);
-        offer.SetDownload(&updater, QUrl(addresses.DownloadURL), result.File.Signature);
+        offer.SetDownload(&updater, QUrl(addresses.DownloadURL), result.File, TheApp().Version());
         const int outcome = offer.exec();
         if (outcome == QDialog::Accepted)
             qApp->quit();
         else if (outcome == TfmSelfUpdate::Abort && !quiet) {
-            QString text = QStringLiteral("Updates are not available at this moment");
+            QString text = UpdateCheckTexts().NotAvailable;
             if (!offer.FailureText().isEmpty())
                 text += QStringLiteral("\n\n") + offer.FailureText();
             ShowMessageBox(text, mbOK, TMsgIcon::Warning);

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "i18n/Translatable.h"
+#include "update/UpdateVersion.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <functional>
 #include <QUrl>
 
 class QLabel;
@@ -51,8 +54,10 @@ public:
     // canInstall false: the button opens the download page.
     void ShowUpdate(const QString &version, const QString &description, const QString &productUrl,
                     bool canInstall);
-    // Where "Update Now" gets the archive and its signature from.
-    void SetDownload(TSelfUpdater *updater, const QUrl &archiveUrl, const QString &signature);
+    // Where "Update Now" gets the archive from, the signed version file it
+    // must match and the version running now.
+    void SetDownload(TSelfUpdater *updater, const QUrl &archiveUrl, const TVersionFile &offer,
+                     const QString &runningVersion);
 
     // Why the download failed (empty after a cancel or success).
     QString FailureText() const { return FFailure; }
@@ -78,11 +83,24 @@ private:
     QString FFailure;
     TSelfUpdater *FUpdater = nullptr;
     QUrl FArchiveUrl;
-    QString FSignature;
+    TVersionFile FOffer;
+    QString FRunningVersion;
 };
+
+// The answers of an update check asked for from the menu; the main
+// window's translation replaces them.
+struct TUpdateCheckTexts
+{
+    QString Checking = QStringLiteral("Checking for updates...");                          // 10810
+    QString Unreachable = QStringLiteral("The update check failed: %1");    // 10811
+    QString UpToDate = QStringLiteral("The application is up to date");                    // 10812
+    QString NotAvailable = QStringLiteral("Updates are not available at this moment");     // 10813
+};
+TUpdateCheckTexts &UpdateCheckTexts();
 
 // One update check from the menu (quiet = false) or at start-up (quiet =
 // true: no message unless an update is offered). Runs in the background;
 // the offer, messages and, after a started update, the end of the
-// application follow from the event loop.
-void RunUpdateCheck(QWidget *parent, bool quiet);
+// application follow from the event loop. finished runs when the server
+// has answered or failed, before any message shows.
+void RunUpdateCheck(QWidget *parent, bool quiet, std::function<void()> finished = {});

@@ -50,7 +50,12 @@ private slots:
             << QStringList{"--fidir", "my.txt", "--find-bank", "chase"} << command << QStringList{} << "";
         QTest::newRow("output not qfx") << QStringList{"a.qif", "out.ofx"} << usage << QStringList{}
                                         << "expected INPUT... OUTPUT.qfx";
-        QTest::newRow("input alone") << QStringList{"a.qif"} << usage << QStringList{} << "--open FILE";
+        QTest::newRow("input alone, no such file") << QStringList{"a.qif"} << usage << QStringList{} << "--open FILE";
+        // A desktop's "Open with" names the statement alone: the window opens with it.
+        const QString statement = QStringLiteral(FENWRAY_TEST_DATA "/app/bank-and-card-with-split.qif");
+        QTest::newRow("statement alone") << QStringList{statement} << open << QStringList{statement} << "";
+        QTest::newRow("statement alone with a setting") << QStringList{"--currency=EUR", statement} << usage
+                                                        << QStringList{} << "expected INPUT";
         QTest::newRow("settings without files") << QStringList{"--currency", "EUR"} << usage << QStringList{}
                                                 << "expected INPUT";
         QTest::newRow("unknown option") << QStringList{"--bogus", "a.qif", "out.qfx"} << usage << QStringList{}

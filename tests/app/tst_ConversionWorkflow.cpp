@@ -191,6 +191,16 @@ private slots:
         while (oneLine.size() < (5 << 20))
             oneLine.append("<STMTTRN><TRNAMT>-1.00<NAME>Caf\xC3\xA9</STMTTRN>");
         QTest::newRow("an OFX file of megabytes on one line") << oneLine << 1252 << QStringList();
+        // A surrogate pair's units are never 0x000A or 0x003C.
+        const QString utf16Text = QStringLiteral("<OFX><NAME>Caf\u00e9 \U0001F600<MEMO>\u0a0a\u3c3c</MEMO>\r\n^\n");
+        QByteArray le("\xFF\xFE", 2), be("\xFE\xFF", 2);
+        for (const QChar c : utf16Text) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            le.append(lo).append(hi);
+            be.append(hi).append(lo);
+        }
+        QTest::newRow("utf-16 le with tags and a surrogate pair") << le << 1252 << QStringList();
+        QTest::newRow("utf-16 be with tags and a surrogate pair") << be << 1252 << QStringList();
     }
 
     // Pieces of any size read as the whole text: each ends after a line
@@ -245,6 +255,10 @@ private slots:
                             QCOMPARE(held.join(QString()), whole);
                         // Tags cut a line of megabytes into pieces.
                         if (tagged && cuts == TCuts::LineFeedsAndTags && bytes.size() > (4 << 20))
+                            QVERIFY(count > 1);
+                        // A UTF-16 file is read in pieces too, not whole.
+                        const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+                        if (utf16 && pieces == fromFile.get() && size < 8)
                             QVERIFY(count > 1);
                         pieces->Rewind();
                     }

@@ -13,6 +13,8 @@ bool gCopyResult = false;
 bool gStartResult = false;
 bool FakeCopy(const QString &, const QString &) { ++gCopies; return gCopyResult; }
 bool FakeStart(const QString &) { ++gStarts; return gStartResult; }
+QString gRefusal;
+QString FakeCheck(const QString &, const QString &) { return gRefusal; }
 } // namespace
 
 class TestRunMode : public QObject
@@ -26,6 +28,7 @@ private slots:
     {
         FEnv.emplace();
         gCopies = gStarts = 0;
+        gRefusal.clear();
     }
 
     void cleanup() { FEnv.reset(); }
@@ -67,7 +70,7 @@ private slots:
         QFETCH(int, copies);
         gCopyResult = copyOk;
         gStartResult = startOk;
-        QCOMPARE(int(DecideRunMode(args, "/tmp/new/fenwray", &FakeCopy, &FakeStart)), mode);
+        QCOMPARE(int(DecideRunMode(args, "/tmp/new/fenwray", &FakeCheck, &FakeCopy, &FakeStart)), mode);
         QCOMPARE(SetupCopyFailed(), failedAfter);
         QCOMPARE(gCopies, copies);
         QCOMPARE(IsCommandLineQuiet(args), mode == int(TRunMode::Quiet));
@@ -77,8 +80,27 @@ private slots:
     {
         gCopyResult = false;
         gStartResult = true;
-        DecideRunMode({"setup", "/opt/f/fenwray"}, "/tmp/new/fenwray", &FakeCopy, &FakeStart);
+        DecideRunMode({"setup", "/opt/f/fenwray"}, "/tmp/new/fenwray", &FakeCheck, &FakeCopy, &FakeStart);
         QCOMPARE(gStarts, 0);
+    }
+
+    void refusedSetupCopiesNothing()
+    {
+        // Without the updater's leave, nothing is copied and nothing is
+        // started, and the run does not go on as an ordinary start either.
+        gRefusal = QStringLiteral("the program was not started by the updater");
+        gCopyResult = gStartResult = true;
+        QString refusal;
+        QCOMPARE(DecideRunMode({"setup", "report.qfx"}, "/tmp/new/fenwray", &FakeCheck, &FakeCopy, &FakeStart,
+                               &refusal),
+                 TRunMode::SetupRefused);
+        QCOMPARE(refusal, gRefusal);
+        QCOMPARE(gCopies + gStarts, 0);
+        QVERIFY(!SetupCopyFailed());
+        // Nobody to ask is a refusal too.
+        QCOMPARE(DecideRunMode({"setup", "/opt/f/fenwray"}, "/tmp/new/fenwray", nullptr, &FakeCopy, &FakeStart),
+                 TRunMode::SetupRefused);
+        QCOMPARE(gCopies, 0);
     }
 };
 

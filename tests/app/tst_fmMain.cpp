@@ -5,6 +5,7 @@
 #include "app/fmCSVMapping.h"
 #include "app/fmCurrencyBox.h"
 #include "app/fmMain.h"
+#include "app/fmPayeeMappingEditor.h"
 #include "app/fmPreview.h"
 #include "app/fmRawView.h"
 #include "app/fmTransactionGrid.h"
@@ -95,6 +96,7 @@ private slots:
     void enterOnMissingPathOpensTheDialog();
     void browseLoadsEveryChosenFileInOrder();
     void readerErrorEndsBrowseWithAMessage();
+    void refusedInputEndsBrowseWithTheReason();
     void firstIdleOpensDialogOnlyWithoutAFile();
     void datesBoxRereadsFilesItsDatesLeaveOpen();
     void droppedFilesLoadLikeBrowse();
@@ -160,6 +162,7 @@ private:
     QList<TFileDialogRequest> FSaveRequests;
     QStringList FOpenAnswer;     // what the open dialog answers
     QString FSaveAnswer;         // what the save dialog answers
+    QStringList FSaveQueue;      // answered first, one per opening
 };
 
 void tst_fmMain::init()
@@ -169,13 +172,14 @@ void tst_fmMain::init()
     FSaveRequests.clear();
     FOpenAnswer.clear();
     FSaveAnswer.clear();
+    FSaveQueue.clear();
     TFileDialogs::SetOpenHandler([this](QWidget *, const TFileDialogRequest &r) {
         FOpenRequests << r;
         return FOpenAnswer;
     });
     TFileDialogs::SetSaveHandler([this](QWidget *, const TFileDialogRequest &r) {
         FSaveRequests << r;
-        return FSaveAnswer;
+        return FSaveQueue.isEmpty() ? FSaveAnswer : FSaveQueue.takeFirst();
     });
 }
 
@@ -413,6 +417,27 @@ void tst_fmMain::readerErrorEndsBrowseWithAMessage()
     w->Workflow().SetProgressHandler({});
     Find<QPushButton>(*w, "btReadFile")->click();
     QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 4);
+}
+
+void tst_fmMain::refusedInputEndsBrowseWithTheReason()
+{
+    // A file refused before it is read is said to be so, not shown as a
+    // file without transactions.
+    const QString bank = WriteFile(FEnv->Path(QStringLiteral("bank.qif")), kBankQif);
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    SetAvailableMemoryOverride(100);
+    FOpenAnswer = {bank};
+    Find<QPushButton>(*w, "btReadFile")->click();
+    QCOMPARE(FEnv->MessageTexts().size(), 1);
+    QVERIFY2(FEnv->MessageTexts().first().startsWith(QDir::toNativeSeparators(bank) + ": too big for the memory there is")
+                 && FEnv->MessageTexts().first().endsWith("and 1 KB are available"),
+             qPrintable(FEnv->MessageTexts().first()));
+    QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 0);
+    // With room for it, the same file loads.
+    SetAvailableMemoryOverride(-1);
+    Find<QPushButton>(*w, "btReadFile")->click();
+    QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 3);
 }
 
 void tst_fmMain::firstIdleOpensDialogOnlyWithoutAFile()
@@ -787,13 +812,18 @@ void tst_fmMain::payeeMappingAppliesOnLeavingTheTable()
     auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &file);
 
     Find<QTabWidget>(*w, "pcMain")->setCurrentIndex(2);
-    auto *table = Find<QTableWidget>(*w, "PayeeMapping");
+    auto *table = Find<TPayeeMappingEditor>(*w, "PayeeMapping");
     table->setFocus();
     table->setCurrentCell(0, 0);
     Type(QStringLiteral("*amazon*"));
-    Press(Qt::Key_Tab);
+    Press(Qt::Key_Return);
+    // The editor closes once the event loop runs.
+    QCoreApplication::processEvents();
+    // The arrows move between cells; Tab would leave the table.
+    Press(Qt::Key_Right);
     Type(QStringLiteral("Amazon"));
     Press(Qt::Key_Return);
+    QCoreApplication::processEvents();
     // Nothing changes while the focus is in the table.
     QCOMPARE(Cell(*w, 2, View::ckName), QStringLiteral("Amazon Mktplace"));
     QCOMPARE(table->rowCount(), 2); // a fresh row for the next entry
@@ -981,7 +1011,11 @@ void tst_fmMain::convertReportsUnwritableFile()
     Find<QCheckBox>(*w, "ckOpenAfterSave")->setChecked(true);
     FSaveAnswer = FEnv->Path(QStringLiteral("no-such-folder/out.qfx"));
     Find<QPushButton>(*w, "btSave")->click();
-    QCOMPARE(FEnv->MessageTexts(), QStringList({"Cannot save to this file"}));
+    // The fixed text, then the cause.
+    QCOMPARE(FEnv->MessageTexts().size(), 1);
+    QVERIFY2(FEnv->MessageTexts().first().startsWith("Cannot save to this file\n\nNo such file or directory")
+                 && FEnv->MessageTexts().first().contains("no-such-folder"),
+             qPrintable(FEnv->MessageTexts().first()));
     QVERIFY(FEnv->Opened().isEmpty());
     QCOMPARE(LocaleFacts().DecimalSeparator, QLatin1Char(','));
 
@@ -1565,13 +1599,19 @@ void tst_fmMain::replacingAFileIsAskedAboutTheNameWritten()
     const QString existing = WriteFile(FEnv->Path(QStringLiteral("out1.qfx")), "old");
     QString bank;
     auto w = WindowWithBankFile(QStringLiteral("bank.qif"), &bank);
-    FSaveAnswer = FEnv->Path(answer);
+    // "No" brings the dialog back, where the user cancels.
+    FSaveQueue = {FEnv->Path(answer), QString()};
     FEnv->AnswerMessages(reply);
     Find<QPushButton>(*w, "btSave")->click();
     QVERIFY(!FSaveRequests.first().ConfirmOverwrite);
     QCOMPARE(FEnv->MessageTexts().size(), 1);
     QVERIFY(FEnv->MessageTexts().first().contains(QDir::toNativeSeparators(existing)));
     QCOMPARE(ReadBytes(existing) != "old", replaced);
+    QCOMPARE(FSaveRequests.size(), replaced ? 1 : 2);
+    if (!replaced) {
+        QCOMPARE(FSaveRequests.last().FileName, QStringLiteral("out1.qfx"));
+        QCOMPARE(Find<QLabel>(*w, "laStatus")->text(), QStringLiteral("Nothing was saved"));
+    }
 }
 
 #include "tst_fmMain.moc"

@@ -163,6 +163,9 @@ void tst_fmMainLanguages::everyKeyReachesItsTarget_data()
         {10070, "column 12", "T10070"},
         {10071, "column 10", "T10071"},
         {10431, "column 21", "T10431"},
+        {10820, "column 8", "T10820"},
+        {10821, "column 16", "T10821"},
+        {10828, "column 25", "T10828"},
         {10461, "hint", "T10461"},
         {10211, "edFileName", "T10211"},
         {10550, "ckStandardInvestments", "T10550"},
@@ -193,7 +196,7 @@ void tst_fmMainLanguages::everyKeyReachesItsTarget()
     // One language with every key, each text naming its key; the window
     // starts in English and switches, as with the Language menu.
     QByteArray file = "[TfmMain]\n";
-    for (int k = 10000; k < 10720; ++k)
+    for (int k = 10000; k < 10830; ++k)
         file += QByteArray::number(k) + "=T" + QByteArray::number(k) + "\n";
     QVERIFY(WriteFile(DataFolder() + QStringLiteral("fr.lng"), file));
     auto w = NewWindow();

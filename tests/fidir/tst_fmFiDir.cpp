@@ -225,6 +225,36 @@ private slots:
         QCOMPARE(TMyFileSearcher::Settings().ChosenFile, QString());
     }
 
+    // A long institution name and a deep folder give way: Supports stays
+    // in sight, the cut name shows whole in its tooltip, and the path is
+    // shortened with an ellipsis.
+    void longNamesAndPathsGiveWay()
+    {
+        const QString deep = FDir.path() + QStringLiteral("/a-folder-with-a-rather-long-name/and-another-one-below-it");
+        QVERIFY(QDir().mkpath(deep));
+        const QString name = QStringLiteral("JPMorgan Chase Bank, N.A. - Private Client Services and Investment "
+                                            "Accounts for Customers of Former Subsidiaries");
+        QFile f(deep + QStringLiteral("/fidir.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("FIDIR\t2\nFIID\t\t\tNAME\t\t\t\tSTATUS\tSUPPORTS\n5520\t\t\t" + name.toUtf8()
+                + "\t\t\t\tACTIVE\tWEB-CONNECT\n");
+        f.close();
+        TfmFiDir d;
+        d.resize(520, 360);
+        d.PopulateList(f.fileName(), QString(), false);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTreeView *list = List(&d);
+        QHeaderView *header = list->header();
+        QVERIFY2(header->sectionViewportPosition(2) + 40 <= list->viewport()->width(),
+                 qPrintable(QString::number(header->sectionViewportPosition(2))));
+        QCOMPARE(list->model()->index(0, 1).data(Qt::ToolTipRole).toString(), name);
+        auto *path = Find<QLabel>(&d, "laFileName");
+        QVERIFY2(path->text().contains(QChar(0x2026)), qPrintable(path->text()));
+        QVERIFY(path->fontMetrics().horizontalAdvance(path->text()) <= path->width());
+        QCOMPARE(path->toolTip(), QDir::toNativeSeparators(f.fileName()));
+    }
+
     // A screen reader can name every control.
     void controlsHaveAccessibleNames()
     {

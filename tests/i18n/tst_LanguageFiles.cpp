@@ -306,8 +306,11 @@ void TestLanguageFiles::textsKeepWhatTheProgramFillsIn()
             if (it == own->entries.end())
                 continue;
             const QString where = QStringLiteral("%1 line %2, key %3: ").arg(english.name).arg(it->line).arg(e.key);
-            if (Placeholders(it->text) != Placeholders(e.text))
-                faults << where + QStringLiteral("placeholders differ from English");
+            // Counted texts hold a form per plural category ("|"): each
+            // form fills in what English's forms do.
+            for (const QString &form : it->text.split(QLatin1Char('|')))
+                if (Placeholders(form) != Placeholders(e.text.section(QLatin1Char('|'), -1)))
+                    faults << where + QStringLiteral("placeholders differ from English");
             const QString shortcuts = Shortcuts(it->text);
             if (shortcuts.size() != Shortcuts(e.text).size())
                 faults << where + QStringLiteral("shortcut markers differ from English");

@@ -1,6 +1,7 @@
 #pragma once
 // An Ed25519 key made for one test run, signing as tools/sign-update does.
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
 
 #include <openssl/evp.h>
@@ -30,5 +31,14 @@ struct TKeyPair
                        reinterpret_cast<const unsigned char *>(message.constData()), size_t(message.size()));
         EVP_MD_CTX_free(ctx);
         return QString::fromLatin1(sig.toBase64());
+    }
+
+    // A version file as tools/sign-update writes it: the given lines, the
+    // archive's hash and the signature over both.
+    QByteArray VersionFile(const QByteArray &lines, const QByteArray &archive) const
+    {
+        const QByteArray signedText =
+            lines + "sha256=" + QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex() + "\n";
+        return signedText + "signature=" + Sign(signedText).toLatin1() + "\n";
     }
 };

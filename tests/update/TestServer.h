@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 struct TRoute
@@ -24,6 +25,7 @@ struct TRoute
     QByteArray Location;      // a redirect target
     qint64 StallAfter = -1;   // send this many body bytes, then nothing more
     bool NoLength = false;    // no Content-Length: the body ends when the connection does
+    int DripMs = 0;           // send the body one byte at a time, this far apart
 };
 
 class TTestServer : public QObject
@@ -131,6 +133,18 @@ private:
             if (!route.Location.isEmpty())
                 out += "Location: " + route.Location + "\r\n";
             out += "\r\n";
+            if (route.DripMs > 0) {
+                // Never silent for long, never done: the silence limit
+                // alone would wait for ever.
+                socket->write(out);
+                auto *drip = new QTimer(socket);
+                connect(drip, &QTimer::timeout, socket, [socket, body = route.Body, sent = qsizetype(0)]() mutable {
+                    if (sent < body.size())
+                        socket->write(body.mid(sent++, 1));
+                });
+                drip->start(route.DripMs);
+                return;
+            }
             if (route.StallAfter >= 0) {
                 // Keep the connection open and say nothing more.
                 socket->write(out + route.Body.left(route.StallAfter));

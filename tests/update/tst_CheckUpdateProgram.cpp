@@ -26,6 +26,14 @@ private slots:
                               << "Fenwray " + running + " is up to date\n" << "";
         QTest::newRow("not found") << TRoute{404, "x"} << 1 << ""
                                    << "Fenwray: the update check failed: the server answered 404";
+        const QString notAVersionFile = "Fenwray: the update check failed: the update server's answer is not a version file\n";
+        QTest::newRow("empty") << TRoute{200, ""} << 1 << "" << notAVersionFile;
+        QTest::newRow("garbage") << TRoute{200, "\x89PNG\r\n\x1a\n\0\0"} << 1 << "" << notAVersionFile;
+        QTest::newRow("HTML") << TRoute{200, "<!DOCTYPE html><html><title>Log in</title></html>"} << 1 << ""
+                              << notAVersionFile;
+        // A pre-release of the running version is older than it.
+        QTest::newRow("pre-release") << TRoute{200, "version=" + running.toLatin1() + "-beta\n"} << 0
+                                     << "Fenwray " + running + " is up to date\n" << "";
     }
 
     void checkUpdate()

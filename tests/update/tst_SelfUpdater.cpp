@@ -4,6 +4,7 @@
 #include "update/SelfUpdater.h"
 #include "update/UpdateSettings.h"
 #include "update/UpdateSignature.h"
+#include "update/UpdateVersion.h"
 
 #include "TestEnvironment.h"
 
@@ -52,8 +53,10 @@ private:
     QString Installed() const { return FWork.filePath("install/fenwray"); }
     QString InstalledWindow() const { return FWork.filePath("install/fenwray-window"); }
 
-    // Runs Proceed against the server; the failure text, or empty once started.
-    QString Proceed(TSelfUpdater &updater, const QUrl &url, const QString &signature, QList<int> *progress = nullptr)
+    // Runs Proceed against the server for the offer of a version file, with
+    // 3.0.9.0 running; the failure text, or empty once started.
+    QString Proceed(TSelfUpdater &updater, const QUrl &url, const QByteArray &versionFile,
+                    QList<int> *progress = nullptr)
     {
         updater.SetTarget("Fenwray.zip", Installed());
         bool done = false;
@@ -65,7 +68,7 @@ private:
         });
         if (progress)
             connect(&updater, &TSelfUpdater::Progress, this, [progress](int p) { progress->append(p); });
-        updater.Proceed(url, signature);
+        updater.Proceed(url, ReadVersionFile(versionFile), QStringLiteral("3.0.9.0"));
         if (!QTest::qWaitFor([&] { return done; }, 10000))
             return "no answer in 10 s";
         return failure;
@@ -131,12 +134,21 @@ private slots:
 
         const QString archive = dir.filePath("Fenwray.zip");
         QVERIFY(WriteAll(archive, ZipBuilder::Build({{"fenwray", "program"}})));
-        const QString line = run({key, archive});
-        QVERIFY2(line.startsWith("signature="), qPrintable(line));
+        const QString lines = dir.filePath("fenwray.inf");
+        // An old hash and signature in the file are replaced, CR LF read as LF.
+        QVERIFY(WriteAll(lines, "version=3.1.0.0\r\ndescription=Faster\r\nsha256=00\r\nsignature=AA==\r\n"));
+        const QString signedFile = run({key, archive, lines});
+        const TVersionFile offer = ReadVersionFile(signedFile.toUtf8());
+        QCOMPARE(offer.Version, QStringLiteral("3.1.0.0"));
+        QCOMPARE(offer.Description, QStringLiteral("Faster"));
         const QByteArray raw = QByteArray::fromBase64(publicKey.toLatin1());
-        QCOMPARE(VerifyArchiveSignature(archive, line.mid(10), raw, 1 << 20), QString());
+        QCOMPARE(VerifyVersionFile(offer, raw), QString());
+        QCOMPARE(VerifyArchiveHash(archive, offer, 1 << 20), QString());
+        // Another archive, or another version under the same signature, fails.
         QVERIFY(WriteAll(archive, ZipBuilder::Build({{"fenwray", "altered"}})));
-        QVERIFY(!VerifyArchiveSignature(archive, line.mid(10), raw, 1 << 20).isEmpty());
+        QVERIFY(VerifyArchiveHash(archive, offer, 1 << 20).contains("does not match"));
+        QVERIFY(VerifyVersionFile(ReadVersionFile(signedFile.toUtf8().replace("3.1.0.0", "3.2.0.0")), raw)
+                    .contains("does not match"));
     }
 
     void updateEndToEnd()
@@ -151,7 +163,8 @@ private slots:
 
         TSelfUpdater updater;
         QList<int> progress;
-        QCOMPARE(Proceed(updater, server.Url("/fenwray.zip?version=3.0.9.0"), FKeys.Sign(archive), &progress),
+        QCOMPARE(Proceed(updater, server.Url("/fenwray.zip?version=3.0.9.0"),
+                         FKeys.VersionFile("version=3.1.0.0\n", archive), &progress),
                  QString());
         QCOMPARE(progress.last(), 100);
         // The download stays in the private cache folder, the program beside it.
@@ -194,47 +207,84 @@ private slots:
     void failedDownloads_data()
     {
         QTest::addColumn<TRoute>("route");
-        QTest::addColumn<QString>("signature");
+        QTest::addColumn<QByteArray>("versionFile");
         QTest::addColumn<bool>("withKey");
+        QTest::addColumn<bool>("downloaded");
         QTest::addColumn<QString>("error");
 
         const QByteArray program = StandIn(Marker());
         const QByteArray good = ZipBuilder::Build({{"fenwray", program}, {"fenwray-window", "window"}});
         const QByteArray noWindow = ZipBuilder::Build({{"fenwray", program}});
+        const QByteArray older =
+            ZipBuilder::Build({{"fenwray", "#!/bin/sh\necho 3.0.8.0\n"}, {"fenwray-window", "old window"}});
         const QByteArray cut = good.left(good.size() - 40);
         const QByteArray noProgram = ZipBuilder::Build({{"readme.txt", "notes"}});
-        QTest::newRow("bad signature") << TRoute{200, good} << FKeys.Sign("other bytes") << true << "does not match";
-        QTest::newRow("no signature") << TRoute{200, good} << "" << true << "not signed";
-        QTest::newRow("malformed signature") << TRoute{200, good} << "!!" << true << "malformed";
-        QTest::newRow("signed by another key") << TRoute{200, good} << TKeyPair().Sign(good) << true
-                                               << "does not match";
-        QTest::newRow("truncated download") << TRoute{200, cut} << FKeys.Sign(good) << true << "does not match";
+        const QByteArray newer = "version=3.1.0.0\n";
+        const QByteArray hash = "sha256=" + QCryptographicHash::hash(good, QCryptographicHash::Sha256).toHex() + "\n";
+        QTest::newRow("bad signature") << TRoute{200, good}
+                                       << newer + hash + "signature=" + FKeys.Sign("other").toLatin1() + "\n" << true
+                                       << false << "does not match";
+        QTest::newRow("no signature") << TRoute{200, good} << newer + hash << true << false << "not signed";
+        QTest::newRow("malformed signature") << TRoute{200, good} << newer + hash + "signature=!!\n" << true << false
+                                             << "malformed";
+        QTest::newRow("signed by another key") << TRoute{200, good} << TKeyPair().VersionFile(newer, good) << true
+                                               << false << "does not match";
+        QTest::newRow("signed without the archive's hash")
+            << TRoute{200, good} << newer + "signature=" + FKeys.Sign(newer).toLatin1() + "\n" << true << false
+            << "names no archive hash";
+        // An old release's signed file and archive, offered again: the
+        // signature is good, the version is not newer.
+        QTest::newRow("replayed older signed update")
+            << TRoute{200, older} << FKeys.VersionFile("version=3.0.8.0\n", older) << true << false << "not newer";
+        QTest::newRow("same version") << TRoute{200, good} << FKeys.VersionFile("version=3.0.9.0\n", good) << true
+                                      << false << "not newer";
+        QTest::newRow("pre-release of the running version")
+            << TRoute{200, good} << FKeys.VersionFile("version=3.0.9.0-rc1\n", good) << true << false << "not newer";
+        QTest::newRow("version raised after signing")
+            << TRoute{200, older} << FKeys.VersionFile("version=3.0.8.0\n", older).replace("3.0.8.0", "3.2.0.0")
+            << true << false << "does not match";
+        // The new version's signed file with an old signed archive served.
+        QTest::newRow("old archive under a new version")
+            << TRoute{200, older} << FKeys.VersionFile(newer, good) << true << true << "does not match the signed";
+        QTest::newRow("truncated download") << TRoute{200, cut} << FKeys.VersionFile(newer, good) << true << true
+                                            << "does not match the signed";
         QTest::newRow("truncated archive, signed as it is")
-            << TRoute{200, cut} << FKeys.Sign(cut) << true << "Can't open zip archive";
+            << TRoute{200, cut} << FKeys.VersionFile(newer, cut) << true << true << "Can't open zip archive";
         QTest::newRow("archive without the program")
-            << TRoute{200, noProgram} << FKeys.Sign(noProgram) << true << "holds no program";
+            << TRoute{200, noProgram} << FKeys.VersionFile(newer, noProgram) << true << true << "holds no program";
         QTest::newRow("archive without the window program")
-            << TRoute{200, noWindow} << FKeys.Sign(noWindow) << true << "holds no program \"Fenwray-window\"";
-        QTest::newRow("not found") << TRoute{404, "x"} << FKeys.Sign(good) << true << "404";
-        QTest::newRow("stalled") << TRoute{200, good, {}, 10} << FKeys.Sign(good) << true << "did not answer";
-        QTest::newRow("build without a key") << TRoute{200, good} << FKeys.Sign(good) << false << "no key";
+            << TRoute{200, noWindow} << FKeys.VersionFile(newer, noWindow) << true << true
+            << "holds no program \"Fenwray-window\"";
+        QTest::newRow("not found") << TRoute{404, "x"} << FKeys.VersionFile(newer, good) << true << true << "404";
+        QTest::newRow("stalled") << TRoute{200, good, {}, 10} << FKeys.VersionFile(newer, good) << true << true
+                                 << "did not answer";
+        TRoute drip{200, good};
+        drip.DripMs = 50;
+        QTest::newRow("drip-fed") << drip << FKeys.VersionFile(newer, good) << true << true
+                                  << "did not finish within 1 seconds";
+        QTest::newRow("build without a key") << TRoute{200, good} << FKeys.VersionFile(newer, good) << false << false
+                                             << "no key";
     }
 
     void failedDownloads()
     {
         QFETCH(TRoute, route);
-        QFETCH(QString, signature);
+        QFETCH(QByteArray, versionFile);
         QFETCH(bool, withKey);
+        QFETCH(bool, downloaded);
         QFETCH(QString, error);
         if (!withKey)
             TUpdateSettings::Current().PublicKey.clear();
+        TUpdateSettings::Current().DownloadDeadlineMs = 1000;
         TTestServer server;
         QVERIFY(server.Listen());
         server.Routes.insert("/fenwray.zip", route);
 
         TSelfUpdater updater;
-        const QString failure = Proceed(updater, server.Url("/fenwray.zip"), signature);
+        const QString failure = Proceed(updater, server.Url("/fenwray.zip"), versionFile);
         QVERIFY2(failure.contains(error), qPrintable(failure));
+        // An offer that could not be installed is not even downloaded.
+        QCOMPARE(server.Requests.size(), downloaded ? 1 : 0);
         // Nothing is left to run, and the installed program is as it was.
         QVERIFY(!QFile::exists(updater.ArchivePath()));
         QVERIFY(!QFile::exists(updater.NewProgramPath()));
@@ -257,7 +307,8 @@ private slots:
         QTimer::singleShot(300, &updater, &TSelfUpdater::Cancel);
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(Proceed(updater, server.Url("/fenwray.zip"), FKeys.Sign(archive)), QStringLiteral("cancelled"));
+        QCOMPARE(Proceed(updater, server.Url("/fenwray.zip"), FKeys.VersionFile("version=3.1\n", archive)),
+                 QStringLiteral("cancelled"));
         QVERIFY(timer.elapsed() < 4000);
         QVERIFY(!QFile::exists(updater.ArchivePath()));
     }
@@ -272,7 +323,8 @@ private slots:
         server.Routes.insert("/fenwray.zip", route);
         TSelfUpdater updater;
         QList<int> progress;
-        QCOMPARE(Proceed(updater, server.Url("/fenwray.zip"), FKeys.Sign(archive), &progress), QString());
+        QCOMPARE(Proceed(updater, server.Url("/fenwray.zip"), FKeys.VersionFile("version=3.1\n", archive), &progress),
+                 QString());
         // Without a length the bar goes to full at once and stays there.
         QCOMPARE(progress, QList<int>{100});
         QTRY_VERIFY(QFile::exists(Marker()));

@@ -37,6 +37,14 @@ private slots:
         QTest::newRow("long numbers") << "3.0.123456789012345678901" << "3.0.99999999999999999999" << 1;
         // A partner build of the same numbers counts as current.
         QTest::newRow("suffix against none") << "3.0.9.0-partnerA" << "3.0.9.0" << 1;
+        // A pre-release comes before its release, and after the one before.
+        QTest::newRow("beta before its release") << "1.0.0.0-beta" << "1.0.0.0" << -1;
+        QTest::newRow("beta after the release before") << "1.0.0.0-beta" << "0.9.9.9" << 1;
+        QTest::newRow("stages in order") << "1.0.0.0-alpha" << "1.0.0.0-beta" << -1;
+        QTest::newRow("release candidate last") << "1.0.0.0-RC1" << "1.0.0.0-beta3" << 1;
+        QTest::newRow("pre-release numbers as numbers") << "1.0.0.0-beta10" << "1.0.0.0-beta.9" << 1;
+        QTest::newRow("pre-release before a partner's build") << "1.0.0.0-rc2" << "1.0.0.0-partnerA" << -1;
+        QTest::newRow("a partner named after no stage") << "1.0.0.0-betamax" << "1.0.0.0" << 1;
         QTest::newRow("numbers before suffix") << "3.0.9.0-partnerA" << "3.0.10.0" << -1;
         QTest::newRow("two suffixes") << "3.0.9.0-b" << "3.0.9.0-a" << 1;
         QTest::newRow("trailing blank") << "3.0.10.0 " << "3.0.10.0" << 0;
@@ -70,6 +78,15 @@ private slots:
         QTest::newRow("missing version") << QByteArray("description=only notes\n") << "" << "only notes" << "";
     }
 
+    void signedText()
+    {
+        // Every line but the signature and empty ones, CR removed, each
+        // ending in a line feed: what tools/sign-update signs.
+        const TVersionFile f = ReadVersionFile("version=3.1\r\n\r\nSignature=c2ln\r\ndescription=a=b\r\nsha256=ab");
+        QCOMPARE(f.SignedText, QByteArray("version=3.1\ndescription=a=b\nsha256=ab\n"));
+        QCOMPARE(f.Sha256, QStringLiteral("ab"));
+    }
+
     void readVersionFile()
     {
         QFETCH(QByteArray, text);
@@ -94,12 +111,26 @@ private slots:
         QTest::newRow("older") << file("version=3.0.8.0\n") << false << current << "";
         QTest::newRow("3.0.10.0 against 3.0.9.0") << file("version=3.0.10.0\n") << false << available << "";
         QTest::newRow("capital V") << file("Version=3.0.9.1\n") << false << available << "";
-        QTest::newRow("missing version line") << file("description=x\n") << false << current << "";
+        // Anything but a version file is an error, not "up to date".
+        QTest::newRow("missing version line") << file("description=x\n") << false << failed << "not a version file";
+        QTest::newRow("empty") << file("") << false << failed << "not a version file";
+        QTest::newRow("garbage") << file("\x01\x02version\xff=\n") << false << failed << "not a version file";
+        QTest::newRow("HTML page") << file("<html><body>version=3.1<br>Sign in to the Wi-Fi</body></html>\n") << false
+                                   << failed << "not a version file";
+        QTest::newRow("version line without a version") << file("version=latest\n") << false << failed
+                                                         << "not a version file";
+        QTest::newRow("pre-release of the running version") << file("version=3.0.9.0-beta\n") << false << current
+                                                             << "";
+        QTest::newRow("pre-release of the next") << file("version=3.0.9.1-rc1\n") << false << available << "";
         QTest::newRow("not found") << TRoute{404, "gone"} << false << failed << "404";
         QTest::newRow("server error") << TRoute{500, "oops"} << false << failed << "500";
         QTest::newRow("stalled body") << TRoute{200, "version=3.0.9.1\n", {}, 4} << false << failed
                                       << "did not answer within 0.3 seconds";
         QTest::newRow("too large") << file(QByteArray(100000, 'x')) << false << failed << "larger than";
+        // A byte every 50 ms is never silent for the 0.3 s limit.
+        TRoute drip = file("version=3.0.9.1\ndescription=" + QByteArray(200, 'x') + "\n");
+        drip.DripMs = 50;
+        QTest::newRow("drip-fed") << drip << false << failed << "did not finish within 1 seconds";
         QTest::newRow("https") << file("version=3.0.9.1\n") << true << available << "";
     }
 
@@ -110,6 +141,7 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(QString, error);
         TUpdateSettings::Current().TransferTimeoutMs = 300;
+        TUpdateSettings::Current().CheckDeadlineMs = 1000;
         TTestServer server;
         if (tls && !server.ListenTls())
             QSKIP(qPrintable(server.Why));

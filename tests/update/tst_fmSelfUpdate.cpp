@@ -112,7 +112,7 @@ private slots:
         TSelfUpdater updater;
         TfmSelfUpdate offer;
         offer.ShowUpdate("3.1", "notes", "https://example.test/fenwray/download", false);
-        offer.SetDownload(&updater, server.Url("/fenwray.zip"), "c2ln");
+        offer.SetDownload(&updater, server.Url("/fenwray.zip"), ReadVersionFile("version=3.1\nsignature=c2ln\n"), "3.0.9.0");
         QCOMPARE(offer.btUpdateNow->text(), QStringLiteral("Open Download Page"));
         QStringList opened;
         TScopedShellOpenHandler shell([&](const QString &url) { opened << url; });
@@ -149,7 +149,8 @@ private slots:
         updater.SetTarget("Fenwray.zip", FEnv->Path("installed/fenwray"));
         TfmSelfUpdate offer;
         offer.ShowUpdate("3.1", "notes", "https://example.test/fenwray/download", true);
-        offer.SetDownload(&updater, server.Url("/fenwray.zip"), FKeys.Sign(archive));
+        offer.SetDownload(&updater, server.Url("/fenwray.zip"), ReadVersionFile(FKeys.VersionFile("version=3.1\n", archive)),
+                          "3.0.9.0");
         const int ended = RunOffer(offer, [&] {
             offer.btUpdateNow->click();
             QVERIFY(!offer.btUpdateNow->isEnabled());
@@ -175,7 +176,7 @@ private slots:
         QTest::addColumn<bool>("quiet");
         QTest::addColumn<QString>("message");
         QTest::newRow("up to date") << TRoute{200, "version=3.0.9.0\n"} << false << "The application is up to date";
-        QTest::newRow("server not reached") << TRoute{404, ""} << false << "The update server could not be reached";
+        QTest::newRow("server not reached") << TRoute{404, ""} << false << "The update check failed";
         QTest::newRow("quiet, up to date") << TRoute{200, "version=3.0.9.0\n"} << true << "";
         QTest::newRow("quiet, not reached") << TRoute{404, ""} << true << "";
     }

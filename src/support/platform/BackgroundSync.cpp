@@ -1,5 +1,7 @@
 #include "support/platform/BackgroundSync.h"
 
+#include "support/platform/SafeSaveFile.h"
+
 #include <QSaveFile>
 
 #if defined(Q_OS_UNIX)
@@ -9,7 +11,10 @@
 TBackgroundSync::TBackgroundSync(QIODevice &device, qint64 step) : FStep(step)
 {
 #if defined(Q_OS_UNIX)
-    auto *file = qobject_cast<QSaveFile *>(&device);
+    // Both sync their file before it takes the old one's place.
+    QFileDevice *file = qobject_cast<QSaveFile *>(&device);
+    if (!file)
+        file = qobject_cast<TSafeSaveFile *>(&device);
     FFile = file && file->isOpen() ? file->handle() : -1;
     if (FFile >= 0)
         FThread = std::thread([this] { Run(); });

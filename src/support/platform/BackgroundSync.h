@@ -15,7 +15,8 @@ class QIODevice;
 // the document is still being written, each time a few more megabytes have
 // gone out, so the save's own last sync finds little left to do.
 //
-// Only for a file that its writer syncs at the end anyway (a QSaveFile):
+// Only for a file that its writer syncs at the end anyway (a QSaveFile or a
+// TSafeSaveFile):
 // it moves the wait earlier, it adds none. For any other device, or where
 // the system cannot sync a file, it does nothing.
 class TBackgroundSync

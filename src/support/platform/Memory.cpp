@@ -1,5 +1,8 @@
 #include "support/platform/Memory.h"
 
+#include <QFile>
+#include <QList>
+
 #include <malloc.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -211,4 +214,46 @@ void TMemoryWarmer::Run()
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+}
+
+namespace {
+std::atomic<qint64> gAvailableOverride{-1};
+} // namespace
+
+qint64 ParseMemAvailable(const QByteArray &meminfo)
+{
+    // "MemAvailable:   12298032 kB"
+    for (const QByteArray &line : meminfo.split('\n')) {
+        if (!line.startsWith("MemAvailable:"))
+            continue;
+        const QList<QByteArray> words = line.mid(13).simplified().split(' ');
+        bool ok = false;
+        const qint64 kilobytes = words.value(0).toLongLong(&ok);
+        if (!ok || kilobytes < 0 || words.value(1) != "kB")
+            return -1;
+        return kilobytes * 1024;
+    }
+    return -1;
+}
+
+qint64 AvailableMemory()
+{
+    const qint64 pinned = gAvailableOverride.load();
+    if (pinned >= 0)
+        return pinned;
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    // A file of the proc file system has no size: read until its end.
+    if (!meminfo.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    return ParseMemAvailable(meminfo.readAll());
+}
+
+void SetAvailableMemoryOverride(qint64 bytes)
+{
+    gAvailableOverride.store(bytes < 0 ? -1 : bytes);
+}
+
+qint64 AvailableMemoryOverride()
+{
+    return gAvailableOverride.load();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -27,6 +30,16 @@ void TuneAllocator(TMemoryUse use);
 // next load, which reads the new file before it builds the transactions
 // into those pages, would need both.
 void ReleaseFreedMemory();
+
+// The memory the system can give the program without swapping, in bytes:
+// MemAvailable of /proc/meminfo; -1 when the system does not say.
+qint64 AvailableMemory();
+// MemAvailable of a /proc/meminfo text; -1 when it has none.
+qint64 ParseMemAvailable(const QByteArray &meminfo);
+// Test seam: a value of 0 or more is what AvailableMemory answers from
+// now on; a negative one goes back to the system's figure.
+void SetAvailableMemoryOverride(qint64 bytes);
+qint64 AvailableMemoryOverride();
 
 // Fresh memory costs the kernel's clearing of every page on first touch,
 // huge pages too: a few percent of a million-transaction conversion. A
