@@ -207,16 +207,18 @@ private slots:
         const auto upTo = [&ofx](const char *marker, qsizetype extra = 0) {
             return ofx.left(ofx.indexOf(marker) + extra);
         };
+        // Binary bytes with their NULs, whatever their length.
+        const auto Bytes = [](const auto &literal) { return QByteArray(literal, sizeof(literal) - 1); };
         const QString allow = QStringLiteral("--allow-truncated");
         const QString skip = QStringLiteral("--skip-invalid");
         const QString cut = QStringLiteral("fenwray: cannot convert %F: the file is cut short: %1; it ends at line %2, "
                                            "%3 (--allow-truncated writes what was read)");
 
         QTest::newRow("binary bytes named .qif")
-            << "pic.qif" << QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\nD01/02/2024\nT-5\n^\n", 29) << QStringList{}
+            << "pic.qif" << Bytes("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\nD01/02/2024\nT-5\n^\n") << QStringList{}
             << 1 << QStringList{"fenwray: cannot read %F: not a QIF file"} << -1;
         QTest::newRow("binary bytes named .ofx")
-            << "pic.ofx" << QByteArray("\x89PNG\r\n\x1A\n\x00\x00\x00\rIHDR<OF\x00", 22) << QStringList{} << 1
+            << "pic.ofx" << Bytes("\x89PNG\r\n\x1A\n\x00\x00\x00\rIHDR<OF\x00") << QStringList{} << 1
             << QStringList{"fenwray: cannot read %F: not an OFX file"} << -1;
         QTest::newRow("empty .qif") << "empty.qif" << QByteArray() << QStringList{} << 1
                                     << QStringList{"fenwray: cannot read %F: not a QIF file"} << -1;
