@@ -216,10 +216,10 @@ const TRoleWords kUserDate = {{"transaction date", "transactiedatum", "value dat
                                "wertstellung", "date de valeur", "started", "datum", "date"},
                               {"zeit", "time", "tijd"}};
 const TRoleWords kDebit = {{"debit amount", "withdrawal", "withdrawals", "paid out", "money out", "debit", "débit",
-                            "debet", "soll", "uitgaven", "ausgang", "out"},
+                            "debet", "soll", "uitgaven", "ausgang", "uscite", "addebiti", "out"},
                            {"credit", "haben", "card"}};
 const TRoleWords kCredit = {{"credit amount", "deposit", "deposits", "paid in", "money in", "credit", "crédit", "haben",
-                             "inkomsten", "eingang"},
+                             "inkomsten", "eingang", "entrate", "accrediti"},
                             {"debit", "debet", "soll", "card"}};
 const TRoleWords kAmount = {{"amount", "betrag", "bedrag", "montant", "importe", "mutatie", "amt", "umsatz", "value"},
                             {"original", "compensation", "transfer", "fee", "exchange", "zeit", "text", "datum", "date"}};
