@@ -200,7 +200,9 @@ std::vector<TAccountOutput> ApplyAccountRecipes(const QList<TParsedAccount *> &a
         account->SetTargetBankID(recipe.BankID);
         account->SetTargetBranchID(recipe.BranchID);
         QString number = recipe.AccountID;
-        if (number.isEmpty() && account->GetAccountID().isEmpty()) {
+        // An account "number" without a digit (a CSV account column of
+        // "Checking", "Savings") names no number either.
+        if (number.isEmpty() && OFXText::DigitsOf(account->GetAccountID()).isEmpty()) {
             const int group = OFXStatementFrame::GroupOf(OFXStatementFrame::KindOf(settings, account));
             const QString key = account->FileName() + QLatin1Char('\n') + QString::number(group);
             const int seen = numberless.value(key, 0) + 1;
@@ -208,6 +210,8 @@ std::vector<TAccountOutput> ApplyAccountRecipes(const QList<TParsedAccount *> &a
             if (seen > 1) {
                 number = OFXText::DigitsOf(settings.DefaultAccountID) + QString::number(seen);
                 out.OwnNumber = true;
+            } else if (!account->GetAccountID().isEmpty()) {
+                number = settings.DefaultAccountID;
             }
         }
         account->SetTargetAccountID(number);

@@ -169,6 +169,22 @@ private slots:
         QVERIFY(QFileInfo::exists(out));
     }
 
+    // A CSV account column names accounts by words: they get numbers of
+    // their own as accounts without a number do.
+    void accountsNamedByWords()
+    {
+        const QString csv = FWork.filePath(QStringLiteral("two.csv"));
+        QVERIFY(WriteBytes(csv, "Date,Description,Amount,Account\n2024-01-15,Grocer,-12.50,Checking\n"
+                                "2024-01-16,Transfer,100.00,Savings\n"));
+        const TRun list = Program({QStringLiteral("--list-accounts"), csv});
+        QCOMPARE(list.ExitCode, 0);
+        QCOMPARE(list.Stderr, QByteArray());
+        const QStringList lines = QString::fromUtf8(list.Stdout).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(0).endsWith(QLatin1String("\t10000001 CHECKING USD")), qPrintable(lines.at(0)));
+        QVERIFY2(lines.at(1).endsWith(QLatin1String("\t100000012 CHECKING USD")), qPrintable(lines.at(1)));
+    }
+
     void badAccountOption_data()
     {
         QTest::addColumn<QString>("value");
