@@ -161,11 +161,15 @@ TAccountList::TAccountList(QWidget *parent) : QTableView(parent), FModel(new TAc
                     | QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(false);
     verticalHeader()->hide();
+    // Rows of one line, as the transaction grid's.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setFocusPolicy(Qt::StrongFocus);
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] {
         if (FModel->rowCount() > 0 && !currentIndex().isValid())
-            setCurrentIndex(FModel->index(0, TAccountListModel::AccountID));
+            // The account's name stays in view; the values are to its right.
+            setCurrentIndex(FModel->index(0, TAccountListModel::Source));
     });
 }
 
