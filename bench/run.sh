@@ -25,9 +25,17 @@ command -v /usr/bin/time >/dev/null 2>&1 || {
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENWRAY_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 
+# Every run starts from empty settings: a conversion records the IDs it
+# wrote, and a history grown by the runs before would be measured too.
+fresh_settings() {
+    [ -n "${cfg:-}" ] && rm -rf "$cfg" && mkdir -p "$cfg"
+    return 0
+}
+
 # Wall seconds of a command run straight from the shell, whose clock reads
 # to the microsecond: a line splitter's run takes hundredths.
 wall_of() {
+    fresh_settings
     local start=$EPOCHREALTIME
     "$@" >/dev/null 2>"$out/stderr.txt" || { echo "failed: $*" >&2; cat "$out/stderr.txt" >&2; return 1; }
     local end=$EPOCHREALTIME
@@ -36,6 +44,7 @@ wall_of() {
 
 # Peak RSS (KB) of a command, in a run of its own.
 peak_of() {
+    fresh_settings
     /usr/bin/time -f "%M" -o "$out/time.txt" "$@" >/dev/null 2>"$out/stderr.txt" || {
         echo "failed: $*" >&2; cat "$out/stderr.txt" >&2; return 1; }
     cat "$out/time.txt"

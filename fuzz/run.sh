@@ -10,6 +10,9 @@
 #   fuzz/run.sh -j 4 36000 -- -runs=10000000
 #                                   ten million inputs per target (or ten hours)
 #   fuzz/run.sh --smoke             every target for 20 s over its seeds only
+#   fuzz/run.sh --fast -j 8 ...     without the address sanitizer (undefined
+#                                   behaviour only), several times the inputs
+#                                   a second, in its own build folder
 #
 # Each target reads one way: fuzz_qif and fuzz_ofx as the quiet conversion
 # does (in pieces), fuzz_qif_lines and fuzz_ofx_lines as the window does (a
@@ -28,12 +31,14 @@ build="$here/fuzz-build"
 corpus_dir=${FENWRAY_CORPUS_DIR:-"$here/../shared/corpus"}
 
 smoke=0
+sanitizers="address,undefined"
 secs=60
 jobs=1
 targets=""
 while [ $# -gt 0 ]; do
     case "$1" in
     --smoke) smoke=1; secs=20 ;;
+    --fast) sanitizers=undefined; build="$here/fuzz-build-fast" ;;
     -j) shift; jobs=$1 ;;
     -j[0-9]*) jobs=${1#-j} ;;
     --) shift; break ;;
@@ -44,7 +49,7 @@ while [ $# -gt 0 ]; do
 done
 
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DFENWRAY_FUZZ=ON -DFENWRAY_TESTS=OFF >/dev/null
+    -DFENWRAY_FUZZ=ON -DFENWRAY_FUZZ_SANITIZERS="$sanitizers" -DFENWRAY_TESTS=OFF >/dev/null
 [ -n "$targets" ] || targets=$(cd "$here/fuzz" && ls fuzz_*.cpp | sed 's/\.cpp$//')
 # shellcheck disable=SC2086
 cmake --build "$build" -j 2 --target $targets >/dev/null

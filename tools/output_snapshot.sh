@@ -19,10 +19,15 @@ trap 'rm -rf "$work"' EXIT
 
 inputs="$work/inputs.txt"
 : >"$inputs"
-find "$here/tests/data" -type f \( -iname '*.qif' -o -iname '*.ofx' -o -iname '*.qfx' -o -iname '*.qbo' \) >>"$inputs"
-[ -d "$corpus" ] && find "$corpus" -type f \( -iname '*.qif' -o -iname '*.ofx' -o -iname '*.qfx' -o -iname '*.qbo' \) >>"$inputs"
+kinds="-iname *.qif -o -iname *.ofx -o -iname *.qfx -o -iname *.qbo -o -iname *.csv -o -iname *.tsv"
+# The corpus's own reference tables are not statements.
+# shellcheck disable=SC2086
+set -f
+find "$here/tests/data" -type f \( $kinds \) >>"$inputs"
+[ -d "$corpus" ] && find "$corpus" -type f \( $kinds \) ! -name 'REFERENCE*.tsv' >>"$inputs"
+set +f
 if [ -x "$gen" ]; then
-    for kind in qif ofx ofx1; do
+    for kind in qif ofx ofx1 csv; do
         ext=$kind; [ "$kind" = ofx1 ] && ext=ofx
         "$gen" "$kind" 3000 "$work/gen-$kind.$ext" >/dev/null
         echo "$work/gen-$kind.$ext" >>"$inputs"

@@ -3,6 +3,7 @@
 #include "app/ConversionWorkflow.h"
 #include "app/QuietConversion.h"
 #include "app/RunMode.h"
+#include "app/XlsxSheet.h"
 #include "formats/CSVDetector.h"
 #include "formats/CSVText.h"
 #include "fidir/FindBank.h"
@@ -130,14 +131,32 @@ int DetectProfile(const TCommandLine &commandLine)
         mapping.DateOrder = run.DateOrder.toLower();
     if (!run.InputEncoding.isEmpty())
         mapping.Encoding = run.InputEncoding;
-    const TCSVDecoded text = TCSVText::Decode(bytes, mapping.Encoding);
-    if (!text.Problem.isEmpty()) {
-        std::fprintf(stderr, "fenwray: %s: %s\n", qUtf8Printable(file), qUtf8Printable(text.Problem));
+    TCSVDetection detection;
+    const QString ext = QFileInfo(file).suffix().toLower();
+    if (bytes.startsWith("\xD0\xCF\x11\xE0") && (ext == u"xls" || ext == u"xlsx")) {
+        TLoadResult legacy;
+        legacy.Status = TLoadResult::TStatus::LegacyWorkbook;
+        std::fprintf(stderr, "fenwray: %s: %s\n", qUtf8Printable(file), qUtf8Printable(legacy.Reason()));
         return esFailed;
+    } else if (ext == u"xlsx" || ext == u"xls") {
+        // A workbook's sheet is detected as a delimited-text export of it.
+        bytes = QByteArray();
+        const TXlsxRows sheet = TXlsxSheet::ReadFirstSheet(file);
+        if (!sheet.Ok()) {
+            std::fprintf(stderr, "fenwray: %s: %s\n", qUtf8Printable(file), qUtf8Printable(sheet.Error));
+            return esFailed;
+        }
+        detection = TXlsxSheet::Detect(sheet, mapping);
+    } else {
+        const TCSVDecoded text = TCSVText::Decode(bytes, mapping.Encoding);
+        if (!text.Problem.isEmpty()) {
+            std::fprintf(stderr, "fenwray: %s: %s\n", qUtf8Printable(file), qUtf8Printable(text.Problem));
+            return esFailed;
+        }
+        detection = TCSVDetector::DetectText(text.Text, mapping);
+        detection.Encoding = text.Encoding;
+        detection.EncodingReason = text.Reason;
     }
-    TCSVDetection detection = TCSVDetector::DetectText(text.Text, mapping);
-    detection.Encoding = text.Encoding;
-    detection.EncodingReason = text.Reason;
     if (detection.Mapping.Name.isEmpty())
         detection.Mapping.Name = QFileInfo(file).completeBaseName();
     if (!detection.Rows.isEmpty())
@@ -499,12 +518,13 @@ QString HelpText(const QString &settingsFile)
         "       fenwray [OPTION]... PROFILE INPUT... OUTPUT.qfx\n"
         "       fenwray [--open FILE...]\n"
         "       fenwray --find-bank TEXT [--fidir PATH]\n"
-        "       fenwray --detect FILE.csv\n"
+        "       fenwray --detect FILE.csv|FILE.xlsx\n"
         "Converts bank, card and investment statements (QIF, OFX, QFX, QBO files;\n"
         "CSV, TSV or TXT exports read by a PROFILE: a saved profile's name or a\n"
         ".csvmap file, else detected; ISO 20022 camt.052/053/054 .xml; MT940/MT942\n"
-        ".sta, .mt940, .940 and .txt; XLSX workbooks) into one QFX file for Quicken,\n"
-        "without a window. The options change the stored settings for this run only.\n"
+        ".sta, .mt940, .940 and .txt; XLSX workbooks, whose first sheet is read as a\n"
+        "CSV export of it would be) into one QFX file for Quicken, without a window.\n"
+        "The options change the stored settings for this run only.\n"
         "Without arguments the window opens.\n"
         "\n"
         "Options:\n");

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -42,13 +43,17 @@ void TConversionHistory::Load(const QStringList &identities)
         QFile file(FileOf(identity));
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        // A history of a million rows is 17 MB: read at once and taken
-        // apart in place.
-        const QByteArray bytes = file.readAll();
+        // A history of a million rows is 17 MB: mapped (read at once where
+        // it cannot be) and taken apart in place, into a table sized once
+        // for its lines.
+        const qint64 size = file.size();
+        const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+        const QByteArray bytes = mapped ? QByteArray() : file.readAll();
+        const char *p = mapped ? reinterpret_cast<const char *>(mapped) : bytes.constData();
+        const char *const end = p + (mapped ? size : bytes.size());
+        ids.Reserve(size_t(end - p) / 17);
         int conversion = -1;
         bool ours = false;
-        const char *p = bytes.constData();
-        const char *const end = p + bytes.size();
         while (p < end) {
             const char *eol = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
             if (!eol)
@@ -99,14 +104,9 @@ bool TConversionHistory::Record(const QString &identity, const QString &outputNa
     // their overlap.
     Load({identity});
     const TFlatCounter *known = IdsOf(identity);
-    std::vector<quint64> fresh;
-    fresh.reserve(idHashes.size());
     quint32 unused = 0;
-    for (const quint64 hash : idHashes) {
-        if (!known || !known->Find(hash, unused))
-            fresh.push_back(hash);
-    }
-    if (fresh.empty())
+    const auto isFresh = [&](quint64 hash) { return !known || !known->Find(hash, unused); };
+    if (std::none_of(idHashes.begin(), idHashes.end(), isFresh))
         return true;
     QDir().mkpath(FFolder);
     const QString path = FileOf(identity);
@@ -114,17 +114,28 @@ bool TConversionHistory::Record(const QString &identity, const QString &outputNa
     if (!QFile::exists(path))
         block += "identity\t" + identity.toUtf8() + '\n';
     block += "conversion\t" + date.toString(Qt::ISODate).toLatin1() + '\t' + outputName.toUtf8() + '\n';
-    block.reserve(block.size() + qsizetype(fresh.size()) * 17);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    // Written a block at a time: a million hashes need no 17 MB text.
+    constexpr qsizetype kBlock = 1 << 16;
+    block.reserve(kBlock + 17);
     static const char digits[] = "0123456789ABCDEF";
     char hex[17];
     hex[16] = '\n';
-    for (const quint64 hash : fresh) {
+    for (const quint64 hash : idHashes) {
+        if (!isFresh(hash))
+            continue;
         for (int i = 0; i < 16; ++i)
             hex[15 - i] = digits[(hash >> (4 * i)) & 0xF];
         block.append(hex, 17);
+        if (block.size() >= kBlock) {
+            if (file.write(block) != block.size())
+                return false;
+            block.resize(0);
+        }
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(block) != block.size() || !file.flush())
+    if (file.write(block) != block.size() || !file.flush())
         return false;
     // Read again when next asked.
     FById.erase(identity.toStdString());

@@ -32,6 +32,8 @@ class TParsedAccount;
 class TParsedTransaction;
 class TTextPieces;
 struct TCommandLine;
+struct TCSVDetection;
+struct TXlsxRows;
 struct TStatementReader;
 
 enum class TSortDirection { None, Ascending, Descending };
@@ -141,12 +143,18 @@ public:
     // it a doubt fails the file.
     using TCSVMappingAsk = std::function<bool(const QString &fileName, const QString &text, TCSVMapping &mapping)>;
     void SetCSVMappingAsk(TCSVMappingAsk ask) { FCSVAsk = std::move(ask); }
+    // The same for a workbook's sheet, shown by its rows.
+    using TSheetMappingAsk = std::function<bool(const QString &fileName, const TXlsxRows &sheet, TCSVMapping &mapping)>;
+    void SetSheetMappingAsk(TSheetMappingAsk ask) { FSheetAsk = std::move(ask); }
     static bool IsDelimitedTextName(const QString &fileName);
     // The mapping a file is read with under the options: the profile, one
     // that matches, or all "auto"; name says which ("[automatic]" for none).
     // problem: why the profile cannot be used (a newer version).
-    static TCSVMapping MappingFor(const TCSVOptions &options, const QString &fileName, const QByteArray &bytes,
-                                  QString &name, bool &strict, QString &problem);
+    // hasHeader: whether some early row of the file holds every cell of a
+    // profile's header.
+    static TCSVMapping MappingFor(const TCSVOptions &options, const QString &fileName,
+                                  const std::function<bool(const QStringList &header)> &hasHeader, QString &name,
+                                  bool &strict, QString &problem);
     // The lines of the file read last (the raw view).
     const TSourceLines &SourceLines() const { return FSourceLines; }
     void ClearSourceLines() { FSourceLines = TSourceLines(); }
@@ -444,7 +452,10 @@ private:
     bool FKeepSourceLines = true;
     TCSVOptions FCSVOptions;
     TCSVMappingAsk FCSVAsk;
+    TSheetMappingAsk FSheetAsk;
     TLoadResult ReadDelimitedText(const QString &fileName);
+    // Reads the rows of a detected file or sheet into transactions.
+    void ReadDetected(const QString &fileName, TCSVDetection &detection, bool strict, TLoadResult &result);
     bool FMeasureColumns = true;
     TProgressHandler FProgressHandler;
     bool FStopLoading = false;

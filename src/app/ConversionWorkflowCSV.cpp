@@ -45,7 +45,8 @@ bool TConversionWorkflow::IsDelimitedTextName(const QString &fileName)
 }
 
 TCSVMapping TConversionWorkflow::MappingFor(const TCSVOptions &options, const QString &fileName,
-                                            const QByteArray &bytes, QString &name, bool &strict, QString &problem)
+                                            const std::function<bool(const QStringList &header)> &hasHeader,
+                                            QString &name, bool &strict, QString &problem)
 {
     TCSVMapping mapping;
     strict = false;
@@ -58,8 +59,6 @@ TCSVMapping TConversionWorkflow::MappingFor(const TCSVOptions &options, const QS
     } else if (!options.ProfilesFolder.isEmpty()) {
         const QDir folder(options.ProfilesFolder);
         const QString shortName = QFileInfo(fileName).fileName();
-        QString text;
-        bool decoded = false;
         for (const QFileInfo &info : folder.entryInfoList({QStringLiteral("*.csvmap")}, QDir::Files, QDir::Name)) {
             TCSVProfile profile;
             if (!TCSVProfile::Load(info.filePath(), profile) || !profile.Problem().isEmpty())
@@ -71,13 +70,8 @@ TCSVMapping TConversionWorkflow::MappingFor(const TCSVOptions &options, const QS
                                               QRegularExpression::CaseInsensitiveOption);
                 fits = glob.match(shortName).hasMatch();
             }
-            if (!fits && !m.MatchHeader.isEmpty()) {
-                if (!decoded) {
-                    text = TCSVText::Decode(bytes).Text;
-                    decoded = true;
-                }
-                fits = HasHeader(text, m.MatchHeader);
-            }
+            if (!fits && !m.MatchHeader.isEmpty())
+                fits = hasHeader(m.MatchHeader);
             if (fits) {
                 mapping = m;
                 name = m.Name.isEmpty() ? info.completeBaseName() : m.Name;
@@ -106,7 +100,6 @@ TLoadResult TConversionWorkflow::ReadDelimitedText(const QString &fileName)
     TLoadResult result;
     result.FileName = fileName;
     FSourceLines = TSourceLines();
-    const size_t before = FTransactions.size();
     QByteArray bytes;
     if (!ReadBytes(fileName, bytes, &result.SystemError)) {
         result.Status = TLoadResult::TStatus::Unreadable;
@@ -114,7 +107,17 @@ TLoadResult TConversionWorkflow::ReadDelimitedText(const QString &fileName)
     }
     QString name, problem;
     bool strict = false;
-    const TCSVMapping mapping = MappingFor(FCSVOptions, fileName, bytes, name, strict, problem);
+    QString head;
+    bool decoded = false;
+    const auto hasHeader = [&](const QStringList &header) {
+        if (!decoded) {
+            head = TCSVText::Decode(bytes).Text;
+            decoded = true;
+        }
+        return HasHeader(head, header);
+    };
+    const TCSVMapping mapping = MappingFor(FCSVOptions, fileName, hasHeader, name, strict, problem);
+    head = QString();
     strict = strict && !FCSVOptions.LeaveOutFailed;
     if (!problem.isEmpty()) {
         result.Status = TLoadResult::TStatus::ReaderError;
@@ -143,6 +146,14 @@ TLoadResult TConversionWorkflow::ReadDelimitedText(const QString &fileName)
         strict = false;
     }
     text.Text = QString();
+    ReadDetected(fileName, detection, strict, result);
+    return result;
+}
+
+void TConversionWorkflow::ReadDetected(const QString &fileName, TCSVDetection &detection, bool strict,
+                                       TLoadResult &result)
+{
+    const size_t before = FTransactions.size();
     const TLoadCallback progress = [this](int mode, int count) { return LoadingProgress(mode, count); };
     const TImportItemCallback add = [this](TParsedTransaction *T) { AddTransactionCallback(T); };
     const TCSVReadResult read = TCSVReader::ReadReleasing(detection, fileName, strict, progress, add,
@@ -150,7 +161,7 @@ TLoadResult TConversionWorkflow::ReadDelimitedText(const QString &fileName)
     if (!read.Ok()) {
         result.Status = TLoadResult::TStatus::ReaderError;
         result.SystemError = read.Problem;
-        return result;
+        return;
     }
     // Rows whose date or amount cannot be read are named; the command line
     // writes nothing for them unless told to leave them out.
@@ -163,5 +174,4 @@ TLoadResult TConversionWorkflow::ReadDelimitedText(const QString &fileName)
         FLoadSession->Report(notes);
     }
     CountAdded(before, result);
-    return result;
 }

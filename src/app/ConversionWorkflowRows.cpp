@@ -183,10 +183,16 @@ void TConversionWorkflow::MarkDuplicates()
     if (!FHistory.Folder().isEmpty()) {
         FHistory.Load(FDuplicates.Identities());
         std::vector<const TFlatCounter *> known;
-        for (const QString &identity : FDuplicates.Identities())
+        bool any = false;
+        for (const QString &identity : FDuplicates.Identities()) {
             known.push_back(FHistory.IdsOf(identity));
+            any = any || known.back();
+        }
+        // A first conversion of the accounts leaves the rows unmarked.
+        if (any)
+            FDuplicates.EnsureMarks();
         std::vector<TDuplicateMark> &marks = FDuplicates.Marks();
-        for (size_t i = 0; i < marks.size(); ++i) {
+        for (size_t i = 0; any && i < marks.size(); ++i) {
             const auto *ids = known[size_t(FDuplicates.IdentityIndex(i))];
             if (!ids)
                 continue;

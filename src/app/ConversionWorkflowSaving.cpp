@@ -5,12 +5,15 @@
 #include "formats/OFXSink.h"
 #include "formats/OFXStatementFrame.h"
 #include "support/platform/Clock.h"
+#include "model/ParsedTransaction.h"
 #include "model/TextRules.h"
 #include "support/platform/SafeSaveFile.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+
+#include <utility>
 
 TOFXWriterSettings TConversionWorkflow::WriterSettings() const
 {
@@ -109,8 +112,14 @@ TSaveResult TConversionWorkflow::SaveOFXFile(const QString &fileName)
 TSaveResult TConversionWorkflow::SaveOFXFile(QIODevice &device, const QString &fileName)
 {
     std::vector<TWrittenId> written;
-    if (!FHistory.Folder().isEmpty())
-        written.reserve(size_t(FCheckedCount));
+    if (!FHistory.Folder().isEmpty()) {
+        // Split parts are written as transactions of their own, each with
+        // its FITID: room for them too, so that the list never doubles.
+        size_t ids = 0;
+        for (const TRow &row : FRows)
+            ids += row.Checked ? 1 + size_t(std::as_const(*row.T).Split().size()) : 0;
+        written.reserve(ids);
+    }
     const TOFXSaveResult saved = TOFXDocumentWriter::Save(device, WriterSettings(), CheckedTransactions(), &StableIds(),
                                                           FHistory.Folder().isEmpty() ? nullptr : &written);
     TSaveResult result;
@@ -163,7 +172,7 @@ void TConversionWorkflow::RecordHistory(const std::vector<TWrittenId> &written, 
     const QString name = QFileInfo(fileName).fileName();
     const QDate today = Clock::Now().date();
     for (const QString &identity : std::as_const(order))
-        FHistory.Record(identity, name, today, idsOf.value(identity));
+        FHistory.Record(identity, name, today, idsOf[identity]);
 }
 
 QString TConversionWorkflow::ProposedSaveName(const QString &fileBoxText)

@@ -44,7 +44,6 @@ struct TRowFacts
 {
     qint32 Source = 0;
     qint32 Day = 0;
-    qint32 Identity = 0;
 };
 
 qint64 CentsOf(const TParsedTransaction *T)
@@ -182,7 +181,15 @@ quint64 TDuplicateMarks::IdHash(QStringView fitid)
 
 quint64 TDuplicateMarks::WrittenIdHash(size_t index) const
 {
-    return FOwnId[index] || !FIds ? FIdHashes[index] : FIds->At(index).TextHash();
+    if (!FOwnId.empty() && FOwnId[index])
+        return FIdHashes[index];
+    return FIds ? FIds->At(index).TextHash() : 0;
+}
+
+void TDuplicateMarks::EnsureMarks()
+{
+    if (FMarks.size() < FIdentityOf.size())
+        FMarks.resize(FIdentityOf.size());
 }
 
 void TDuplicateMarks::Clear()
@@ -224,12 +231,14 @@ void TDuplicateMarks::Mark(const TInput &input)
     Clear();
     const std::vector<TParsedTransaction *> &list = *input.List;
     const size_t n = list.size();
-    FMarks.assign(n, TDuplicateMark());
-    FIdHashes.assign(n, 0);
-    FOwnId.assign(n, false);
     FIds = input.Ids;
     FIdentityOf.assign(n, 0);
-    std::vector<TRowFacts> facts(n);
+    // Rows of one file are never twins: a single file needs only the
+    // identities and its repeated FITIDs, and no row is kept per mark.
+    const bool twins = input.SourceStarts->size() > 1;
+    if (twins)
+        FMarks.assign(n, TDuplicateMark());
+    std::vector<TRowFacts> facts(twins ? n : 0);
     const qint64 days = std::clamp(input.Days, 0, 14);
 
     // Identities by account: a statement's rows mostly share one.
@@ -266,20 +275,25 @@ void TDuplicateMarks::Mark(const TInput &input)
             }
             lastIdentity = *it;
         }
-        TRowFacts &f = facts[i];
-        f.Source = std::max(source, 0);
-        f.Day = T->Date() == 0 ? 0 : qint32(DateUtil::DayOf(T->Date()));
-        f.Identity = lastIdentity;
         FIdentityOf[i] = lastIdentity;
-        auto &range = ranges[size_t(f.Source)];
-        range.first = std::min<qint64>(range.first, f.Day);
-        range.second = std::max<qint64>(range.second, f.Day);
+        if (twins) {
+            TRowFacts &f = facts[i];
+            f.Source = std::max(source, 0);
+            f.Day = T->Date() == 0 ? 0 : qint32(DateUtil::DayOf(T->Date()));
+            auto &range = ranges[size_t(f.Source)];
+            range.first = std::min<qint64>(range.first, f.Day);
+            range.second = std::max<qint64>(range.second, f.Day);
+        }
 
         // The FITID the writer gives it, with ".n" where the statement holds
         // it already.
         // Stable IDs are hashed when compared (WrittenIdHash).
         if (!OFXTransactionRecords::HasOwnReference(T->Reference()))
             continue;
+        if (FOwnId.empty()) {
+            FOwnId.assign(n, false);
+            FIdHashes.assign(n, 0);
+        }
         FOwnId[i] = true;
         QString storage;
         const QStringView own = OFXText::EscapedValue(QStringView(T->Reference()), storage);
@@ -291,6 +305,7 @@ void TDuplicateMarks::Mark(const TInput &input)
                 const quint64 renamed = OFXWriterIds::TextHash(base + QLatin1Char('.') + QString::number(k));
                 if (written.Add(Mix(renamed, account)) == 0) {
                     id = renamed;
+                    EnsureMarks();
                     FMarks[i].Renamed = k;
                     break;
                 }
@@ -298,19 +313,19 @@ void TDuplicateMarks::Mark(const TInput &input)
         }
         FIdHashes[i] = id;
     }
+    if (!twins)
+        return;
 
     // Only rows on days another source covers (give or take the "?" days)
     // can have a twin: two downloads mostly share a few days at their
     // edges, and the rest is never compared.
     std::vector<qint32> candidates;
-    if (ranges.size() > 1) {
-        for (size_t i = 0; i < n; ++i) {
-            const qint64 day = facts[i].Day;
-            for (size_t r = 0; r < ranges.size(); ++r) {
-                if (qint32(r) != facts[i].Source && day >= ranges[r].first - days && day <= ranges[r].second + days) {
-                    candidates.push_back(qint32(i));
-                    break;
-                }
+    for (size_t i = 0; i < n; ++i) {
+        const qint64 day = facts[i].Day;
+        for (size_t r = 0; r < ranges.size(); ++r) {
+            if (qint32(r) != facts[i].Source && day >= ranges[r].first - days && day <= ranges[r].second + days) {
+                candidates.push_back(qint32(i));
+                break;
             }
         }
     }
@@ -320,13 +335,13 @@ void TDuplicateMarks::Mark(const TInput &input)
     keyed.reserve(candidates.size());
     // "=": the same FITID.
     for (const qint32 i : candidates)
-        keyed.push_back({Mix(WrittenIdHash(size_t(i)), quint64(facts[size_t(i)].Identity)), facts[size_t(i)].Day, i});
+        keyed.push_back({Mix(WrittenIdHash(size_t(i)), quint64(FIdentityOf[size_t(i)])), facts[size_t(i)].Day, i});
     pairing.PairEqualKeys(keyed, TDuplicateKind::SameId);
     // "≈": the same day, amount and payee.
     keyed.clear();
     for (const qint32 i : candidates) {
         const TRowFacts &f = facts[size_t(i)];
-        const quint64 key = Mix(Mix(Mix(OFXWriterIds::PayeeHashOf(list[size_t(i)]), quint64(f.Identity)), quint64(f.Day)),
+        const quint64 key = Mix(Mix(Mix(OFXWriterIds::PayeeHashOf(list[size_t(i)]), quint64(FIdentityOf[size_t(i)])), quint64(f.Day)),
                                 quint64(CentsOf(list[size_t(i)])));
         keyed.push_back({key, f.Day, i});
     }
@@ -334,7 +349,7 @@ void TDuplicateMarks::Mark(const TInput &input)
     // "?": the same amount, a few days apart, payees alike.
     keyed.clear();
     for (const qint32 i : candidates)
-        keyed.push_back({Mix(quint64(CentsOf(list[size_t(i)])), quint64(facts[size_t(i)].Identity)), facts[size_t(i)].Day, i});
+        keyed.push_back({Mix(quint64(CentsOf(list[size_t(i)])), quint64(FIdentityOf[size_t(i)])), facts[size_t(i)].Day, i});
     std::sort(keyed.begin(), keyed.end());
     // Looked at on each side at most: a column of one amount on every day
     // would otherwise make the search quadratic.

@@ -21,11 +21,9 @@ enum class TDuplicateKind : quint8 {
 // The mark of one transaction of the list.
 struct TDuplicateMark
 {
-    TDuplicateKind Kind = TDuplicateKind::None;
     // The twin in an earlier-loaded file (this row is the later copy), or
     // else the twin in a later one; -1 without.
     qint32 Twin = -1;
-    bool Later = false;
     // The FITID repeats one of the same statement of the file, and the
     // writer gives it ".n"; the n.
     quint32 Renamed = 0;
@@ -35,6 +33,8 @@ struct TDuplicateMark
     // Rows marked alike share a number, so that sorting by it brings twins
     // together; 0 for unmarked rows.
     quint32 Group = 0;
+    TDuplicateKind Kind = TDuplicateKind::None;
+    bool Later = false;
 
     bool IsDuplicate() const { return Kind != TDuplicateKind::None; }
     // Left out under "drop" and unchecked when loaded.
@@ -43,6 +43,8 @@ struct TDuplicateMark
         return (Later && (Kind == TDuplicateKind::SameId || Kind == TDuplicateKind::Same)) || ConvertedBefore >= 0;
     }
 };
+// A mark for each of a million rows: the small fields last, without padding between.
+static_assert(sizeof(TDuplicateMark) <= 20);
 
 // What the marks came to, for the status line and the command line.
 struct TDuplicateCounts
@@ -75,8 +77,12 @@ public:
     void Mark(const TInput &input);
     void Clear();
 
+    // One mark per row of the list once a row has one; empty while none
+    // has (a single file without repeated FITIDs).
     const std::vector<TDuplicateMark> &Marks() const { return FMarks; }
     std::vector<TDuplicateMark> &Marks() { return FMarks; }
+    // Gives every row of the last Mark a mark, for setting them from outside.
+    void EnsureMarks();
     // The mark of the list's index-th transaction; an empty one past the end.
     const TDuplicateMark &At(size_t index) const;
     TDuplicateCounts Counts() const;
@@ -99,7 +105,8 @@ public:
 
 private:
     std::vector<TDuplicateMark> FMarks;
-    std::vector<quint64> FIdHashes; // of the rows with their own FITID
+    // Of the rows with their own FITID; both empty when no row has one.
+    std::vector<quint64> FIdHashes;
     std::vector<bool> FOwnId;
     const TStableIdTable *FIds = nullptr;
     std::vector<int> FIdentityOf;

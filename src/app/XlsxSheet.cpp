@@ -202,16 +202,18 @@ QString NumberText(const QString &v)
     return QString::number(d, 'g', 15);
 }
 
-QList<QStringList> ReadSheet(TWorkbook &book, const TSheetRef &sheet, const QStringList &strings,
-                             const std::vector<bool> &dates, bool from1904)
+void ReadSheet(TWorkbook &book, const TSheetRef &sheet, const QStringList &strings, const std::vector<bool> &dates,
+               bool from1904, TXlsxRows &out)
 {
-    QList<QStringList> rows;
+    QList<QStringList> &rows = out.Rows;
     auto dev = book.Open(sheet.Entry);
     if (!dev)
         throw TFailure{QStringLiteral("%1: the sheet \"%2\" is missing from the workbook").arg(sheet.Entry, sheet.Name)};
     QXmlStreamReader xml(dev.get());
     qint64 cells = 0;
     QStringList row;
+    QByteArray kinds;
+    int rowNumber = 0;
     bool inRow = false;
     const auto fail = [&](const QString &what) {
         throw TFailure{QStringLiteral("%1, line %2: %3").arg(sheet.Entry).arg(xml.lineNumber()).arg(what)};
@@ -219,9 +221,14 @@ QList<QStringList> ReadSheet(TWorkbook &book, const TSheetRef &sheet, const QStr
     const auto endRow = [&] {
         while (!row.isEmpty() && row.constLast().isEmpty())
             row.removeLast();
-        if (!row.isEmpty())
+        kinds.truncate(row.size());
+        if (!row.isEmpty()) {
             rows << row;
+            out.RowNumbers << rowNumber;
+            out.Kinds << kinds;
+        }
         row.clear();
+        kinds.clear();
     };
     while (!xml.atEnd() && !xml.hasError()) {
         const auto t = xml.readNext();
@@ -233,6 +240,10 @@ QList<QStringList> ReadSheet(TWorkbook &book, const TSheetRef &sheet, const QStr
             continue;
         if (xml.name() == QLatin1StringView("row")) {
             inRow = true;
+            // Rows may leave out their number; then they follow the last.
+            bool ok = false;
+            const int r = xml.attributes().value(QLatin1StringView("r")).toInt(&ok);
+            rowNumber = ok && r > rowNumber ? r : rowNumber + 1;
             continue;
         }
         if (!inRow || xml.name() != QLatin1StringView("c"))
@@ -268,6 +279,7 @@ QList<QStringList> ReadSheet(TWorkbook &book, const TSheetRef &sheet, const QStr
             }
         }
         QString text;
+        char kind = 't';
         if (type == QLatin1StringView("s")) {
             bool ok = false;
             const qsizetype index = value.toLongLong(&ok);
@@ -285,14 +297,17 @@ QList<QStringList> ReadSheet(TWorkbook &book, const TSheetRef &sheet, const QStr
             const double serial = value.toDouble(&ok);
             const bool isDate = style >= 0 && size_t(style) < dates.size() && dates[size_t(style)];
             text = ok && isDate ? TXlsxSheet::SerialDateText(serial, from1904) : NumberText(value);
+            kind = ok && isDate ? 'd' : ok ? 'n' : 't';
         }
-        while (row.size() < column)
+        while (row.size() < column) {
             row << QString();
+            kinds += 't';
+        }
         row << text;
+        kinds += kind;
     }
     TWorkbook::Check(xml, sheet.Entry);
     endRow();
-    return rows;
 }
 
 } // namespace
@@ -389,17 +404,83 @@ TXlsxRows TXlsxSheet::ReadFirstSheet(QIODevice *device, qint64 maxEntryBytes)
         const QStringList strings = SharedStrings(book);
         const std::vector<bool> dates = DateStyles(book);
         for (const TSheetRef &sheet : sheets) {
-            QList<QStringList> rows = ReadSheet(book, sheet, strings, dates, from1904);
-            if (!rows.isEmpty()) {
+            out = TXlsxRows();
+            ReadSheet(book, sheet, strings, dates, from1904, out);
+            if (!out.Rows.isEmpty()) {
                 out.SheetName = sheet.Name;
-                out.Rows = std::move(rows);
                 return out;
             }
         }
+        out = TXlsxRows();
         out.Error = sheets.empty() ? QStringLiteral("the workbook has no sheet")
                                    : QStringLiteral("no sheet of the workbook holds data");
     } catch (const TFailure &f) {
+        out = TXlsxRows();
         out.Error = f.Text;
     }
     return out;
+}
+
+namespace {
+
+// Whether an amount text shows its decimal mark, and which: the last ','
+// or '.' followed by other than three digits, or with the other mark
+// before it ("1.234,56"). Null when it does not say.
+QChar ShownDecimal(const QString &cell)
+{
+    const QString t = cell.trimmed();
+    const qsizetype last = std::max(t.lastIndexOf(QLatin1Char('.')), t.lastIndexOf(QLatin1Char(',')));
+    if (last <= 0 || !t.at(last - 1).isDigit())
+        return QChar();
+    qsizetype digits = 0;
+    while (last + 1 + digits < t.size() && t.at(last + 1 + digits).isDigit())
+        ++digits;
+    const QChar mark = t.at(last);
+    const QChar other = mark == u'.' ? QLatin1Char(',') : QLatin1Char('.');
+    if (digits == 0 || (digits == 3 && !t.left(last).contains(other)))
+        return QChar();
+    return mark;
+}
+
+} // namespace
+
+TCSVDetection TXlsxSheet::Detect(const TXlsxRows &sheet, const TCSVMapping &given, const TDateHelperState &dates)
+{
+    const QString decimal = given.Decimal.trimmed();
+    // The columns whose text cells write amounts with a decimal comma only.
+    QHash<int, int> commas; // column: +1 for each comma, a point spoils it
+    if (decimal != u"," && decimal != u".") {
+        for (qsizetype i = 0; i < sheet.Rows.size(); ++i) {
+            const QStringList &cells = sheet.Rows[i];
+            const QByteArray &kinds = sheet.Kinds.value(i);
+            for (int c = 0; c < cells.size(); ++c) {
+                if ((c < kinds.size() ? kinds.at(c) : 't') != 't')
+                    continue;
+                const QChar mark = ShownDecimal(cells[c]);
+                if (mark == u',' && commas.value(c, 0) >= 0)
+                    commas[c] = commas.value(c, 0) + 1;
+                else if (mark == u'.')
+                    commas[c] = -1;
+            }
+        }
+    }
+    QList<TCSVRow> rows;
+    rows.reserve(sheet.Rows.size());
+    for (qsizetype i = 0; i < sheet.Rows.size(); ++i) {
+        QStringList cells = sheet.Rows[i];
+        if (std::all_of(cells.cbegin(), cells.cend(), [](const QString &c) { return c.trimmed().isEmpty(); }))
+            continue;
+        const QByteArray &kinds = sheet.Kinds.value(i);
+        for (int c = 0; c < cells.size(); ++c) {
+            const char kind = (c < kinds.size() ? kinds.at(c) : 't');
+            if (kind == 'n' && (decimal == u"," || commas.value(c, 0) > 0))
+                cells[c].replace(QLatin1Char('.'), QLatin1Char(','));
+            // A date with its time of day is still that day; a time alone
+            // (a day before 1900) stays as it is.
+            else if (kind == 'd' && cells[c].size() > 10 && !cells[c].startsWith(QLatin1StringView("1899")))
+                cells[c].truncate(10);
+        }
+        rows.append({std::move(cells), sheet.RowNumbers.value(i, int(i) + 1)});
+    }
+    return TCSVDetector::DetectRows(std::move(rows), given, dates);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/CSVDetector.h"
+
 #include <QIODevice>
 #include <QList>
 #include <QString>
@@ -16,6 +18,11 @@ struct TXlsxRows
 {
     QString SheetName;
     QList<QStringList> Rows;
+    // For each row, its number in the sheet (1 for the sheet's first row).
+    QList<int> RowNumbers;
+    // For each row, a byte per cell: 'n' a number, 'd' a date, 't' any
+    // other text. Numbers always use '.', whatever the sheet's language.
+    QList<QByteArray> Kinds;
     // Empty when the sheet was read, else where and what ("xl/worksheets/
     // sheet1.xml, line 3: ..."), in English.
     QString Error;
@@ -44,4 +51,12 @@ public:
     static bool IsDateFormat(int id, const QString &code);
     // A serial day of the 1900 (or 1904) date system as ISO text.
     static QString SerialDateText(double serial, bool from1904);
+
+    // The sheet's rows through delimited-text detection, as a CSV export
+    // of the sheet would go: the sheet's row numbers are the lines. Date
+    // cells go by their day. Number cells, written with '.', take a
+    // decimal comma where the mapping says so or where the column's text
+    // cells show one, so that a column reads alike whichever kind a cell is.
+    static TCSVDetection Detect(const TXlsxRows &sheet, const TCSVMapping &given,
+                                const TDateHelperState &dates = TDateHelperState::StartUp());
 };

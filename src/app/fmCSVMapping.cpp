@@ -96,6 +96,23 @@ TfmCSVMapping::TfmCSVMapping(const QString &fileName, const QString &text, const
                              const QString &profilesFolder, const QString &currentProfile, QWidget *parent)
     : QDialog(parent), FTexts(Texts()), FFileName(fileName), FText(text), FFolder(profilesFolder)
 {
+    Build(mapping, currentProfile);
+}
+
+TfmCSVMapping::TfmCSVMapping(const QString &fileName, const TXlsxRows &sheet, const TCSVMapping &mapping,
+                             const QString &profilesFolder, const QString &currentProfile, QWidget *parent)
+    : QDialog(parent), FTexts(Texts()), FFileName(fileName), FSheet(sheet), FFolder(profilesFolder)
+{
+    Build(mapping, currentProfile);
+}
+
+TCSVDetection TfmCSVMapping::Detect(const TCSVMapping &mapping) const
+{
+    return FSheet ? TXlsxSheet::Detect(*FSheet, mapping) : TCSVDetector::DetectText(FText, mapping);
+}
+
+void TfmCSVMapping::Build(const TCSVMapping &mapping, const QString &currentProfile)
+{
     setObjectName(QStringLiteral("fmCSVMapping"));
     auto *top = new QVBoxLayout(this);
 
@@ -188,7 +205,9 @@ TfmCSVMapping::TfmCSVMapping(const QString &fileName, const QString &text, const
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    FDetection = TCSVDetector::DetectText(FText, mapping);
+    // A sheet's cells are apart already.
+    cbSeparator->setEnabled(!FSheet);
+    FDetection = Detect(mapping);
     FMapping = FDetection.Mapping;
     FillProfiles(currentProfile);
     // A saved profile starts from its own text, so a save keeps its comments.
@@ -281,7 +300,7 @@ void TfmCSVMapping::ProfileChosen()
     btDelete->setEnabled(!name.isEmpty());
     if (name.isEmpty()) {
         FProfile = TCSVProfile();
-        FDetection = TCSVDetector::DetectText(FText, TCSVMapping());
+        FDetection = Detect(TCSVMapping());
         FMapping = FDetection.Mapping;
     } else {
         TCSVProfile profile;
@@ -289,7 +308,7 @@ void TfmCSVMapping::ProfileChosen()
             return;
         FProfile = profile;
         FMapping = TCSVMapping::FromProfile(profile);
-        FDetection = TCSVDetector::DetectText(FText, FMapping);
+        FDetection = Detect(FMapping);
     }
     Redraw();
 }
@@ -298,7 +317,8 @@ void TfmCSVMapping::SettingChanged()
 {
     if (FFilling)
         return;
-    FMapping.Separator = cbSeparator->currentData().toString();
+    if (!FSheet)
+        FMapping.Separator = cbSeparator->currentData().toString();
     const int header = edHeaderLine->value();
     if (header == 0) {
         FMapping.HeaderLine = QStringLiteral("none");
@@ -309,7 +329,7 @@ void TfmCSVMapping::SettingChanged()
     FMapping.DateOrder = cbDateOrder->currentData().toString();
     FMapping.Decimal = cbDecimal->currentData().toString();
     FMapping.Reverse = ckReverse->isChecked() ? QStringLiteral("true") : QStringLiteral("false");
-    FDetection = TCSVDetector::DetectText(FText, FMapping);
+    FDetection = Detect(FMapping);
     Redraw();
 }
 
@@ -335,7 +355,7 @@ void TfmCSVMapping::RoleChanged(int column, const QString &role)
             FMapping.Amount = QStringLiteral("none");
     }
     FMapping.Memo = memo.isEmpty() ? QStringLiteral("none") : TCSVProfile::JoinList(memo);
-    FDetection = TCSVDetector::DetectText(FText, FMapping);
+    FDetection = Detect(FMapping);
     Redraw();
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/XlsxSheet.h"
 #include "formats/CSVDetector.h"
 #include "i18n/Translatable.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -55,6 +58,9 @@ public:
     // in every "auto"); profilesFolder ends with a separator.
     TfmCSVMapping(const QString &fileName, const QString &text, const TCSVMapping &mapping,
                   const QString &profilesFolder, const QString &currentProfile, QWidget *parent = nullptr);
+    // The same for a workbook's sheet: its rows as they are, no separator.
+    TfmCSVMapping(const QString &fileName, const TXlsxRows &sheet, const TCSVMapping &mapping,
+                  const QString &profilesFolder, const QString &currentProfile, QWidget *parent = nullptr);
     ~TfmCSVMapping() override;
 
     void Translate(quint16 key, const QString &value) override;
@@ -82,6 +88,8 @@ public:
     QLabel *laSummary = nullptr;
 
 private:
+    void Build(const TCSVMapping &mapping, const QString &currentProfile);
+    TCSVDetection Detect(const TCSVMapping &mapping) const;
     void ApplyTexts();
     void FillProfiles(const QString &select);
     void ProfileChosen();
@@ -96,6 +104,7 @@ private:
     TTexts FTexts;
     QString FFileName;
     QString FText;
+    std::optional<TXlsxRows> FSheet;
     QString FFolder;
     TCSVMapping FMapping;
     TCSVProfile FProfile; // the profile as read, so a save keeps its comments

@@ -15,6 +15,14 @@ void TfmMain::WatchDelimitedText()
         FWorkflow.Settings().CurrentProfile = dialog.ProfileName();
         return true;
     });
+    FWorkflow.SetSheetMappingAsk([this](const QString &fileName, const TXlsxRows &sheet, TCSVMapping &mapping) {
+        TfmCSVMapping dialog(fileName, sheet, mapping, FProfilesFolder, FWorkflow.Settings().CurrentProfile, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        mapping = dialog.Mapping();
+        FWorkflow.Settings().CurrentProfile = dialog.ProfileName();
+        return true;
+    });
 }
 
 void TfmMain::ApplyCSVProfile()

@@ -5,6 +5,7 @@
 #include "recognize/WrittenDate.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -45,9 +46,61 @@ bool IsDigits(QStringView s)
     return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+// The value of a run of ASCII digits; the caller has checked that it is one.
+int DigitsValue(QStringView s)
+{
+    int v = 0;
+    for (const QChar c : s)
+        v = v * 10 + (c.unicode() - u'0');
+    return v;
+}
+
 int PartNumber(QStringView s)
 {
-    return IsDigits(s) && s.size() <= 4 ? s.toInt() : -1;
+    return IsDigits(s) && s.size() <= 4 ? DigitsValue(s) : -1;
+}
+
+// The amount of a cell of ASCII digits, at most one decimal mark, thousands
+// marks and a leading minus: "-1.234,56". With 15 digits at most, the
+// digits are exact as a double and so is the power of ten, so their
+// quotient is the nearest double to the text: what the amount recogniser
+// reads. False for anything else, which takes the general path.
+bool PlainAmount(QStringView t, QChar decimal, double &value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr double kMaxAmount = 999999999999.99;
+    const char16_t mark = decimal.unicode();
+    const char16_t thousands = mark == u',' ? u'.' : u',';
+    qint64 digits = 0;
+    int count = 0, before = 0, after = -1; // after: digits past the mark, -1 before it
+    bool negative = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (++count > 15)
+                return false;
+            digits = digits * 10 + (c - u'0');
+            if (after < 0)
+                ++before;
+            else
+                ++after;
+        } else if (c == thousands) {
+            continue;
+        } else if (c == mark && after < 0) {
+            after = 0;
+        } else if (c == u'-' && i == 0) {
+            negative = true;
+        } else {
+            return false;
+        }
+    }
+    if (before == 0 || after == 0)
+        return false;
+    double number = after > 0 ? double(digits) / kPowers[after] : double(digits);
+    if (number > kMaxAmount)
+        return false;
+    value = number == 0 ? 0.0 : negative ? -number : number;
+    return true;
 }
 
 bool IsLeap(int y)
@@ -78,7 +131,7 @@ bool YearPart(QStringView s, bool fourDigits, int &year)
 {
     if (!IsDigits(s) || (fourDigits ? s.size() != 4 : (s.size() != 2 && s.size() != 4)))
         return false;
-    year = s.toInt();
+    year = DigitsValue(s);
     return true;
 }
 
@@ -116,7 +169,7 @@ bool HasLetter(const QString &s)
     return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLetter(); });
 }
 
-bool HasDigit(const QString &s)
+bool HasDigit(QStringView s)
 {
     return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isDigit(); });
 }
@@ -163,10 +216,10 @@ const TRoleWords kUserDate = {{"transaction date", "transactiedatum", "value dat
                                "wertstellung", "date de valeur", "started", "datum", "date"},
                               {"zeit", "time", "tijd"}};
 const TRoleWords kDebit = {{"debit amount", "withdrawal", "withdrawals", "paid out", "money out", "debit", "débit",
-                            "debet", "soll", "uitgaven", "ausgang", "out"},
+                            "debet", "soll", "uitgaven", "ausgang", "uscite", "addebiti", "out"},
                            {"credit", "haben", "card"}};
 const TRoleWords kCredit = {{"credit amount", "deposit", "deposits", "paid in", "money in", "credit", "crédit", "haben",
-                             "inkomsten", "eingang"},
+                             "inkomsten", "eingang", "entrate", "accrediti"},
                             {"debit", "debet", "soll", "card"}};
 const TRoleWords kAmount = {{"amount", "betrag", "bedrag", "montant", "importe", "mutatie", "amt", "umsatz", "value"},
                             {"original", "compensation", "transfer", "fee", "exchange", "zeit", "text", "datum", "date"}};
@@ -426,7 +479,7 @@ private:
                     ++s.TextCells;
                 if (IsCurrencyCode(t))
                     ++s.CurrencyCodes;
-                if (debit.contains(t.toLower()) || credit.contains(t.toLower()))
+                if (const QString lower = t.toLower(); debit.contains(lower) || credit.contains(lower))
                     ++s.SignValues;
                 if (IsDigits(t) && t.size() >= 6)
                     ++s.LongIntegers;
@@ -797,12 +850,21 @@ private:
         int dated = 0;
         // Dates that only the day-first or only the month-first order reads.
         int notMdy = 0, notDmy = 0;
+        // The dates of a file come in runs (a day's rows, a value date
+        // that is the booking date): a text like the one before has its orders.
+        QStringView last;
+        int lastOrders = 0;
         for (int i = l.FirstData; i < l.EndData; ++i) {
+            const QStringList &cells = Rows()[i].Cells;
             for (int c : {l.Date, l.UserDate}) {
                 if (c < 0)
                     continue;
-                const QString t = Trimmed(Rows()[i].Cells.value(c));
-                const int orders = TCSVDetector::DateOrdersOf(t);
+                const QStringView t = c < cells.size() ? QStringView(cells[c]).trimmed() : QStringView();
+                if (t != last) {
+                    last = t;
+                    lastOrders = TCSVDetector::DateOrdersOf(t);
+                }
+                const int orders = lastOrders;
                 if (!orders)
                     continue;
                 ++dated;
@@ -862,7 +924,8 @@ private:
             }
             int comma = 0, point = 0;
             for (int i = l.FirstData; i < l.EndData; ++i) {
-                const QString t = Trimmed(Rows()[i].Cells.value(c));
+                const QStringList &cells = Rows()[i].Cells;
+                const QStringView t = c < cells.size() ? QStringView(cells[c]).trimmed() : QStringView();
                 qsizetype last = -1;
                 for (qsizetype k = t.size() - 1; k >= 0; --k) {
                     if (t.at(k) == u'.' || t.at(k) == u',') {
@@ -921,7 +984,8 @@ private:
                 const QChar mark = l.Decimal.value(l.Amount);
                 for (int i = l.FirstData; i < l.EndData; ++i) {
                     double v = 0;
-                    if (TCSVDetector::ReadAmount(Trimmed(Rows()[i].Cells.value(l.Amount)), mark, v)) {
+                    const QStringList &cells = Rows()[i].Cells;
+                    if (l.Amount < cells.size() && TCSVDetector::ReadAmount(cells[l.Amount], mark, v)) {
                         positive += v > 0;
                         negative += v < 0;
                     }
@@ -1077,37 +1141,48 @@ bool TCSVDetector::PlainNumericDate(QStringView t, std::array<QStringView, 3> &p
     return part == 3;
 }
 
-int TCSVDetector::DateOrdersOf(const QString &cell)
+int TCSVDetector::PlainDateOrders(const std::array<QStringView, 3> &plain)
 {
-    const QString t = cell.trimmed();
+    // Each part is a run of digits: its number when it has four at most.
+    std::array<int, 3> n;
+    for (size_t i = 0; i < 3; ++i)
+        n[i] = plain[i].size() <= 4 ? DigitsValue(plain[i]) : -1;
+    const qsizetype first = plain[0].size(), last = plain[2].size();
+    int orders = 0;
+    if (last == 2 || last == 4) {
+        if (IsDay(n[1], n[0], n[2]))
+            orders |= kMdy;
+        if (IsDay(n[0], n[1], n[2]))
+            orders |= kDmy;
+    }
+    if (first == 4 && IsDay(n[2], n[1], n[0]))
+        orders |= kYmd;
+    return orders;
+}
+
+int TCSVDetector::DateOrdersOf(QStringView cell)
+{
+    const QStringView t = cell.trimmed();
     if (t.size() < 6 || t.size() > 40 || !HasDigit(t))
         return 0;
-    if (std::array<QStringView, 3> plain; TCSVDetector::PlainNumericDate(t, plain)) {
-        int orders = 0, y = 0;
-        if (YearPart(plain[2], false, y) && IsDay(PartNumber(plain[1]), PartNumber(plain[0]), y))
-            orders |= kMdy;
-        if (YearPart(plain[2], false, y) && IsDay(PartNumber(plain[0]), PartNumber(plain[1]), y))
-            orders |= kDmy;
-        if (YearPart(plain[0], true, y) && IsDay(PartNumber(plain[2]), PartNumber(plain[1]), y))
-            orders |= kYmd;
-        return orders;
-    }
+    if (std::array<QStringView, 3> plain; TCSVDetector::PlainNumericDate(t, plain))
+        return PlainDateOrders(plain);
     std::array<QString, 3> parts;
     // "20240115"
     if (t.size() == 8 && IsDigits(t)) {
-        const int y = t.left(4).toInt(), m = t.mid(4, 2).toInt(), d = t.mid(6, 2).toInt();
+        const int y = DigitsValue(t.left(4)), m = DigitsValue(t.mid(4, 2)), d = DigitsValue(t.mid(6, 2));
         return y >= 1900 && y < 2200 && IsDay(d, m, y) ? kYmd : 0;
     }
     if (IsDigits(t))
         return 0;
     TWrittenDate written;
     // A day and month alone ("10.10") is no date here: it is too like an amount.
-    if (!SplitWrittenDate(t, 0, true, written)) {
+    if (!SplitWrittenDate(t.toString(), 0, true, written)) {
         // The plain "1/15/2024" form is not cut by the general path.
-        const QStringList p = t.split(QLatin1Char('/'));
+        const QList<QStringView> p = t.split(QLatin1Char('/'));
         if (p.size() != 3)
             return 0;
-        parts = {p[0], p[1], p[2]};
+        parts = {p[0].toString(), p[1].toString(), p[2].toString()};
     } else {
         for (int i = 0; i < 3; ++i)
             parts[i] = written.Parts[i].toString();
@@ -1127,27 +1202,28 @@ int TCSVDetector::DateOrdersOf(const QString &cell)
     return orders;
 }
 
-bool TCSVDetector::ReadAmount(const QString &cell, QChar decimal, double &value)
+bool TCSVDetector::ReadAmount(QStringView cell, QChar decimal, double &value)
 {
     value = 0;
-    QString t = cell.trimmed();
+    const QStringView t = cell.trimmed();
     if (t.isEmpty() || !HasDigit(t))
         return false;
-    if (!decimal.isNull()) {
-        // Thousands marks go: "1.234,56", "11'373.94", "1 234,56".
-        const QChar thousands = decimal == u',' ? QLatin1Char('.') : QLatin1Char(',');
-        QString n;
-        n.reserve(t.size());
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            const QChar c = t.at(i);
-            const bool between = i > 0 && i + 1 < t.size() && t.at(i - 1).isDigit() && t.at(i + 1).isDigit();
-            if (c == thousands || ((c == u'\'' || c == QChar(0x2019) || c == QChar(0xA0) || c == QChar(0x202F) || c == u' ') && between))
-                continue;
-            n += c == decimal ? QLatin1Char('.') : c;
-        }
-        t = n;
+    if (decimal.isNull())
+        return TryStrToAmount(t, value);
+    if (PlainAmount(t, decimal, value))
+        return true;
+    // Thousands marks go: "1.234,56", "11'373.94", "1 234,56".
+    const QChar thousands = decimal == u',' ? QLatin1Char('.') : QLatin1Char(',');
+    QVarLengthArray<QChar, 64> n;
+    n.reserve(t.size());
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        const bool between = i > 0 && i + 1 < t.size() && t.at(i - 1).isDigit() && t.at(i + 1).isDigit();
+        if (c == thousands || ((c == u'\'' || c == QChar(0x2019) || c == QChar(0xA0) || c == QChar(0x202F) || c == u' ') && between))
+            continue;
+        n.append(c == decimal ? QLatin1Char('.') : c);
     }
-    return TryStrToAmount(t, value);
+    return TryStrToAmount(QStringView(n.constData(), n.size()), value);
 }
 
 int TCSVDetector::ColumnIndex(const QString &name, const QStringList &header)

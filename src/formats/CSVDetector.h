@@ -107,13 +107,15 @@ public:
 
     // The orders a date text fits: bit 0 m/d/y, 1 d/m/y, 2 y/m/d; 0 when
     // it is no date. A date with a month name fits all three.
-    static int DateOrdersOf(const QString &cell);
+    static int DateOrdersOf(QStringView cell);
     // "13.02.2024", "2024-02-13", "2/13/24": three runs of digits joined by
     // one of ". - /", the same each time.
     static bool PlainNumericDate(QStringView text, std::array<QStringView, 3> &parts);
+    // The orders the three parts of such a date fit, as DateOrdersOf.
+    static int PlainDateOrders(const std::array<QStringView, 3> &parts);
     // The amount of a cell whose decimal mark is known ('.' or ','; null
     // leaves it to the amount recogniser). False when it is none.
-    static bool ReadAmount(const QString &cell, QChar decimal, double &value);
+    static bool ReadAmount(QStringView cell, QChar decimal, double &value);
     // The position of a column named by a profile ("#3" or a header text),
     // -1 when the file has none of that name.
     static int ColumnIndex(const QString &name, const QStringList &header);

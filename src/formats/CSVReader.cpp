@@ -3,6 +3,7 @@
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
 #include "recognize/DateHelper.h"
+#include "text/TextPool.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -26,7 +27,11 @@ QString Cell(const TCSVRow &row, int column)
 
 bool ReadDate(const TDateHelperState &state, const QString &cell, const QString &order, TDate &date, QString &why)
 {
-    const int orders = TCSVDetector::DateOrdersOf(cell);
+    // The cell is trimmed: a plain numeric date is split once, for its
+    // orders and its parts.
+    std::array<QStringView, 3> p;
+    const bool plain = cell.size() >= 6 && cell.size() <= 40 && TCSVDetector::PlainNumericDate(cell, p);
+    const int orders = plain ? TCSVDetector::PlainDateOrders(p) : TCSVDetector::DateOrdersOf(cell);
     if (cell.isEmpty()) {
         why = QStringLiteral("no date");
         return false;
@@ -39,14 +44,21 @@ bool ReadDate(const TDateHelperState &state, const QString &cell, const QString 
     // it, reads one way only: worked out here as the recogniser does
     // (the day at 13:00), without its general path.
     const int bit = OrderBit(order);
-    if (std::array<QStringView, 3> p; TCSVDetector::PlainNumericDate(cell, p)) {
+    if (plain) {
         const QStringView y = bit == 4 ? p[0] : p[2];
         if (y.size() == 4) {
-            const int year = y.toInt();
-            const int month = (bit == 1 ? p[0] : p[1]).toInt();
-            const int day = (bit == 1 ? p[1] : bit == 2 ? p[0] : p[2]).toInt();
-            const double number = double(DateUtil::DaysFromCivil(year, month, day) - DateUtil::kCivilDayOfEpoch);
-            date = number < 0 ? number - 780.0 / 1440.0 : number + 780.0 / 1440.0;
+            // The parts are runs of digits that fit the order: short numbers.
+            const auto number = [](QStringView digits) {
+                int v = 0;
+                for (const QChar c : digits)
+                    v = v * 10 + (c.unicode() - u'0');
+                return v;
+            };
+            const int year = number(y);
+            const int month = number(bit == 1 ? p[0] : p[1]);
+            const int day = number(bit == 1 ? p[1] : bit == 2 ? p[0] : p[2]);
+            const double days = double(DateUtil::DaysFromCivil(year, month, day) - DateUtil::kCivilDayOfEpoch);
+            date = days < 0 ? days - 780.0 / 1440.0 : days + 780.0 / 1440.0;
             return true;
         }
     }
@@ -124,14 +136,17 @@ TCSVRowValues TCSVReader::ReadRow(const TCSVLayout &l, const TCSVRow &row)
         v.Reason = why;
         return v;
     };
-    if (Cell(row, l.Date).isEmpty())
+    const QString dateCell = Cell(row, l.Date);
+    if (dateCell.isEmpty())
         return skip(QStringLiteral("no date"));
     QString why;
-    if (!ReadDate(l.Dates, Cell(row, l.Date), l.DateOrder, v.Date, why))
+    if (!ReadDate(l.Dates, dateCell, l.DateOrder, v.Date, why))
         return fail(why);
-    if (l.UserDate >= 0 && !Cell(row, l.UserDate).isEmpty()) {
+    if (const QString userCell = l.UserDate >= 0 ? Cell(row, l.UserDate) : QString(); !userCell.isEmpty()) {
         TDate user = 0;
-        if (ReadDate(l.Dates, Cell(row, l.UserDate), l.DateOrder, user, why))
+        if (userCell == dateCell)
+            v.UserDate = v.Date;
+        else if (ReadDate(l.Dates, userCell, l.DateOrder, user, why))
             v.UserDate = user;
     }
     const auto amountOf = [&](int column, double &value, bool &empty) {
@@ -177,13 +192,16 @@ TCSVRowValues TCSVReader::ReadRow(const TCSVLayout &l, const TCSVRow &row)
     if (l.Reverse)
         v.Amount = 0.0 - v.Amount;
     v.Payee = Cell(row, l.Payee);
-    QStringList memo;
+    // Most files have one memo column: its cell is the memo as it stands.
     for (int c : l.Memo) {
         const QString m = Cell(row, c);
-        if (!m.isEmpty())
-            memo << m;
+        if (m.isEmpty())
+            continue;
+        if (v.Memo.isEmpty())
+            v.Memo = m;
+        else
+            v.Memo += QLatin1Char(' ') + m;
     }
-    v.Memo = memo.join(QLatin1Char(' '));
     v.CheckNumber = Cell(row, l.CheckNumber);
     v.Reference = Cell(row, l.Reference);
     v.Account = Cell(row, l.Account);
@@ -258,6 +276,10 @@ TCSVReadResult TCSVReader::ReadRows(const TCSVDetection &d, QList<TCSVRow> *rele
     std::vector<TParsedTransaction *> made;
     made.reserve(size_t(l.EndData - l.FirstData));
     QSet<QString> references;
+    // Payees and memos come back again and again: the transactions share
+    // one copy of each text (the pools' own, as the cells point into the
+    // file's text, which goes when the load ends).
+    TTextPool payees, memos;
     bool uniqueReferences = l.Reference >= 0;
     for (int i = l.FirstData; i < l.EndData; ++i) {
         const TCSVRowValues v = ReadRow(l, d.Rows[i]);
@@ -278,7 +300,10 @@ TCSVReadResult TCSVReader::ReadRows(const TCSVDetection &d, QList<TCSVRow> *rele
         if (firstDate == 0)
             firstDate = v.Date;
         lastDate = v.Date;
-        TParsedAccount *&account = accounts[Own(v.Account)];
+        auto known = accounts.find(v.Account);
+        if (known == accounts.end())
+            known = accounts.insert(Own(v.Account), nullptr);
+        TParsedAccount *&account = known.value();
         if (!account) {
             account = new TParsedAccount(shortName, owner);
             account->SetAccountType(AccountTypeCode(settings.AccountType));
@@ -301,9 +326,9 @@ TCSVReadResult TCSVReader::ReadRows(const TCSVDetection &d, QList<TCSVRow> *rele
             T->SetAmountIn(0);
         }
         if (!v.Payee.isEmpty())
-            T->SetPayee(Own(v.Payee));
+            T->SetPayee(payees.Get(v.Payee));
         if (!v.Memo.isEmpty())
-            T->SetMemo(Own(v.Memo));
+            T->SetMemo(memos.Get(v.Memo));
         if (!v.CheckNumber.isEmpty())
             T->SetCheckNum(Own(v.CheckNumber));
         // The reference is the bank's ID only where no two rows share one.
@@ -316,8 +341,14 @@ TCSVReadResult TCSVReader::ReadRows(const TCSVDetection &d, QList<TCSVRow> *rele
                 T->SetReference(Own(v.Reference));
             }
         }
-        if (!v.Currency.isEmpty())
-            ++currencies[account][Own(v.Currency)];
+        if (!v.Currency.isEmpty()) {
+            QHash<QString, int> &seen = currencies[account];
+            auto it = seen.find(v.Currency);
+            if (it == seen.end())
+                seen.insert(Own(v.Currency), 1);
+            else
+                ++it.value();
+        }
         if (v.HasBalance) {
             auto it = newest.find(account);
             if (it == newest.end() || v.Date > it->Date)

@@ -1,5 +1,7 @@
 #include "formats/CSVTokenizer.h"
 
+#include <algorithm>
+
 namespace {
 
 bool IsLineEnd(QChar c)
@@ -14,9 +16,14 @@ bool IsBlank(QChar c)
 
 // Reads one row from pos; pos ends past a CR that ended it, on the LF of a
 // line end. blank: no cell holds anything but blanks (";;;;" counts too).
-QStringList ReadRow(QStringView text, qsizetype &pos, QChar separator, QChar quote, bool &blank, bool views = false)
+// width: how many cells the row is likely to have (the row before's), to
+// make room for them at once.
+QStringList ReadRow(QStringView text, qsizetype &pos, QChar separator, QChar quote, bool &blank, bool views = false,
+                    qsizetype width = 0)
 {
     QStringList cells;
+    if (width > 0)
+        cells.reserve(width);
     QString cell;
     const qsizetype n = text.size();
     blank = true;
@@ -70,14 +77,16 @@ QStringList ReadRow(QStringView text, qsizetype &pos, QChar separator, QChar quo
             // An unquoted cell runs to the separator; a stray quote inside
             // (12" pipe) is a character like any other.
             const qsizetype from = i;
-            while (i < n) {
-                const QChar c = text.at(i);
-                if (c == separator || IsLineEnd(c))
-                    break;
-                if (blank && !IsBlank(c))
+            const char16_t *p = text.utf16();
+            const char16_t sep = separator.unicode();
+            const auto ends = [sep](char16_t c) { return c == sep || c == u'\n' || c == u'\r'; };
+            // Blanks only until the row's first other character.
+            for (; blank && i < n && !ends(p[i]); ++i) {
+                if (p[i] != u' ' && p[i] != u'\t')
                     blank = false;
-                ++i;
             }
+            while (i < n && !ends(p[i]))
+                ++i;
             cell = views ? QString::fromRawData(text.data() + from, i - from) : text.mid(from, i - from).toString();
         }
         cells.append(std::move(cell));
@@ -105,10 +114,14 @@ QList<TCSVRow> TCSVTokenizer::Split(QStringView text, QChar separator, QChar quo
     const qsizetype n = text.size();
     if (n > 0 && text.at(0) == QChar(0xFEFF))
         pos = 1;
+    // A row a line, nearly always: room for them at once.
+    rows.reserve(std::count(text.utf16(), text.utf16() + n, u'\n') + 1);
+    qsizetype width = 0;
     while (pos < n) {
         const qsizetype start = pos;
         bool blank = true;
-        QStringList cells = ReadRow(text, pos, separator, quote, blank, views);
+        QStringList cells = ReadRow(text, pos, separator, quote, blank, views, width);
+        width = cells.size();
         // Count the line breaks of the row: those inside quotes do not count,
         // so only the one that ended it does.
         int breaks = 0;

@@ -8,6 +8,7 @@
 #include "model/TextRules.h"
 
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -396,47 +397,63 @@ void TStableIdTable::Build(const std::vector<TParsedTransaction *> &list, const 
         }
     }
     // Repeats count within one source file, in file order. Equal keys share
-    // their day, and statements list their days one after the other (in
-    // either direction): counted one day at a time, the table stays small.
-    // A file whose days come back after others is counted whole.
+    // their account and day, and statements list their days one after the
+    // other (in either direction), account after account: counted one day
+    // of one account at a time, the tables stay small. A file whose days of
+    // an account come back after others is counted whole.
     TFlatCounter seen;
-    TFlatCounter closedDays;
+    TFlatCounter parts;
+    TFlatCounter closedGroups;
+    // Split parts of one parent differ by position; equal parts of equal
+    // parents repeat with them.
+    const auto countParts = [&](const TParsedTransaction *T) {
+        // Read through a const row: asking a row for its parts to change
+        // would give it an empty list of its own.
+        for (TParsedTransaction *part : T->Split()) {
+            if (!part)
+                continue;
+            TStableId &id = FOthers[part];
+            id.Repeat = parts.Add(id.Hash);
+        }
+    };
     for (size_t s = 0; s < std::max<size_t>(sourceStarts.size(), 1); ++s) {
         const size_t begin = sourceStarts.empty() ? 0 : sourceStarts[s];
         const size_t end = s + 1 < sourceStarts.size() ? sourceStarts[s + 1] : list.size();
         seen.Clear();
-        closedDays.Clear();
-        bool byDay = true;
-        qint64 day = 0;
-        for (size_t i = begin; i < end && byDay; ++i) {
-            const qint64 d = list[i]->Date() == 0 ? 0 : DateUtil::DayOf(list[i]->Date());
-            if (i == begin || d != day) {
+        parts.Clear();
+        closedGroups.Clear();
+        bool byGroup = true;
+        quint64 group = 0;
+        lastAccount = nullptr;
+        for (size_t i = begin; i < end && byGroup; ++i) {
+            const TParsedTransaction *T = list[i];
+            if (i == begin || T->Account() != lastAccount) {
+                lastAccount = T->Account();
+                accountHash = OFXWriterIds::AccountHash(OFXStatementFrame::AccountIDOf(settings, lastAccount));
+            }
+            const qint64 d = T->Date() == 0 ? 0 : DateUtil::DayOf(T->Date());
+            const quint64 g = (accountHash ^ quint64(d)) * OFXWriterIds::kFnv64Prime;
+            if (i == begin || g != group) {
                 if (i != begin)
-                    closedDays.Add(quint64(day));
-                if (closedDays.Contains(quint64(d))) {
-                    byDay = false;
+                    closedGroups.Add(group);
+                if (closedGroups.Contains(g)) {
+                    byGroup = false;
                     break;
                 }
-                day = d;
+                group = g;
                 seen.Clear();
+                parts.Clear();
             }
             FIds[i].Repeat = seen.Add(FIds[i].Hash);
+            countParts(T);
         }
-        if (!byDay) {
+        if (!byGroup) {
             seen.Clear();
+            parts.Clear();
             seen.Reserve(end - begin);
-            for (size_t i = begin; i < end; ++i)
+            for (size_t i = begin; i < end; ++i) {
                 FIds[i].Repeat = seen.Add(FIds[i].Hash);
-        }
-        // Split parts of one parent differ by position; equal parts of
-        // equal parents repeat with them.
-        TFlatCounter parts;
-        for (size_t i = begin; i < end; ++i) {
-            for (TParsedTransaction *part : list[i]->Split()) {
-                if (!part)
-                    continue;
-                TStableId &id = FOthers[part];
-                id.Repeat = parts.Add(id.Hash);
+                countParts(list[i]);
             }
         }
     }

@@ -1,9 +1,11 @@
-// Reads every camt and MT940 file of the corpus of real statements through
+// Reads every camt, MT940 and XLSX file of the corpus of real statements through
 // the loader and compares count, sum, first and last date with what
 // independent readers found (REFERENCE-EXTRA.tsv); where our rules give
 // another figure, the table below gives ours and the reason. Each file's
 // QFX must then be read by libofx's ofxdump without an error, with FITIDs
-// unique within each statement.
+// unique within each statement. A workbook is read as delimited text is:
+// detected, or with the profile kept for it under tests/data/xlsx/ where
+// detection rightly has a doubt (none of the corpus' workbooks needs one).
 #include "ProgramRun.h"
 
 #include "app/ConversionWorkflow.h"
@@ -44,12 +46,22 @@ QList<TReference> References()
     const QStringList rows = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &row : rows.mid(1)) {
         const QStringList c = row.split(QLatin1Char('\t'));
-        if (c.size() < 7 || !(c.at(1).startsWith(QLatin1StringView("camt")) || c.at(1) == QLatin1StringView("mt940")))
+        if (c.size() < 7
+            || !(c.at(1).startsWith(QLatin1StringView("camt")) || c.at(1) == QLatin1StringView("mt940")
+                 || c.at(1) == QLatin1StringView("xlsx")))
             continue;
         out << TReference{c.at(0), c.at(1), c.at(3).toInt(), c.at(4).toDouble(),
                           QDate::fromString(c.at(5), Qt::ISODate), QDate::fromString(c.at(6), Qt::ISODate)};
     }
     return out;
+}
+
+// The profile kept for a corpus file, empty when detection reads it.
+QString ProfileFor(const QString &file)
+{
+    const QString profile = QStringLiteral(FENWRAY_TEST_DATA "/xlsx/") + QFileInfo(file).completeBaseName()
+                            + QStringLiteral(".csvmap");
+    return QFileInfo::exists(profile) ? profile : QString();
 }
 
 QStringList FitIdsOf(const QString &path, QList<int> &perStatement)
@@ -113,6 +125,8 @@ private slots:
         QFETCH(QDate, last);
         QFETCH(bool, mt940);
         TConversionWorkflow w;
+        if (const QString profile = ProfileFor(file); !profile.isEmpty())
+            w.UseProfile(profile);
         const TLoadResult result = w.LoadStatementFile(CorpusDir() + QLatin1Char('/') + file);
         QVERIFY2(result.Ok(), qPrintable(result.Reason()));
         QCOMPARE(w.TransactionCount(), count);
@@ -148,8 +162,10 @@ private slots:
             QSKIP("ofxdump not found: install the Debian package \"ofx\"");
         QTemporaryDir config, work;
         const QString out = work.filePath(QStringLiteral("out.qfx"));
-        const TRun conversion =
-            Run(ProgramPath(), {CorpusDir() + QLatin1Char('/') + file, out}, TerminalEnvironment(config.path()));
+        QStringList args{CorpusDir() + QLatin1Char('/') + file, out};
+        if (const QString profile = ProfileFor(file); !profile.isEmpty())
+            args.prepend(profile);
+        const TRun conversion = Run(ProgramPath(), args, TerminalEnvironment(config.path()));
         QCOMPARE(conversion.ExitCode, 0);
         QList<int> perStatement;
         const QStringList ids = FitIdsOf(out, perStatement);

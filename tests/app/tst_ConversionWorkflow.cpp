@@ -2,6 +2,7 @@
 #include "app/ConversionWorkflow.h"
 #include "app/ParsedTransactionView.h"
 #include "app/RunMode.h"
+#include "app/XlsxSheet.h"
 #include "formats/OFXWriter.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
@@ -370,9 +371,9 @@ private slots:
         }
     }
 
-    // A workbook's rows are kept for the column mapping and shown as text;
-    // on their own they are no transactions.
-    void spreadsheetRowsAreKept()
+    // A workbook's first sheet loads as a CSV of its rows would; its rows
+    // are kept and shown as text.
+    void spreadsheetLoadsAsItsRows()
     {
         const QByteArray sheet = "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>Date</t></is></c>"
                                  "<c t=\"inlineStr\"><is><t>Amount</t></is></c></row>"
@@ -386,13 +387,57 @@ private slots:
                                                           {"xl/worksheets/sheet1.xml", sheet}}));
         TConversionWorkflow w;
         const TLoadResult result = w.LoadStatementFile(path);
-        QVERIFY(result.Ok());
-        QCOMPARE(result.Transactions, 0);
+        QVERIFY2(result.Ok(), qPrintable(result.Reason()));
+        QCOMPARE(result.Transactions, 1);
+        QCOMPARE(w.Transaction(0)->Amount(), -1.5);
+        QCOMPARE(DateUtil::ToQDate(w.Transaction(0)->Date()), QDate(2024, 1, 1));
         QCOMPARE(w.SpreadsheetRows(), (QList<QStringList>{{"Date", "Amount"}, {"2024-01-01", "-1.5"}}));
         QCOMPARE(w.SourceLines().at(1), QStringLiteral("2024-01-01\t-1.5"));
         // The next file read takes their place.
         QVERIFY(w.LoadStatementFile(WriteFile(dir, QStringLiteral("s.qif"), kOneBankQif)));
         QVERIFY(w.SpreadsheetRows().isEmpty());
+    }
+
+    // A sheet whose dates fit two orders fails without a window; the
+    // window's mapping dialog is shown the sheet's rows and settles it.
+    void ambiguousSheetAsksForTheMapping()
+    {
+        const auto row = [](const char *date, const char *amount) {
+            return "<row><c t=\"inlineStr\"><is><t>" + QByteArray(date) + "</t></is></c><c><v>" + amount + "</v></c></row>";
+        };
+        const QByteArray sheet = "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>Date</t></is></c>"
+                                 "<c t=\"inlineStr\"><is><t>Amount</t></is></c></row>"
+                                 + row("01/02/2024", "-1.5") + row("03/04/2024", "2") + "</sheetData></worksheet>";
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir, QStringLiteral("book.xlsx"),
+                                       ZipBuilder::Build({{"xl/workbook.xml", "<workbook><sheets><sheet name=\"A\"/>"
+                                                                              "</sheets></workbook>"},
+                                                          {"xl/worksheets/sheet1.xml", sheet}}));
+        {
+            TConversionWorkflow w;
+            const TLoadResult result = w.LoadStatementFile(path);
+            QCOMPARE(int(result.Status), int(TLoadResult::TStatus::ReaderError));
+            QVERIFY2(result.Reason().contains(QLatin1String("pass --date-order or use a profile")),
+                     qPrintable(result.Reason()));
+            QCOMPARE(w.TransactionCount(), 0);
+        }
+        TConversionWorkflow w;
+        QList<QStringList> shown;
+        w.SetSheetMappingAsk([&](const QString &, const TXlsxRows &rows, TCSVMapping &mapping) {
+            shown = rows.Rows;
+            mapping.DateOrder = QStringLiteral("d/m/y");
+            return true;
+        });
+        const TLoadResult result = w.LoadStatementFile(path);
+        QVERIFY2(result.Ok(), qPrintable(result.Reason()));
+        QCOMPARE(shown.value(1), (QStringList{"01/02/2024", "-1.5"}));
+        QCOMPARE(w.TransactionCount(), 2);
+        QCOMPARE(DateUtil::ToQDate(w.Transaction(0)->Date()), QDate(2024, 2, 1));
+        // Cancelled, the sheet adds nothing.
+        TConversionWorkflow cancelled;
+        cancelled.SetSheetMappingAsk([](const QString &, const TXlsxRows &, TCSVMapping &) { return false; });
+        QVERIFY(!cancelled.LoadStatementFile(path).Ok());
+        QCOMPARE(cancelled.TransactionCount(), 0);
     }
 
     // A camt entry not yet booked is listed, unchecked.

@@ -180,6 +180,25 @@ private slots:
         QCOMPARE(TDuplicateMarks::PayeesAlike(b, a), alike);
     }
 
+    // One file alone is never marked, but a FITID it repeats is written
+    // with ".n", and the row's note says so, with or without a history.
+    void repeatedFitIdInOneFile()
+    {
+        const QByteArray row = "<TRNTYPE>DEBIT<DTPOSTED>20240112<TRNAMT>-3.20<FITID>X1<NAME>Cafe";
+        const QByteArray other = "<TRNTYPE>DEBIT<DTPOSTED>20240113<TRNAMT>-8.00<FITID>X2<NAME>Cinema";
+        for (const bool history : {false, true}) {
+            TConversionWorkflow w;
+            if (history)
+                w.SetHistoryFolder(FEnv->Path(QStringLiteral("history")));
+            QVERIFY(Load(w, QStringLiteral("a.ofx"), OfxOf("1234", {row, other, row})));
+            QCOMPARE(MarksOf(w), QStringList(3, QStringLiteral("+")));
+            QCOMPARE(w.RowMark(0).Renamed, 0u);
+            QCOMPARE(w.RowMark(2).Renamed, 1u);
+            QCOMPARE(w.RowDuplicateNote(1), QString());
+            QVERIFY2(w.RowDuplicateNote(2).contains(QLatin1String("X1.1")), qPrintable(w.RowDuplicateNote(2)));
+        }
+    }
+
     void convertedBefore()
     {
         const QString history = FEnv->Path(QStringLiteral("history"));

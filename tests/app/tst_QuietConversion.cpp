@@ -1,6 +1,7 @@
 // Runs the built program the way a user does from a terminal, with its
 // settings in a temporary folder and no display at all.
 #include "ProgramRun.h"
+#include "update/ZipBuilder.h"
 
 #include <QSettings>
 #include <QtTest>
@@ -206,16 +207,18 @@ private slots:
         const auto upTo = [&ofx](const char *marker, qsizetype extra = 0) {
             return ofx.left(ofx.indexOf(marker) + extra);
         };
+        // Binary bytes with their NULs, whatever their length.
+        const auto Bytes = [](const auto &literal) { return QByteArray(literal, sizeof(literal) - 1); };
         const QString allow = QStringLiteral("--allow-truncated");
         const QString skip = QStringLiteral("--skip-invalid");
         const QString cut = QStringLiteral("fenwray: cannot convert %F: the file is cut short: %1; it ends at line %2, "
                                            "%3 (--allow-truncated writes what was read)");
 
         QTest::newRow("binary bytes named .qif")
-            << "pic.qif" << QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\nD01/02/2024\nT-5\n^\n", 29) << QStringList{}
+            << "pic.qif" << Bytes("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\nD01/02/2024\nT-5\n^\n") << QStringList{}
             << 1 << QStringList{"fenwray: cannot read %F: not a QIF file"} << -1;
         QTest::newRow("binary bytes named .ofx")
-            << "pic.ofx" << QByteArray("\x89PNG\r\n\x1A\n\x00\x00\x00\rIHDR<OF\x00", 22) << QStringList{} << 1
+            << "pic.ofx" << Bytes("\x89PNG\r\n\x1A\n\x00\x00\x00\rIHDR<OF\x00") << QStringList{} << 1
             << QStringList{"fenwray: cannot read %F: not an OFX file"} << -1;
         QTest::newRow("empty .qif") << "empty.qif" << QByteArray() << QStringList{} << 1
                                     << QStringList{"fenwray: cannot read %F: not a QIF file"} << -1;
@@ -746,6 +749,99 @@ private slots:
         const TRun ambiguous = RunProgram(config.path(), {QStringLiteral("--detect"), in});
         QCOMPARE(ambiguous.ExitCode, 1);
         QCOMPARE(ambiguous.Stderr, QByteArray("fenwray: statement.csv: dates fit both D/M/Y and M/D/Y; pass --date-order or use a profile\n"));
+    }
+
+    // A workbook converts as a CSV of its sheet's rows would: detected,
+    // with a profile by path or name, --detect; a doubt, a workbook without
+    // a sheet, a zip bomb or an Excel 97-2003 file exits 1 naming the file
+    // and writes nothing.
+    void workbooks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("book");
+        QTest::addColumn<QStringList>("args"); // "IN" the workbook, "OUT" the output, "PATH" the profile
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("printed"); // on stderr, or on stdout for a --detect that succeeds
+        QTest::addColumn<QList<QByteArray>>("lines");
+        using B = QList<QByteArray>;
+        const auto text = [](const char *t) { return "<c t=\"inlineStr\"><is><t>" + QByteArray(t) + "</t></is></c>"; };
+        const auto book = [&](const QByteArray &rows) {
+            return ZipBuilder::Build(
+                {{"xl/workbook.xml", "<workbook><sheets><sheet name=\"Umsätze\"/></sheets></workbook>"},
+                 {"xl/styles.xml", "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
+                 {"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row r=\"1\">" + text("Konto 4711") + "</row><row r=\"3\">"
+                                                  + text("Datum") + text("Text") + text("Betrag") + "</row>" + rows
+                                                  + "</sheetData></worksheet>"}});
+        };
+        const QByteArray dated = book("<row><c s=\"1\"><v>45293</v></c>" + text("Shop") + "<c><v>-12.5</v></c></row>"
+                                      "<row><c s=\"1\"><v>45384</v></c>" + text("Salary") + "<c><v>1000</v></c></row>");
+        const QByteArray ambiguous = book("<row>" + text("01/02/2024") + text("Shop") + "<c><v>-12.5</v></c></row>"
+                                          "<row>" + text("03/04/2024") + text("Salary") + "<c><v>1000</v></c></row>");
+        const QByteArray doubt("book.xlsx: dates fit both D/M/Y and M/D/Y; pass --date-order or use a profile");
+        QTest::newRow("automatic") << "book.xlsx" << dated << QStringList{"IN", "OUT"} << 0 << QByteArray()
+                                   << B{"<DTPOSTED>20240102", "<TRNAMT>-12.50", "<NAME>Shop", "<DTPOSTED>20240402",
+                                        "<TRNAMT>1000.00"};
+        QTest::newRow("ambiguous") << "book.xlsx" << ambiguous << QStringList{"IN", "OUT"} << 1 << doubt << B{};
+        QTest::newRow("profile by path") << "book.xlsx" << ambiguous << QStringList{"PATH", "IN", "OUT"} << 0
+                                         << QByteArray() << B{"<DTPOSTED>20240201", "<DTPOSTED>20240403"};
+        QTest::newRow("profile by name") << "book.xlsx" << ambiguous << QStringList{"Bank", "IN", "OUT"} << 0
+                                         << QByteArray() << B{"<DTPOSTED>20240201"};
+        QTest::newRow("--detect") << "book.xlsx" << dated << QStringList{"--detect", "IN"} << 0
+                                  << QByteArray("header-line = 3") << B{};
+        QTest::newRow("--detect, ambiguous") << "book.xlsx" << ambiguous << QStringList{"--detect", "IN"} << 1 << doubt
+                                             << B{};
+        QTest::newRow("no sheet") << "book.xlsx"
+                                  << ZipBuilder::Build({{"xl/workbook.xml", "<workbook><sheets/></workbook>"}})
+                                  << QStringList{"IN", "OUT"} << 1 << QByteArray("book.xlsx: the workbook has no sheet")
+                                  << B{};
+        ZipBuilder::TFile bomb{"xl/worksheets/sheet1.xml", "<worksheet/>"};
+        bomb.AnnouncedSize = 1LL << 31;
+        QTest::newRow("zip bomb")
+            << "book.xlsx"
+            << ZipBuilder::Build({{"xl/workbook.xml", "<workbook><sheets><sheet name=\"A\"/></sheets></workbook>"}, bomb})
+            << QStringList{"IN", "OUT"} << 1 << QByteArray("xl/worksheets/sheet1.xml: inflates to 2147483648 bytes")
+            << B{};
+        const QByteArray ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0", 10);
+        QTest::newRow("Excel 97-2003") << "book.xls" << ole2 << QStringList{"IN", "OUT"} << 1
+                                       << QByteArray("book.xls: an Excel 97-2003 workbook (.xls) cannot be read: save it "
+                                                     "as XLSX or CSV")
+                                       << B{};
+        QTest::newRow("--detect, Excel 97-2003") << "book.xls" << ole2 << QStringList{"--detect", "IN"} << 1
+                                                 << QByteArray("save it as XLSX or CSV") << B{};
+    }
+
+    void workbooks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, book);
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, printed);
+        QFETCH(QList<QByteArray>, lines);
+        QTemporaryDir config;
+        QTemporaryDir work;
+        const QString in = work.filePath(name);
+        const QString out = work.filePath(QStringLiteral("out.qfx"));
+        const QByteArray profile = "[profile]\nversion = 1\n[columns]\ndate-order = d/m/y\n";
+        const QByteArray old("OFXHEADER:100\r\nthe statement of last month\r\n");
+        QVERIFY(WriteBytes(in, book));
+        QVERIFY(WriteBytes(out, old));
+        QVERIFY(WriteBytes(work.filePath(QStringLiteral("bank.csvmap")), profile));
+        QVERIFY(WriteBytes(config.filePath(QStringLiteral("Brinmoor/CSV Mappings/Bank.csvmap")), profile));
+        QStringList argv;
+        for (const QString &a : args)
+            argv << (a == u"IN" ? in : a == u"OUT" ? out : a == u"PATH" ? work.filePath(QStringLiteral("bank.csvmap")) : a);
+        const TRun run = RunProgram(config.path(), argv);
+        const QByteArray shown = exitCode == 0 && args.first() == u"--detect" ? run.Stdout : run.Stderr;
+        QVERIFY2(shown.contains(printed), run.Stderr.constData());
+        QCOMPARE(run.ExitCode, exitCode);
+        const QByteArray bytes = ReadBytes(out);
+        if (lines.isEmpty()) {
+            QCOMPARE(bytes, old);
+            return;
+        }
+        for (const QByteArray &line : lines)
+            QVERIFY2(bytes.contains("\r\n" + line), line.constData());
     }
 
     void profileWithoutInputsWritesNothing()

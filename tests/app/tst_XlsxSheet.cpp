@@ -1,4 +1,6 @@
 #include "app/XlsxSheet.h"
+#include "formats/CSVReader.h"
+#include "model/Date.h"
 #include "update/ZipBuilder.h"
 
 #include <QBuffer>
@@ -163,6 +165,57 @@ private slots:
         const TXlsxRows r = Read(archive, max);
         QCOMPARE(r.Error, error);
         QVERIFY(r.Rows.isEmpty());
+    }
+
+    // A sheet's rows go through the delimited-text detection as its CSV
+    // export would: row numbers as lines, dates by their day, and number
+    // cells (always written with '.') read alike with a column's text
+    // cells, also where those write a decimal comma.
+    void detection_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<QStringList>("expected"); // date and amount of each transaction
+        const auto text = [](const char *t) { return "<c t=\"inlineStr\"><is><t>" + QByteArray(t) + "</t></is></c>"; };
+        const QByteArray header = "<row r=\"3\">" + text("Date") + text("Amount") + "</row>";
+        QTest::newRow("date cells: a day of twelve or less is no doubt")
+            << header + "<row r=\"4\"><c s=\"1\"><v>45293</v></c><c><v>-1234.5</v></c></row>"
+                        "<row r=\"6\"><c s=\"4\"><v>45294.75</v></c><c><v>20</v></c></row>"
+            << "auto" << QStringList{"2024-01-02 -1234.50", "2024-01-03 20.00"};
+        QTest::newRow("number cells beside text cells with a decimal comma")
+            << header + "<row><c s=\"1\"><v>45293</v></c>" + text("1.234,50") + "</row>"
+                        "<row><c s=\"1\"><v>45294</v></c><c><v>1.234</v></c></row>"
+                        "<row><c s=\"1\"><v>45295</v></c><c><v>-7.5</v></c></row>"
+            << "auto" << QStringList{"2024-01-02 1234.50", "2024-01-03 1.23", "2024-01-04 -7.50"};
+        QTest::newRow("number cells under a profile's decimal comma")
+            << header + "<row><c s=\"1\"><v>45293</v></c><c><v>-150.62</v></c></row>"
+                        "<row><c s=\"1\"><v>45294</v></c><c><v>1.234</v></c></row>"
+            << "," << QStringList{"2024-01-02 -150.62", "2024-01-03 1.23"};
+        QTest::newRow("a sheet of text cells reads as its CSV would")
+            << header + "<row>" + text("13.02.2024") + text("-1.234,50") + "</row><row>" + text("01.03.2024")
+                   + text("12,00") + "</row>"
+            << "auto" << QStringList{"2024-02-13 -1234.50", "2024-03-01 12.00"};
+    }
+
+    void detection()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QString, decimal);
+        QFETCH(QStringList, expected);
+        const TXlsxRows sheet = Read(Book(rows));
+        QVERIFY2(sheet.Ok(), qPrintable(sheet.Error));
+        TCSVMapping given;
+        given.Decimal = decimal;
+        const TCSVDetection d = TXlsxSheet::Detect(sheet, given);
+        QVERIFY2(d.Ok(), qPrintable(d.Problem));
+        QStringList found;
+        for (const TCSVRowValues &v : TCSVReader::ReadRows(d)) {
+            QCOMPARE(int(v.Kind), int(TCSVRowValues::TKind::Transaction));
+            found << DateUtil::ToQDate(v.Date).toString(Qt::ISODate) + QLatin1Char(' ') + QString::number(v.Amount, 'f', 2);
+        }
+        QCOMPARE(found, expected);
+        // The header is the sheet's row 3, as the line of its CSV export.
+        QCOMPARE(d.Mapping.HeaderLine, QStringLiteral("3"));
     }
 
     void serialDates_data()

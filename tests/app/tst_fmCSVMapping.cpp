@@ -1,6 +1,6 @@
 // The mapping dialog: a role box or setting changed redraws the preview and
 // the summary at once, and saving a hand-edited profile keeps its comments
-// and unknown keys.
+// and unknown keys; a workbook's sheet is shown by its rows.
 #include "app/fmCSVMapping.h"
 #include "formats/CSVProfile.h"
 
@@ -56,6 +56,28 @@ private slots:
         QCOMPARE(dialog.lvPreview->item(0, 2)->text(), QStringLiteral("Shop"));
         QCOMPARE(dialog.Mapping().Payee, QStringLiteral("none"));
         QCOMPARE(dialog.Mapping().Memo, QStringLiteral("Description"));
+    }
+
+    // A sheet is shown by its own rows, numbered as in the sheet, with no
+    // separator to choose; its number cells read under a decimal comma.
+    void sheetShowsItsRows()
+    {
+        TXlsxRows sheet;
+        sheet.Rows = {{"Datum", "Text", "Betrag"}, {"01/02/2024", "Shop", "-12.5"}, {"03/04/2024", "Salary", "1.000,00"}};
+        sheet.RowNumbers = {2, 3, 5};
+        sheet.Kinds = {"ttt", "ttn", "ttt"};
+        TfmCSVMapping dialog(QStringLiteral("book.xlsx"), sheet, TCSVMapping(), FEnv->Path() + QLatin1Char('/'),
+                             QString());
+        QVERIFY(!dialog.cbSeparator->isEnabled());
+        QCOMPARE(dialog.lvRows->item(2, 0)->text(), QStringLiteral("01/02/2024"));
+        QCOMPARE(dialog.lvRows->verticalHeaderItem(3)->text(), QStringLiteral("5"));
+        QCOMPARE(dialog.lvPreview->rowCount(), 0);
+        dialog.cbDateOrder->setCurrentIndex(dialog.cbDateOrder->findData(QStringLiteral("d/m/y")));
+        QCOMPARE(dialog.lvPreview->rowCount(), 2);
+        QCOMPARE(dialog.lvPreview->item(0, 0)->text(), QStringLiteral("2024-02-01"));
+        QCOMPARE(dialog.lvPreview->item(0, 3)->text(), QStringLiteral("-12.50"));
+        QCOMPARE(dialog.lvPreview->item(1, 3)->text(), QStringLiteral("1000.00"));
+        QCOMPARE(dialog.Mapping().Separator, QStringLiteral("auto"));
     }
 
     void savingKeepsHandEdits()

@@ -2,12 +2,14 @@
 #include "app/HintHelper.h"
 #include "app/OutputChecks.h"
 #include "app/ParsedTransactionView.h"
+#include "app/fmCSVMapping.h"
 #include "app/fmCurrencyBox.h"
 #include "app/fmMain.h"
 #include "app/fmPayeeMappingEditor.h"
 #include "app/fmPreview.h"
 #include "app/fmRawView.h"
 #include "app/fmTransactionGrid.h"
+#include "model/ParsedTransaction.h"
 #include "recognize/DateHelper.h"
 #include "support/Dialogs.h"
 #include "support/MyApp.h"
@@ -17,6 +19,7 @@
 #include "support/platform/Clock.h"
 #include "support/platform/KnownFolders.h"
 #include "support/platform/LocaleFacts.h"
+#include "update/ZipBuilder.h"
 
 #include "TestEnvironment.h"
 
@@ -98,6 +101,7 @@ private slots:
     void datesBoxRereadsFilesItsDatesLeaveOpen();
     void droppedFilesLoadLikeBrowse();
     void unreadableBankFilesSayWhy();
+    void ambiguousWorkbookOpensTheMapping();
     void openedFilesLoadTogether();
     void duplicatesShowInTheGridAndMenu();
     void headerClicksCycleTheSort_data();
@@ -520,6 +524,42 @@ void tst_fmMain::unreadableBankFilesSayWhy()
              (QStringList{"old.xls is an Excel 97-2003 workbook (.xls), which cannot be read: save it as XLSX or CSV "
                           "and load that file",
                           "broken.sta: line 3: :61: statement line \"24130D1,00NTRF\" cannot be read"}));
+}
+
+// A workbook whose dates fit two orders opens the mapping dialog on its
+// sheet's rows; what it settles loads into the grid.
+void tst_fmMain::ambiguousWorkbookOpensTheMapping()
+{
+    const auto text = [](const char *t) { return "<c t=\"inlineStr\"><is><t>" + QByteArray(t) + "</t></is></c>"; };
+    const QByteArray rows = "<row>" + text("Date") + text("Payee") + text("Amount") + "</row><row>" + text("01/02/2024")
+                            + text("Shop") + "<c><v>-12.5</v></c></row><row>" + text("03/04/2024") + text("Salary")
+                            + "<c><v>1000</v></c></row>";
+    const QString book = WriteFile(FEnv->Path(QStringLiteral("book.xlsx")),
+                                   ZipBuilder::Build({{"xl/workbook.xml", "<workbook><sheets><sheet name=\"A\"/></sheets></workbook>"},
+                                                      {"xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows
+                                                                                       + "</sheetData></worksheet>"}}));
+    auto w = NewWindow();
+    ShowAndSettle(*w);
+    QString shown;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, w.get(), [&] {
+        auto *dialog = w->findChild<TfmCSVMapping *>();
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        shown = dialog->lvRows->item(2, 0)->text();
+        dialog->cbDateOrder->setCurrentIndex(dialog->cbDateOrder->findData(QStringLiteral("d/m/y")));
+        dialog->accept();
+    });
+    poll.start();
+    auto *box = Find<QLineEdit>(*w, "edFileName");
+    box->setText(book);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(shown, QStringLiteral("01/02/2024"));
+    QCOMPARE(Find<QTableView>(*w, "lvImport")->model()->rowCount(), 2);
+    QCOMPARE(DateUtil::ToQDate(w->Workflow().Transaction(0)->Date()), QDate(2024, 2, 1));
+    QVERIFY(FEnv->MessageTexts().isEmpty());
 }
 
 void tst_fmMain::droppedFilesLoadLikeBrowse()

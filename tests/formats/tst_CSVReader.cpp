@@ -8,6 +8,7 @@
 
 #include <QTest>
 
+#include <bit>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -156,6 +157,40 @@ private slots:
         for (const auto &T : r.Transactions)
             got << T->AmountIn() - T->AmountOut();
         QCOMPARE(got, amounts);
+    }
+
+    // A cell of a column whose decimal mark is known reads to the double
+    // nearest its text, bit for bit (a positive zero for "-0,00"), however
+    // many digits or marks it has; beyond the largest amount it is none.
+    void amountCells_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<double>("value");
+        QTest::newRow("thousands and comma") << "-1.234.567,891" << "," << true << -1234567.891;
+        QTest::newRow("tenth") << "0,1" << "," << true << 0.1;
+        QTest::newRow("halfway in binary") << "2,675" << "," << true << 2.675;
+        QTest::newRow("negative zero") << "-0,00" << "," << true << 0.0;
+        QTest::newRow("fourteen digits") << "123456789012,34" << "," << true << 123456789012.34;
+        QTest::newRow("seventeen digits") << "9007199254.7409934" << "." << true << 9007199254.7409934;
+        QTest::newRow("point, comma thousands") << "1,234.50" << "." << true << 1234.5;
+        QTest::newRow("apostrophe thousands") << "11'373.94" << "." << true << 11373.94;
+        QTest::newRow("blank thousands") << "1 234,56" << "," << true << 1234.56;
+        QTest::newRow("above the largest") << "1000000000000,00" << "," << false << 0.0;
+        QTest::newRow("text") << "n/a" << "," << false << 0.0;
+    }
+
+    void amountCells()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, mark);
+        QFETCH(bool, read);
+        QFETCH(double, value);
+        double v = -1;
+        QCOMPARE(TCSVDetector::ReadAmount(cell, mark.at(0), v), read);
+        if (read)
+            QCOMPARE(std::bit_cast<quint64>(v), std::bit_cast<quint64>(value));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "formats/OFXWriterIds.h"
+#include "formats/OFXWriterSettings.h"
 #include "model/Date.h"
 #include "model/ParsedAccount.h"
 #include "model/ParsedTransaction.h"
@@ -81,6 +82,57 @@ private slots:
         QCOMPARE(key, QByteArray("1\x1F" "20240105\x1F-12.50\x1F" "market\x1F\x1F" "2\x1F" "Food\x1F"));
         QCOMPARE(OFXWriterIds::HashOf(QStringLiteral("1"), part, parent, 1),
                  OFXWriterIds::Fnv1a64(key.constData(), key.size()));
+    }
+
+    // Repeats of a key count within a source file in file order, whatever
+    // the order of its accounts and days. Rows: "account:day:payee", the
+    // accounts a1 and a2 written with one ACCTID, b with another; "|"
+    // starts the next source file.
+    void repeatsCountPerFile_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QList<int>>("repeats");
+
+        QTest::newRow("one day twice") << "a1:1:x a1:1:x a1:2:x a1:2:y" << QList<int>{0, 1, 0, 0};
+        QTest::newRow("accounts through the same days")
+            << "a1:1:x a1:1:x a1:2:x b:1:x b:1:x b:2:x" << QList<int>{0, 1, 0, 0, 1, 0};
+        QTest::newRow("one ACCTID, another account between")
+            << "a1:1:x b:1:x a2:1:x a2:1:x" << QList<int>{0, 0, 1, 2};
+        QTest::newRow("a day comes back") << "a1:1:x a1:2:x a1:1:x a1:3:x a1:2:x" << QList<int>{0, 0, 1, 0, 1};
+        QTest::newRow("each file counts anew") << "a1:1:x a1:1:x | a1:1:x a1:1:x" << QList<int>{0, 1, 0, 1};
+    }
+
+    void repeatsCountPerFile()
+    {
+        QFETCH(QString, rows);
+        QFETCH(QList<int>, repeats);
+        TParsedAccount a1(QStringLiteral("a.qif"));
+        TParsedAccount a2(QStringLiteral("a.qif"));
+        TParsedAccount b(QStringLiteral("a.qif"));
+        a1.SetAccountID(QStringLiteral("1001"));
+        a2.SetAccountID(QStringLiteral("1001"));
+        b.SetAccountID(QStringLiteral("2002"));
+        std::vector<TParsedTransaction *> list;
+        std::vector<size_t> starts{0};
+        for (const QString &row : rows.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (row == QLatin1String("|")) {
+                starts.push_back(list.size());
+                continue;
+            }
+            const QStringList f = row.split(QLatin1Char(':'));
+            TParsedAccount *A = f[0] == QLatin1String("a1") ? &a1 : f[0] == QLatin1String("a2") ? &a2 : &b;
+            auto *T = new TParsedTransaction(A);
+            T->SetDate(DateUtil::AtOnePm(QDate(2024, 1, f[1].toInt())));
+            T->SetAmount(-3.2);
+            T->SetPayee(f[2]);
+            list.push_back(T);
+        }
+        TStableIdTable table;
+        table.Build(list, starts, TOFXWriterSettings());
+        QList<int> got;
+        for (size_t i = 0; i < list.size(); ++i)
+            got << int(table.At(i).Repeat);
+        QCOMPARE(got, repeats);
     }
 };
 
