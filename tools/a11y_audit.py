@@ -16,7 +16,7 @@ Every step audits whatever windows of the program are showing afterwards:
                           ("#-1/#-1": the last menu's last item)
     click:NAME            click the showing control named NAME (e.g. "Look up")
     focus:N               press Tab N times and list what takes the focus
-    rows:N                the first showing table has at least N rows
+    rows:N                a showing table (the grid) has at least N rows
     shot:LABEL            screenshot only
     wait:SECONDS
 Each audit prints every object (role, name, description, text, states,
@@ -399,8 +399,10 @@ def main():
         elif kind == "focus":
             focus_walk(app, int(arg or 20))
         elif kind == "rows":
-            table = next((a for a in all_objects(app) if safe(a.getRoleName) == "table" and showing(a)), None)
-            rows = safe(lambda: table.queryTable().nRows, 0) if table is not None else 0
+            # The transaction grid: the output panel's list of accounts is a
+            # table too, and holds fewer rows.
+            tables = [a for a in all_objects(app) if safe(a.getRoleName) == "table" and showing(a)]
+            rows = max((safe(lambda t=t: t.queryTable().nRows, 0) for t in tables), default=0)
             print(f"=== rows: {rows} ===")
             if rows < int(arg or 1):
                 problems.append(("rows", f"{rows} rows shown, {arg} expected", "table"))

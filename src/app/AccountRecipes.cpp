@@ -218,14 +218,16 @@ std::vector<TAccountOutput> ApplyAccountRecipes(const QList<TParsedAccount *> &a
         out.AccountID = OFXStatementFrame::AccountIDOf(settings, account);
         out.AccountType = TypeWord(OFXStatementFrame::KindOf(settings, account));
         out.Currency = OFXStatementFrame::CurrencyOf(settings, account);
+        out.BankID = recipe.BankID.isEmpty() ? settings.DefaultBankID : recipe.BankID;
+        out.BranchID = recipe.BranchID.isEmpty() ? settings.BranchID : recipe.BranchID;
         outputs.push_back(out);
     }
     return outputs;
 }
 
-QStringList AccountMergeWarnings(const std::vector<TAccountOutput> &outputs)
+QList<QPair<int, int>> AccountMergePairs(const std::vector<TAccountOutput> &outputs)
 {
-    QStringList lines;
+    QList<QPair<int, int>> pairs;
     for (size_t i = 0; i < outputs.size(); ++i) {
         for (size_t j = i + 1; j < outputs.size(); ++j) {
             const TAccountOutput &a = outputs[i];
@@ -233,14 +235,24 @@ QStringList AccountMergeWarnings(const std::vector<TAccountOutput> &outputs)
             const bool sameGroup =
                 (a.AccountType == u"CREDIT CARD") == (b.AccountType == u"CREDIT CARD")
                 && (a.AccountType == u"INVESTMENT") == (b.AccountType == u"INVESTMENT");
-            if (!sameGroup || a.AccountID != b.AccountID || Folded(a.Source) == Folded(b.Source))
-                continue;
-            const QString line = QStringLiteral("accounts '%1' and '%2' are both written as %3 %4: the target program will "
-                                        "merge them (give one its own number with --account '%2=NUMBER')")
-                             .arg(a.Source, b.Source, a.AccountType, a.AccountID);
-            if (!lines.contains(line))
-                lines << line;
+            if (sameGroup && a.AccountID == b.AccountID && Folded(a.Source) != Folded(b.Source))
+                pairs.append({int(i), int(j)});
         }
+    }
+    return pairs;
+}
+
+QStringList AccountMergeWarnings(const std::vector<TAccountOutput> &outputs)
+{
+    QStringList lines;
+    for (const auto &[i, j] : AccountMergePairs(outputs)) {
+        const TAccountOutput &a = outputs[size_t(i)];
+        const TAccountOutput &b = outputs[size_t(j)];
+        const QString line = QStringLiteral("accounts '%1' and '%2' are both written as %3 %4: the target program will "
+                                            "merge them (give one its own number with --account '%2=NUMBER')")
+                                 .arg(a.Source, b.Source, a.AccountType, a.AccountID);
+        if (!lines.contains(line))
+            lines << line;
     }
     return lines;
 }

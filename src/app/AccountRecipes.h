@@ -70,6 +70,7 @@ struct TAccountOutput
     QString AccountID; // as written: digits, at least six
     QString AccountType;
     QString Currency;
+    QString BankID, BranchID; // as written for a bank account
     bool OwnNumber = false; // a number given to one of several accounts of a file that names none
 };
 
@@ -82,6 +83,10 @@ struct TAccountOutput
 // it will be written with.
 std::vector<TAccountOutput> ApplyAccountRecipes(const QList<TParsedAccount *> &accounts,
                                                 const TAccountRecipes &recipes, const TOFXWriterSettings &settings);
+
+// The pairs of accounts (indexes into outputs) that would be written with
+// the same kind and number, which the target merges into one account.
+QList<QPair<int, int>> AccountMergePairs(const std::vector<TAccountOutput> &outputs);
 
 // One warning line for each pair of accounts that would be written with the
 // same kind and number, which the target merges into one account.

@@ -127,6 +127,8 @@ void TfmMain::RestoreSettings()
 
     TMainSettings &settings = FWorkflow.Settings();
     settings.Read(store, LocaleFacts().CountryCode);
+    // Stored recipes apply in the window as on the command line.
+    FWorkflow.AccountRecipes().Read(store);
     if (IsExistingFile(settings.LoadPath)) {
         FOpenInitialDir = QFileInfo(settings.LoadPath).absolutePath();
         FOpenFileName = QFileInfo(settings.LoadPath).fileName();

@@ -17,6 +17,7 @@ class QWheelEvent;
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -28,6 +29,7 @@ class QShortcut;
 class QSpinBox;
 class QSplitter;
 class QTabWidget;
+class TAccountList;
 class TBalanceEdit;
 class TCurrencyBox;
 class TPayeeMappingEditor;
@@ -128,6 +130,10 @@ public:
         QString StableIdsNotice = QStringLiteral(
             "Transaction IDs are now stable. The first conversion after this change may import rows again that "
             "were imported before under the old IDs.");                                      // 10711
+        // Two loaded accounts the target would take for one, before Convert.
+        QString AccountsMerge = QStringLiteral("%1 and %2 are both written as %3 %4: the target program will merge them into one account"); // 10912
+        QString AccountsMergeQuestion = QStringLiteral("Give one of them its own account number in the list of accounts, or convert anyway?"); // 10913
+        QString GoBack = QStringLiteral("Go back");                                          // 10914
     };
     static TTexts &Texts();
 
@@ -295,6 +301,23 @@ private:
     void OutputChanged();
     void OpenMappingFolder1Click();
 
+    // The list of loaded accounts, rows row to row + 2 of the output panel's grid.
+    void AddAccountList(QGridLayout *grid, int row);
+    // The panel's account values, as a recipe.
+    TAccountRecipe PanelRecipe() const;
+    // The list shows what each loaded account will be written with.
+    void ShowAccounts();
+    // After a load: with one account, the panel shows its remembered values.
+    void ShowLoadedAccounts();
+    // A panel box changed: with one account loaded, the values its recipe
+    // holds follow the panel.
+    void PanelAccountChanged();
+    // An edit in the list is remembered at once for the account's source.
+    void AccountEdited(int row, int column, const QString &value);
+    void btSameForAllClick();
+    // Before Convert: two accounts the target would merge; false to go back.
+    bool AskAboutAccountMerges();
+
     TConversionWorkflow FWorkflow;
     TTransactionModel *FModel = nullptr;
 
@@ -348,6 +371,10 @@ private:
     QLabel *laOFXCurrencyWarning = nullptr;
     QLabel *laOFXBankIDWarning = nullptr;
     QCheckBox *ckOpenAfterSave = nullptr;
+    QLabel *laAccounts = nullptr;
+    TAccountList *lvAccounts = nullptr;
+    QPushButton *btSameForAll = nullptr;
+    bool FSyncingAccounts = false;
     // Help panel.
     QLabel *laHelpHint = nullptr;
     QPushButton *btHint = nullptr;

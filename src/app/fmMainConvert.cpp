@@ -22,6 +22,11 @@ void TfmMain::btSaveClick()
         SetStatus([] { return Texts().NothingChecked; });
         return;
     }
+    TakeOutputSettings();
+    if (!AskAboutAccountMerges()) {
+        SetStatus([] { return Texts().NotSaved; });
+        return;
+    }
     const QString boxText = FileBoxShowsHint() ? QString() : edFileName->text().trimmed();
     TFileDialogRequest request;
     request.Title = Texts().SaveTitle;

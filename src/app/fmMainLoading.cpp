@@ -228,6 +228,7 @@ void TfmMain::ClearListView()
     FWorkflow.ClearSourceLines();
     FModel->RowsRebuilt();
     meFileSource->Clear();
+    ShowAccounts();
 }
 
 void TfmMain::ShowSource()
@@ -243,6 +244,7 @@ void TfmMain::ShowRows()
     // not keep its width for the next one.
     lvImport->SetCaptionWidths();
     lvImport->FitColumns();
+    ShowLoadedAccounts();
 }
 
 void TfmMain::dragEnterEvent(QDragEnterEvent *event)

@@ -59,6 +59,14 @@ public:
 
     void AddWholeRow(QWidget *widget) { FGrid->addWidget(widget, FRow++, 0, 1, 2); }
 
+    // The first of rows rows kept for a part laid out by its own code.
+    int TakeRows(int rows)
+    {
+        FRow += rows;
+        return FRow - rows;
+    }
+    QGridLayout *Layout() const { return FGrid; }
+
     QLabel *AddWarning(const char *name, const char *accessibleName)
     {
         auto *warning = Named(new QLabel, name);
@@ -155,6 +163,7 @@ void TfmMain::AddAccountRows(TOutputPanelGrid &grid)
     cbBranchID->lineEdit()->setPlaceholderText(QStringLiteral("Leave empty unless your software needs it")); // 10604
     cbBranchID->setToolTip(cbBranchID->lineEdit()->placeholderText());
     grid.AddRow(Label(QStringLiteral("Branch ID:"), "laBranchID", cbBranchID), cbBranchID);
+    AddAccountList(grid.Layout(), grid.TakeRows(3));
 
     cbOFXEncoding = Named(new QComboBox, "cbOFXEncoding");
     cbOFXEncoding->addItems(TOutputSettings::Encodings());
@@ -274,6 +283,7 @@ void TfmMain::ShowOutputWarnings()
 void TfmMain::OutputChanged()
 {
     ShowOutputWarnings();
+    PanelAccountChanged();
     FPreview->Schedule();
 }
 

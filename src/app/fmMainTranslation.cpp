@@ -3,6 +3,7 @@
 #include "app/HintHelper.h"
 #include "app/OutputChecks.h"
 #include "app/ParsedTransactionView.h"
+#include "app/fmAccountList.h"
 #include "app/fmPreview.h"
 #include "app/fmTransactionGrid.h"
 #include "recognize/FileDateOrder.h"
@@ -80,6 +81,8 @@ const TTextTarget TextTargets[] = {
     {10600, "laINTUBID"},
     {10601, "btSetUSINTUBID"},
     {10602, "btSetCanadaINTUBID"},
+    {10900, "laAccounts"},
+    {10901, "btSameForAll"},
 };
 
 // The window's texts that are not control captions (dialog titles, the
@@ -99,6 +102,7 @@ const QHash<quint16, QString TfmMain::TTexts::*> &KeptTexts()
         {10570, &T::CutShort},        {10571, &T::RowsUnreadable},   {10572, &T::EncodingLoss},
         {10573, &T::ConvertAsUnicode}, {10574, &T::ConvertAnyway},   {10575, &T::OutputIsInput},
         {10576, &T::NotQif},          {10577, &T::NotOfx},           {10578, &T::SplitRemainders},
+        {10912, &T::AccountsMerge},   {10913, &T::AccountsMergeQuestion}, {10914, &T::GoBack},
     };
     return texts;
 }
@@ -170,6 +174,10 @@ void TfmMain::TranslateKeptText(quint16 key, const QString &value)
         TConversionWorkflow::Texts().CannotSave = value;
     else if (QString *dates = DateOrderTextOf(key))
         *dates = value;
+    else if (key >= 10902 && key <= 10911) {
+        TAccountListModel::Captions()[key - 10902] = value;
+        lvAccounts->Model()->CaptionsChanged();
+    }
     else if (key >= 10810 && key <= 10813) {
         TUpdateCheckTexts &update = UpdateCheckTexts();
         QString *const texts[] = {&update.Checking, &update.Unreachable, &update.UpToDate, &update.NotAvailable};

@@ -1349,7 +1349,7 @@ void tst_fmMain::tabWalksThePanelsInOrder()
     const QStringList expected = {"edFileName", "btReadFile", "cbInputDateFormat", "edYear", "btChangeAmountSign",
                                   "ckSelectAll", "lvImport", "cbTarget", "edINTUBID", "btSetUSINTUBID",
                                   "btSetCanadaINTUBID", "cbOFXAccountType", "edOFXAccountNumber", "edOFXCurrency",
-                                  "edOFXBalance", "edOFXBankID", "cbBranchID", "cbOFXEncoding",
+                                  "edOFXBalance", "edOFXBankID", "cbBranchID", "lvAccounts", "btSameForAll", "cbOFXEncoding",
                                   "ckPayeeMemoDuplicate", "ckDeterministicReference", "ckStandardInvestments",
                                   "ckOpenAfterSave", "btSave"};
     QCOMPARE(walked.join(' '), expected.join(' '));
@@ -1396,7 +1396,7 @@ void tst_fmMain::controlsAreNamedAfterTheirLabels()
         ++labelled;
         QCOMPARE(heard(label->buddy()), QString(label->text()).remove(QLatin1Char('&')));
     }
-    QCOMPARE(labelled, 11);
+    QCOMPARE(labelled, 12);
     QCOMPARE(heard(Find<QWidget>(*w, "lvImport")), QStringLiteral("Transactions"));
     QCOMPARE(heard(Find<QWidget>(*w, "edFileName")), TfmMain::Texts().FileBoxHint);
     QCOMPARE(heard(Find<QWidget>(*w, "btReadFile")), QStringLiteral("Browse"));

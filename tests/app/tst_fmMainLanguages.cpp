@@ -182,6 +182,9 @@ void tst_fmMainLanguages::everyKeyReachesItsTarget_data()
         {10705, "mnCheckAll", "T10705"},
         {10706, "mnForgetHistory", "T10706"},
         {10712, "mnTransactions", "&T10712"},
+        {10900, "laAccounts", "T10900:"},
+        {10901, "btSameForAll", "T10901"},
+        {10907, "account column 5", "T10907"},
     };
     for (const auto &r : rows)
         QTest::addRow("%d %s", r.key, r.name) << r.key << QString::fromLatin1(r.name) << QString::fromLatin1(r.shown);
@@ -196,7 +199,7 @@ void tst_fmMainLanguages::everyKeyReachesItsTarget()
     // One language with every key, each text naming its key; the window
     // starts in English and switches, as with the Language menu.
     QByteArray file = "[TfmMain]\n";
-    for (int k = 10000; k < 10830; ++k)
+    for (int k = 10000; k < 10920; ++k)
         file += QByteArray::number(k) + "=T" + QByteArray::number(k) + "\n";
     QVERIFY(WriteFile(DataFolder() + QStringLiteral("fr.lng"), file));
     auto w = NewWindow();
@@ -212,6 +215,9 @@ void tst_fmMainLanguages::everyKeyReachesItsTarget()
     if (name.startsWith(QLatin1String("column "))) {
         auto *grid = w->findChild<QTableView *>(QStringLiteral("lvImport"));
         actual = grid->model()->headerData(name.mid(7).toInt(), Qt::Horizontal).toString();
+    } else if (name.startsWith(QLatin1String("account column "))) {
+        auto *list = w->findChild<QTableView *>(QStringLiteral("lvAccounts"));
+        actual = list->model()->headerData(name.mid(15).toInt(), Qt::Horizontal).toString();
     } else if (name == QLatin1String("hint")) {
         actual = w->findChild<QLabel *>(QStringLiteral("laHelpHint"))->text();
     } else if (name.endsWith(QLatin1String(" placeholder"))) {
