@@ -195,10 +195,8 @@ void TFlatCounter::Reserve(size_t n)
     }
 }
 
-quint32 TFlatCounter::Add(quint64 key)
+TFlatCounter::TSlot &TFlatCounter::SlotFor(quint64 key)
 {
-    if (key == 0)
-        return FZero++;
     if ((FUsed + 1) * 2 > FSlots.size())
         Reserve(std::max<size_t>(FSlots.size(), 8));
     const size_t mask = FSlots.size() - 1;
@@ -209,7 +207,14 @@ quint32 TFlatCounter::Add(quint64 key)
         FSlots[i].Key = key;
         ++FUsed;
     }
-    return FSlots[i].Count++;
+    return FSlots[i];
+}
+
+quint32 TFlatCounter::Add(quint64 key)
+{
+    if (key == 0)
+        return FZero++;
+    return SlotFor(key).Count++;
 }
 
 void TFlatCounter::Set(quint64 key, quint32 value)
@@ -218,17 +223,7 @@ void TFlatCounter::Set(quint64 key, quint32 value)
         FZero = value + 1;
         return;
     }
-    if ((FUsed + 1) * 2 > FSlots.size())
-        Reserve(std::max<size_t>(FSlots.size(), 8));
-    const size_t mask = FSlots.size() - 1;
-    size_t i = SlotOf(key);
-    while (FSlots[i].Key != 0 && FSlots[i].Key != key)
-        i = (i + 1) & mask;
-    if (FSlots[i].Key == 0) {
-        FSlots[i].Key = key;
-        ++FUsed;
-    }
-    FSlots[i].Count = value;
+    SlotFor(key).Count = value;
 }
 
 bool TFlatCounter::Find(quint64 key, quint32 &value) const

@@ -33,6 +33,8 @@ private:
         quint32 Count = 0;
     };
     size_t SlotOf(quint64 key) const;
+    // The slot of a key that is not 0, made when the key is new.
+    TSlot &SlotFor(quint64 key);
     std::vector<TSlot> FSlots;
     int FShift = 64;
     size_t FUsed = 0;
