@@ -102,6 +102,9 @@ public:
         // Translated texts that outlive a window go back to English, and the
         // next window reads its language afresh.
 #ifdef FENWRAY_TEST_REACHES_I18N
+        // The window's language follows the user's locale: a test sees
+        // English on a German desktop too, unless it picks a language.
+        SetUserLocaleOverride(QStringLiteral("en_US"));
         AtRestore([] {
             FreeTranslator();
             SetUserLocaleOverride(QString());
